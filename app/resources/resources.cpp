@@ -1,0 +1,9 @@
+#include "app/resources/resources.h"
+
+#include "app/resources/accelerators.h"
+#include "app/resources/strings.h"
+
+void RegisterProgramResources(HINSTANCE hInstance) {
+  RegisterStringResources(hInstance);
+  RegisterAcceleratorResources(hInstance);
+}

@@ -1,0 +1,132 @@
+// The window the user sees: a child of the frame that fills its client area and draws the
+// whole inbox itself, composed off-screen and copied to the screen in one block transfer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/shell/offscreen_surface.h"
+#include "app/shell/screen_layout.h"
+#include "app/shell/ui_messages.h"
+#include "app/shell/window_impl.h"
+
+#define MAIN_WINDOW_TEXT_CHARS 260
+
+class CMainWindow : public CWindowImpl<CMainWindow> {
+ public:
+  CMainWindow();
+  ~CMainWindow();
+
+  static LPCWSTR ClassName() { return L"MorvaneMainWindow"; }
+  // Registers the window class (reused when it exists) and creates the window.
+  HWND Create(HWND hWndParent, HINSTANCE hInstance);
+
+  void SetCommandLine(const std::wstring& strCommandLine) { m_strCommandLine = strCommandLine; }
+  // Runs a start request: the command line of a start, or one character from a second start.
+  void HandleStartRequest(const std::wstring& strRequest);
+  BOOL PreTranslateMessage(MSG* pMsg);
+
+  // State read by the parts of the inbox that draw and by tests.
+  int Layout() const { return m_layout.nLayout; }
+  int Landscape() const { return m_layout.bLandscape; }
+  int Page() const { return m_nPage; }
+  const CGeometryTable& Geometry() const { return m_geometry; }
+  RECT GeometryRect(GeometryEntry entry) const {
+    return m_geometry.Get(entry, m_layout.nLayout, m_layout.bLandscape);
+  }
+  const RECT& ClientRect() const { return m_rcClient; }
+  const COffscreenSurface& FrameBuffer() const { return m_frameBuffer; }
+  const COffscreenSurface& PageSnapshot(int n) const { return n == 1 ? m_snapshot1 : m_snapshot2; }
+  const std::wstring& CommandLine() const { return m_strCommandLine; }
+  const std::wstring& LastStartRequest() const { return m_strLastStartRequest; }
+  const std::wstring& Text(UINT id) const;
+
+  BEGIN_MESSAGE_MAP(CMainWindow)
+  MESSAGE_HANDLER(WM_CREATE, CMainWindow::OnCreate)
+  MESSAGE_HANDLER(WM_SIZE, CMainWindow::OnSize)
+  MESSAGE_HANDLER(WM_ACTIVATE, CMainWindow::OnActivate)
+  MESSAGE_HANDLER(WM_SETFOCUS, CMainWindow::OnSetFocus)
+  MESSAGE_HANDLER(WM_PAINT, CMainWindow::OnPaint)
+  MESSAGE_HANDLER(WM_SETTINGCHANGE, CMainWindow::OnSettingChange)
+  MESSAGE_HANDLER(WM_KEYDOWN, CMainWindow::OnKeyDown)
+  MESSAGE_HANDLER(WM_KEYUP, CMainWindow::OnKeyUp)
+  MESSAGE_HANDLER(WM_COMMAND, CMainWindow::OnCommand)
+  MESSAGE_HANDLER(WM_TIMER, CMainWindow::OnTimer)
+  MESSAGE_HANDLER(WM_INITMENUPOPUP, CMainWindow::OnInitMenuPopup)
+  MESSAGE_HANDLER(WM_LBUTTONDOWN, CMainWindow::OnPen)
+  MESSAGE_HANDLER(WM_MOUSEMOVE, CMainWindow::OnPen)
+  MESSAGE_HANDLER(WM_LBUTTONUP, CMainWindow::OnPen)
+  MESSAGE_HANDLER(UM_ROW_TAPPED, CMainWindow::OnRowTapped)
+  MESSAGE_HANDLER(UM_SWIPE, CMainWindow::OnSwipe)
+  MESSAGE_HANDLER(UM_BUTTON_CLICKED, CMainWindow::OnButtonClicked)
+  MESSAGE_HANDLER(UM_DELETE_TAPPED, CMainWindow::OnDeleteTapped)
+  MESSAGE_HANDLER(UM_SHOW_DROPDOWN, CMainWindow::OnShowDropdown)
+  MESSAGE_HANDLER(UM_ACCOUNT_PICKED, CMainWindow::OnAccountPicked)
+  MESSAGE_HANDLER(UM_FOLDER_PICKED, CMainWindow::OnFolderPicked)
+  MESSAGE_HANDLER(UM_FOLDER_CHOSEN, CMainWindow::OnFolderChosen)
+  MESSAGE_HANDLER(UM_START_REQUEST, CMainWindow::OnStartRequest)
+  MESSAGE_HANDLER(UM_TITLE_CHANGED, CMainWindow::OnTitleChanged)
+  MESSAGE_HANDLER(UM_COUNTS_CHANGED, CMainWindow::OnCountsChanged)
+  MESSAGE_HANDLER(UM_CLOSE_DROPDOWNS, CMainWindow::OnCloseDropdowns)
+  MESSAGE_HANDLER(UM_ITEMS_CHANGED, CMainWindow::OnItemsChanged)
+  MESSAGE_HANDLER(UM_PICK_FOLDER_ROW, CMainWindow::OnPickFolderRow)
+  MESSAGE_HANDLER(UM_ACCOUNTS_CHANGED, CMainWindow::OnAccountsChanged)
+  END_MESSAGE_MAP()
+
+ private:
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnActivate(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSettingChange(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnKeyUp(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnInitMenuPopup(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnPen(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnRowTapped(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSwipe(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnButtonClicked(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnDeleteTapped(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnShowDropdown(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnAccountPicked(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnFolderPicked(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnFolderChosen(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnStartRequest(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnTitleChanged(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnCountsChanged(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnCloseDropdowns(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnItemsChanged(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnPickFolderRow(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnAccountsChanged(UINT, WPARAM, LPARAM, BOOL&);
+
+  void LoadTexts();
+  void RecreateSurfaces();
+  void Repaint() { InvalidateRect(m_hWnd, nullptr, FALSE); }
+
+  HINSTANCE m_hInstance = nullptr;
+  RECT m_rcClient = {0, 0, 0, 0};
+  ScreenLayout m_layout;
+  CGeometryTable m_geometry;
+  int m_nPage = 0;
+  bool m_bSelectedItemIsRead = false;
+  bool m_bCopyToSim = false;
+  int m_nConversationModeOff = 0;
+  std::wstring m_strCommandLine;
+  std::wstring m_strLastStartRequest;
+  std::wstring m_strFolderName;
+  std::wstring m_strAccountName;
+  std::wstring m_strTitle;
+  std::wstring m_strStatus;
+  struct Text {
+    UINT id;
+    std::wstring str;
+  };
+  std::vector<Text> m_texts;
+  HMODULE m_hMmsLibrary = nullptr;
+  COffscreenSurface m_frameBuffer;
+  COffscreenSurface m_snapshot1;
+  COffscreenSurface m_snapshot2;
+};

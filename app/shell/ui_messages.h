@@ -1,0 +1,24 @@
+// The program's private window messages and timer identifiers.
+#pragma once
+
+#include "platform/win/win.h"
+
+#define UM_ROW_TAPPED (WM_USER + 14)         // 1038, wParam = row
+#define UM_SWIPE (WM_USER + 15)              // 1039, wParam 0 or 1
+#define UM_BUTTON_CLICKED (WM_USER + 16)     // 1040, wParam = button index
+#define UM_DELETE_TAPPED (WM_USER + 17)      // 1041, wParam = row
+#define UM_SHOW_DROPDOWN (WM_USER + 101)     // 1125, wParam 1 = account, 2 = folder
+#define UM_ACCOUNT_PICKED (WM_USER + 102)    // 1126, wParam = row
+#define UM_FOLDER_PICKED (WM_USER + 103)     // 1127
+#define UM_FOLDER_CHOSEN (WM_USER + 110)     // 1134
+#define UM_START_REQUEST (WM_USER + 114)     // 1138
+#define UM_TITLE_CHANGED (WM_USER + 117)     // 1141
+#define UM_COUNTS_CHANGED (WM_USER + 118)    // 1142
+#define UM_FOLDERS_CHANGED (WM_USER + 120)   // 1144
+#define UM_CLOSE_DROPDOWNS (WM_USER + 122)   // 1146
+#define UM_ITEMS_CHANGED (WM_USER + 124)     // 1148
+#define UM_PICK_FOLDER_ROW (WM_USER + 125)   // 1149
+#define UM_ACCOUNTS_CHANGED (WM_USER + 126)  // 1150
+
+// Scroll animations (333 to 338) and the page slide.
+#define ID_TIMER_PAGE_SLIDE 339
