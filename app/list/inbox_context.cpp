@@ -1,0 +1,6 @@
+#include "app/list/inbox_context.h"
+
+CInboxContext& GetInboxContext() {
+  static CInboxContext context;
+  return context;
+}

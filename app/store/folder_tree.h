@@ -1,0 +1,55 @@
+// The folders of one account as a tree whose folders with subfolders can be opened and
+// closed, and the walks that map a shown row number to a folder.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/store/entry_id.h"
+#include "platform/sys/types.h"
+
+class CFolderNode;
+class CMapiFolder;
+
+// nKind values.
+constexpr LONG FOLDER_KIND_PLAIN = 0;
+constexpr LONG FOLDER_KIND_PARENT = 1;
+
+// One folder. Entries move but do not copy: each owns its own identifier bytes and subtree.
+struct FOLDERENTRY {
+  LONG nKind = FOLDER_KIND_PLAIN;
+  CEntryID entryID;
+  std::wstring strName;
+  LONG bExpanded = 0;                   // only meaningful when nKind is 1
+  std::unique_ptr<CFolderNode> pChild;  // present exactly when nKind is 1
+
+  FOLDERENTRY() = default;
+  FOLDERENTRY(FOLDERENTRY&&) noexcept = default;
+  FOLDERENTRY& operator=(FOLDERENTRY&&) noexcept = default;
+  FOLDERENTRY(const FOLDERENTRY&) = delete;
+  FOLDERENTRY& operator=(const FOLDERENTRY&) = delete;
+  ~FOLDERENTRY();
+};
+
+// One level of the tree, in the order of the store's hierarchy table.
+class CFolderNode {
+ public:
+  std::vector<FOLDERENTRY> entries;
+  CFolderNode* pParent = nullptr;  // the node holding the entry whose children these are
+};
+
+void AddFolder(CFolderNode* pNode, DWORD cbEntryID, const BYTE* lpEntryID,
+               const std::wstring& strName);
+// The entry takes over pChild and becomes its parent's holder.
+void AddFolderWithChildren(CFolderNode* pNode, std::unique_ptr<CFolderNode> pChild, DWORD cbEntryID,
+                           const BYTE* lpEntryID, const std::wstring& strName, LONG bExpanded);
+// Destroys every subtree below pNode and empties it; pNode itself stays.
+void ClearFolderTree(CFolderNode* pNode);
+// Appends the open folder's subfolders to pNode, recursively; "IPM.SRRoot" and nameless
+// folders are left out.
+void BuildFolderTree(CMapiFolder* pFolder, CFolderNode* pNode);
+// Rows the tree shows below pNode: every entry, plus the rows of opened subtrees.
+int CountVisibleFolders(const CFolderNode* pNode);
+// The entry shown at row nRow (0 = first top-level folder), or null.
+FOLDERENTRY* FindVisibleFolder(CFolderNode* pNode, int nRow);
