@@ -1,0 +1,155 @@
+// Internal to platform/gdi: the objects behind the handles and the device context.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+
+struct _PangoFontDescription;
+
+namespace gdi {
+
+enum class ObjectKind { Bitmap, Brush, Pen, Font };
+
+struct GdiObject {
+  explicit GdiObject(ObjectKind k) : kind(k) {}
+  virtual ~GdiObject() = default;
+  ObjectKind kind;
+  bool bStock = false;
+  int nSelections = 0;  // DCs that hold it selected
+};
+
+struct GdiBitmap : GdiObject {
+  GdiBitmap() : GdiObject(ObjectKind::Bitmap) {}
+  ~GdiBitmap() override;
+  cairo_surface_t* surface = nullptr;  // ARGB32, premultiplied
+  int bitsPerPixel = 24;
+  // Resource bitmaps share their decoded pixels; the first write makes a private copy.
+  bool bShared = false;
+  uint32_t* Pixels() const;
+  int Width() const;
+  int Height() const;
+  int StrideWords() const;
+};
+
+struct GdiBrush : GdiObject {
+  GdiBrush() : GdiObject(ObjectKind::Brush) {}
+  bool bNull = false;
+  COLORREF color = 0;
+};
+
+struct GdiPen : GdiObject {
+  GdiPen() : GdiObject(ObjectKind::Pen) {}
+  int style = PS_SOLID;
+  int width = 1;
+  COLORREF color = 0;
+};
+
+struct FontFace;  // the resolved pango description and metrics (fonts.cpp)
+
+struct GdiFont : GdiObject {
+  GdiFont() : GdiObject(ObjectKind::Font) {}
+  ~GdiFont() override;
+  LOGFONTW logFont{};
+  uint64_t serial = 0;  // never reused: keys the text caches
+  // The stock system font follows the screen's dots per inch.
+  bool bSystemFont = false;
+  int nResolvedDpi = 0;
+  _PangoFontDescription* desc = nullptr;
+};
+
+// Registered handles; a pointer not in the registry is not an object.
+GdiObject* LookUp(HGDIOBJ handle);
+GdiObject* LookUp(HGDIOBJ handle, ObjectKind kind);
+HGDIOBJ Register(GdiObject* object);
+GdiBitmap* StockBitmap();
+GdiFont* SystemFont();
+// The LOGFONT a font stands for (the system font's follows the screen's dpi).
+LOGFONTW LogFontOf(const GdiFont* font);
+
+inline uint32_t ArgbFromColorRef(COLORREF c) {
+  return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) |
+         uint32_t(GetBValue(c));
+}
+
+// A bitmap for width x height of the given depth, pixels cleared (transparent for 32-bit,
+// opaque black for 24-bit). Null when the size is not positive or too large.
+GdiBitmap* NewBitmap(int width, int height, int bitsPerPixel);
+
+}  // namespace gdi
+
+enum class DcKind { Memory, Window, Screen };
+
+struct HDC__ {
+  DcKind kind = DcKind::Memory;
+  HWND hwnd = nullptr;
+  cairo_surface_t* windowSurface = nullptr;  // window and screen DCs
+  gdi::GdiBitmap* bitmap = nullptr;          // memory DCs
+  gdi::GdiPen* pen = nullptr;
+  gdi::GdiBrush* brush = nullptr;
+  gdi::GdiFont* font = nullptr;
+  COLORREF textColor = 0x000000;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  POINT position{0, 0};
+  POINT origin{0, 0};
+  bool bClip = false;
+  RECT clip{0, 0, 0, 0};  // device coordinates
+};
+
+namespace gdi {
+
+// What a drawing operation writes into: the pixels of the DC's surface, clipped.
+struct Target {
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;       // in 32-bit words
+  bool bOpaque = true;  // 24-bit: alpha stays 255
+  RECT clip{0, 0, 0, 0};
+  cairo_surface_t* surface = nullptr;
+};
+
+bool IsDc(HDC hdc);
+// Flushes cairo, makes a shared bitmap private and answers the writable pixels.
+bool BeginWrite(HDC hdc, Target* target);
+// Marks the written rectangle (device coordinates) dirty for cairo.
+void EndWrite(const Target& target, const RECT& written);
+// Read access to the DC's pixels (no copy of shared bitmaps).
+bool BeginRead(HDC hdc, Target* source);
+
+// Rectangle arithmetic of our own, so the drawing layer stands without the window system.
+bool Intersect(RECT* out, const RECT& a, const RECT& b);
+inline bool Empty(const RECT& r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Clips rect (device coordinates) to the target; false when nothing is left.
+bool ClipToTarget(const Target& target, RECT* rect);
+
+inline uint32_t Opaque(uint32_t argb) {
+  return argb | 0xFF000000u;
+}
+
+// Helpers around the window system, which may be absent in a build of the drawing layer alone.
+cairo_surface_t* WindowSurface(HWND hwnd);
+cairo_surface_t* ScreenSurface();
+bool WindowBeginPaint(HWND hwnd, RECT* update, BOOL* erased);
+void WindowEndPaint(HWND hwnd);
+int ScreenWidth();
+int ScreenHeight();
+const void* FindResource(HINSTANCE hInstance, bool icon, UINT id);
+
+// Resolves the font's pango description for the current screen dpi.
+_PangoFontDescription* FontDescription(GdiFont* font);
+// The font a DC draws with (the system font when none is selected).
+GdiFont* CurrentFont(HDC hdc);
+
+// UTF-32 wide text to UTF-8.
+std::string Utf8FromWide(const wchar_t* text, size_t count);
+
+}  // namespace gdi

@@ -1,0 +1,356 @@
+// Text: DrawTextW, ExtTextOutW, text extents and metrics over pango. A text drawn once is
+// kept as an alpha mask (its glyphs rendered by pango into an 8-bit surface) keyed by font,
+// text, box and format, so repainting an unchanged list costs a blend per text.
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/gdi/fonts.h"
+#include "platform/gdi/gdi_internal.h"
+
+using namespace gdi;
+
+namespace {
+
+constexpr size_t kCacheEntries = 1024;
+// Format bits that change the layout (the others only place it).
+constexpr UINT kLayoutFlags = DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX |
+                              DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_EXPANDTABS;
+
+struct LayoutKey {
+  uint64_t fontSerial;
+  std::wstring text;
+  int width;   // box width, or -1 when the layout does not depend on it
+  int height;  // box height, or -1
+  UINT flags;
+  bool operator==(const LayoutKey& o) const {
+    return fontSerial == o.fontSerial && width == o.width && height == o.height &&
+           flags == o.flags && text == o.text;
+  }
+};
+
+struct LayoutKeyHash {
+  size_t operator()(const LayoutKey& k) const {
+    size_t h = std::hash<std::wstring>()(k.text);
+    h ^= std::hash<uint64_t>()(k.fontSerial) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= size_t(k.width) * 1000003u ^ size_t(k.height) * 10007u ^ size_t(k.flags) * 131u;
+    return h;
+  }
+};
+
+// A laid-out text: its logical size and its glyphs as an alpha mask.
+struct TextRun {
+  int logicalWidth = 0;
+  int logicalHeight = 0;
+  int logicalX = 0;  // left of the logical box relative to the layout origin
+  int maskX = 0;     // mask position relative to the layout origin
+  int maskY = 0;
+  cairo_surface_t* mask = nullptr;  // A8, null when nothing is inked
+  ~TextRun() {
+    if (mask != nullptr) cairo_surface_destroy(mask);
+  }
+};
+
+struct TextCache {
+  std::mutex lock;
+  std::list<LayoutKey> order;  // most recent first
+  struct Slot {
+    std::shared_ptr<TextRun> run;
+    std::list<LayoutKey>::iterator position;
+  };
+  std::unordered_map<LayoutKey, Slot, LayoutKeyHash> runs;
+};
+
+TextCache& Cache() {
+  static auto* cache = new TextCache();
+  return *cache;
+}
+
+// "&x" marks a mnemonic on the phone; the mark is not drawn and "&&" is one "&".
+std::wstring WithoutPrefixes(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&') {
+      if (i + 1 < text.size() && text[i + 1] == L'&') {
+        out += L'&';
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::wstring Prepare(const std::wstring& text, UINT flags) {
+  std::wstring s = (flags & DT_NOPREFIX) ? text : WithoutPrefixes(text);
+  if (flags & DT_SINGLELINE) {
+    for (wchar_t& c : s)
+      if (c == L'\r' || c == L'\n') c = L' ';
+  }
+  return s;
+}
+
+std::shared_ptr<TextRun> MakeRun(GdiFont* font, const LayoutKey& key) {
+  PangoLayout* layout = pango_layout_new(TextContext());
+  pango_layout_set_font_description(layout, FontDescription(font));
+  std::string utf8 = Utf8FromWide(key.text.data(), key.text.size());
+  pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+  UINT flags = key.flags;
+  bool ellipsis = (flags & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+  if (key.width >= 0) pango_layout_set_width(layout, key.width * PANGO_SCALE);
+  if (flags & DT_WORDBREAK && !(flags & DT_SINGLELINE)) {
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  if (ellipsis) {
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    if (key.height >= 0)
+      pango_layout_set_height(layout, key.height * PANGO_SCALE);
+    else
+      pango_layout_set_height(layout, -1);
+  }
+  if (key.width >= 0) {
+    pango_layout_set_alignment(layout, (flags & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                                       : (flags & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                            : PANGO_ALIGN_LEFT);
+  }
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  auto run = std::make_shared<TextRun>();
+  run->logicalWidth = logical.width;
+  run->logicalHeight = logical.height;
+  run->logicalX = logical.x;
+  if (ink.width > 0 && ink.height > 0) {
+    run->maskX = ink.x - 1;
+    run->maskY = ink.y - 1;
+    run->mask = cairo_image_surface_create(CAIRO_FORMAT_A8, ink.width + 2, ink.height + 2);
+    cairo_t* cr = cairo_create(run->mask);
+    cairo_translate(cr, -run->maskX, -run->maskY);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_flush(run->mask);
+  }
+  g_object_unref(layout);
+  return run;
+}
+
+std::shared_ptr<TextRun> FindRun(GdiFont* font, LayoutKey key) {
+  FontDescription(font);  // resolves the system font's serial for the current dpi
+  key.fontSerial = font->serial;
+  TextCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  auto found = cache.runs.find(key);
+  if (found != cache.runs.end()) {
+    cache.order.splice(cache.order.begin(), cache.order, found->second.position);
+    return found->second.run;
+  }
+  std::shared_ptr<TextRun> run = MakeRun(font, key);
+  cache.order.push_front(key);
+  cache.runs[key] = {run, cache.order.begin()};
+  if (cache.runs.size() > kCacheEntries) {
+    cache.runs.erase(cache.order.back());
+    cache.order.pop_back();
+  }
+  return run;
+}
+
+// Blends the run's mask in colour at the layout origin (device coordinates) within clip.
+void BlendRun(const Target& t, const TextRun& run, int x0, int y0, COLORREF color, RECT clip) {
+  if (run.mask == nullptr) return;
+  int mw = cairo_image_surface_get_width(run.mask), mh = cairo_image_surface_get_height(run.mask);
+  int mstride = cairo_image_surface_get_stride(run.mask);
+  const uint8_t* mask = cairo_image_surface_get_data(run.mask);
+  RECT r{x0 + run.maskX, y0 + run.maskY, x0 + run.maskX + mw, y0 + run.maskY + mh};
+  if (!Intersect(&r, r, clip) || !ClipToTarget(t, &r)) return;
+  uint32_t cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const uint8_t* m = mask + size_t(y - y0 - run.maskY) * mstride - (x0 + run.maskX);
+    uint32_t* out = t.pixels + size_t(y) * t.stride;
+    for (int x = r.left; x < r.right; ++x) {
+      uint32_t a = m[x];
+      if (a == 0) continue;
+      if (a == 255) {
+        out[x] = 0xFF000000u | (cr << 16) | (cg << 8) | cb;
+        continue;
+      }
+      uint32_t d = out[x], inv = 255 - a;
+      auto mix = [a, inv](uint32_t s, uint32_t dd) { return (s * a + dd * inv + 127) / 255; };
+      uint32_t ra = a + ((d >> 24) * inv + 127) / 255;
+      out[x] = (ra << 24) | (mix(cr, (d >> 16) & 0xFF) << 16) | (mix(cg, (d >> 8) & 0xFF) << 8) |
+               mix(cb, d & 0xFF);
+    }
+  }
+  EndWrite(t, r);
+}
+
+void FillOpaque(const Target& t, RECT r, COLORREF color) {
+  if (!ClipToTarget(t, &r)) return;
+  uint32_t argb = ArgbFromColorRef(color);
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = t.pixels + size_t(y) * t.stride;
+    for (int x = r.left; x < r.right; ++x) row[x] = argb;
+  }
+  EndWrite(t, r);
+}
+
+std::wstring TextOf(LPCWSTR text, int count) {
+  if (text == nullptr) return std::wstring();
+  if (count < 0) return std::wstring(text);
+  // A terminator inside the count ends the text.
+  size_t n = 0;
+  while (n < size_t(count) && text[n] != 0) ++n;
+  return std::wstring(text, n);
+}
+
+}  // namespace
+
+int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
+  if (!IsDc(hdc) || rect == nullptr || text == nullptr) return 0;
+  GdiFont* font = CurrentFont(hdc);
+  int boxW = std::max<LONG>(0, rect->right - rect->left);
+  int boxH = std::max<LONG>(0, rect->bottom - rect->top);
+  bool single = (format & DT_SINGLELINE) != 0;
+  bool ellipsis = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+  bool wrap = (format & DT_WORDBREAK) && !single;
+  LayoutKey key;
+  key.fontSerial = 0;
+  key.text = Prepare(TextOf(text, count), format);
+  key.flags = format & kLayoutFlags;
+  // Alignment inside the box is done by placing the run; the box width matters only when
+  // the text wraps, is ellipsised, or several lines are aligned against each other.
+  bool multiAligned = !single && (format & (DT_CENTER | DT_RIGHT));
+  if ((format & DT_CALCRECT) && !wrap) {
+    // Measuring a line: its whole extent, not the box.
+    ellipsis = multiAligned = false;
+    key.flags &= ~UINT(DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
+  }
+  key.width = (wrap || ellipsis || multiAligned) ? boxW : -1;
+  key.height = ellipsis && wrap ? boxH : -1;
+  if (key.width < 0) key.flags &= ~UINT(DT_CENTER | DT_RIGHT);
+  std::shared_ptr<TextRun> run = FindRun(font, key);
+
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + (wrap ? std::min(boxW, run->logicalWidth) : run->logicalWidth);
+    rect->bottom = rect->top + run->logicalHeight;
+    return run->logicalHeight;
+  }
+
+  int x0 = rect->left + hdc->origin.x, y0 = rect->top + hdc->origin.y;
+  if (key.width < 0) {
+    if (format & DT_CENTER)
+      x0 += (boxW - run->logicalWidth) / 2;
+    else if (format & DT_RIGHT)
+      x0 += boxW - run->logicalWidth;
+    x0 -= run->logicalX;
+  }
+  if (single && (format & DT_VCENTER))
+    y0 += (boxH - run->logicalHeight) / 2;
+  else if (single && (format & DT_BOTTOM))
+    y0 += boxH - run->logicalHeight;
+
+  Target t;
+  if (!BeginWrite(hdc, &t)) return 0;
+  RECT clip = (format & DT_NOCLIP)
+                  ? t.clip
+                  : RECT{rect->left + hdc->origin.x, rect->top + hdc->origin.y,
+                         rect->right + hdc->origin.x, rect->bottom + hdc->origin.y};
+  if (hdc->bkMode == OPAQUE) {
+    RECT back{x0 + run->logicalX, y0, x0 + run->logicalX + run->logicalWidth,
+              y0 + run->logicalHeight};
+    if (Intersect(&back, back, clip)) FillOpaque(t, back, hdc->bkColor);
+  }
+  BlendRun(t, *run, x0, y0, hdc->textColor, clip);
+  return run->logicalHeight;
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                 const INT* dx) {
+  if (!IsDc(hdc)) return FALSE;
+  Target t;
+  if (!BeginWrite(hdc, &t)) return FALSE;
+  RECT clip = t.clip;
+  if (rect != nullptr) {
+    RECT r{rect->left + hdc->origin.x, rect->top + hdc->origin.y, rect->right + hdc->origin.x,
+           rect->bottom + hdc->origin.y};
+    if (options & ETO_OPAQUE) FillOpaque(t, r, hdc->bkColor);
+    if (options & ETO_CLIPPED) Intersect(&clip, clip, r);
+  }
+  if (text == nullptr || count == 0) return TRUE;
+  LayoutKey key{0, std::wstring(text, count), -1, -1, DT_NOPREFIX | DT_SINGLELINE};
+  std::shared_ptr<TextRun> run = FindRun(CurrentFont(hdc), key);
+  int x0 = x + hdc->origin.x - run->logicalX, y0 = y + hdc->origin.y;
+  if (hdc->bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
+    RECT back{x0 + run->logicalX, y0, x0 + run->logicalX + run->logicalWidth,
+              y0 + run->logicalHeight};
+    if (Intersect(&back, back, clip)) FillOpaque(t, back, hdc->bkColor);
+  }
+  BlendRun(t, *run, x0, y0, hdc->textColor, clip);
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {
+  if (!IsDc(hdc) || size == nullptr || (text == nullptr && count > 0) || count < 0) return FALSE;
+  LayoutKey key{0, std::wstring(text != nullptr ? text : L"", size_t(count)), -1, -1,
+                DT_NOPREFIX | DT_SINGLELINE};
+  std::shared_ptr<TextRun> run = FindRun(CurrentFont(hdc), key);
+  size->cx = count == 0 ? 0 : run->logicalWidth;
+  size->cy = run->logicalHeight;
+  return TRUE;
+}
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics) {
+  if (!IsDc(hdc) || metrics == nullptr) return FALSE;
+  GdiFont* font = CurrentFont(hdc);
+  PangoFontDescription* desc = FontDescription(font);
+  PangoFontMetrics* m = pango_context_get_metrics(TextContext(), desc, nullptr);
+  if (m == nullptr) return FALSE;
+  int ascent = (pango_font_metrics_get_ascent(m) + PANGO_SCALE - 1) / PANGO_SCALE;
+  int descent = (pango_font_metrics_get_descent(m) + PANGO_SCALE - 1) / PANGO_SCALE;
+  *metrics = TEXTMETRICW{};
+  metrics->tmAscent = ascent;
+  metrics->tmDescent = descent;
+  metrics->tmHeight = ascent + descent;
+  int em = int(std::lround(CharacterHeight(LogFontOf(font))));
+  metrics->tmInternalLeading = std::max(0, metrics->tmHeight - em);
+  metrics->tmAveCharWidth = pango_font_metrics_get_approximate_char_width(m) / PANGO_SCALE;
+  metrics->tmMaxCharWidth = metrics->tmAveCharWidth * 2;
+  LONG weight = LogFontOf(font).lfWeight;
+  metrics->tmWeight = weight == 0 ? FW_NORMAL : weight;
+  pango_font_metrics_unref(m);
+  return TRUE;
+}
+
+namespace gdi {
+
+std::string Utf8FromWide(const wchar_t* text, size_t count) {
+  std::string out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c = uint32_t(text[i]);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace gdi

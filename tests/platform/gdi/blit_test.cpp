@@ -1,0 +1,172 @@
+// Fills, opaque, stretched and alpha-blended block transfers, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "tests/platform/gdi/gdi_test_util.h"
+
+namespace {
+
+TEST(FillRectTest, FillsExactlyTheRectangleWithTheBrushColour) {
+  TestCanvas canvas(10, 10);
+  canvas.Fill(0xFF000000u);
+  HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+  RECT r{2, 3, 5, 7};
+  EXPECT_EQ(1, FillRect(canvas.dc(), &r, brush));
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      bool inside = x >= 2 && x < 5 && y >= 3 && y < 7;
+      EXPECT_EQ(inside ? 0xFF123456u : 0xFF000000u, canvas.At(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(DeleteObject(brush));
+}
+
+TEST(FillRectTest, StockBrushesAndNullBrush) {
+  TestCanvas canvas(4, 4);
+  canvas.Fill(0xFF808080u);
+  RECT all{0, 0, 4, 4};
+  FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+  EXPECT_EQ(0xFF808080u, canvas.At(1, 1));
+  FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(0xFFFFFFFFu, canvas.At(3, 3));
+  FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(0xFF000000u, canvas.At(0, 0));
+  EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+}
+
+TEST(FillRectTest, ClipsToTheBitmapAndFollowsTheViewportOrigin) {
+  TestCanvas canvas(4, 4);
+  canvas.Fill(0xFF000000u);
+  SetViewportOrgEx(canvas.dc(), 2, 2, nullptr);
+  RECT r{-10, -10, 1, 1};
+  FillRect(canvas.dc(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(0xFFFFFFFFu, canvas.At(0, 0));
+  EXPECT_EQ(0xFFFFFFFFu, canvas.At(2, 2));
+  EXPECT_EQ(0xFF000000u, canvas.At(3, 3));
+}
+
+TEST(BitBltTest, CopiesPixelsFromSourceOffset) {
+  TestCanvas src(8, 8), dst(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) src.Set(x, y, 0xFF000000u | uint32_t(x << 8) | uint32_t(y));
+  dst.Fill(0xFFFFFFFFu);
+  ASSERT_TRUE(BitBlt(dst.dc(), 1, 2, 3, 2, src.dc(), 4, 5, SRCCOPY));
+  EXPECT_EQ(0xFF000405u, dst.At(1, 2));
+  EXPECT_EQ(0xFF000606u, dst.At(3, 3));
+  EXPECT_EQ(0xFFFFFFFFu, dst.At(4, 2));
+  EXPECT_EQ(0xFFFFFFFFu, dst.At(1, 4));
+  EXPECT_EQ(0xFFFFFFFFu, dst.At(0, 2));
+}
+
+TEST(BitBltTest, AlphaSourceOnOpaqueTargetStaysOpaque) {
+  TestCanvas src(2, 2, 32), dst(2, 2, 24);
+  src.Fill(0x80400000u);  // half-transparent, premultiplied red 0x40
+  ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, SRCCOPY));
+  EXPECT_EQ(0xFF400000u, dst.At(1, 1));
+}
+
+TEST(BitBltTest, SourcePartlyOutsideCopiesOnlyWhatExists) {
+  TestCanvas src(4, 4), dst(4, 4);
+  src.Fill(0xFF111111u);
+  dst.Fill(0xFF000000u);
+  ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 4, 4, src.dc(), 2, 2, SRCCOPY));
+  EXPECT_EQ(0xFF111111u, dst.At(1, 1));
+  EXPECT_EQ(0xFF000000u, dst.At(2, 2));
+}
+
+TEST(StretchBltTest, OneRowStretchedGivesCopiesOfThatRow) {
+  TestCanvas src(4, 1), dst(4, 100);
+  const uint32_t row[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF123456u};
+  for (int x = 0; x < 4; ++x) src.Set(x, 0, row[x]);
+  ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 4, 100, src.dc(), 0, 0, 4, 1, SRCCOPY));
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(row[x], dst.At(x, y)) << x << "," << y;
+}
+
+TEST(StretchBltTest, NearestNeighbourDoublesAndHalves) {
+  TestCanvas src(2, 2), dst(4, 4), small(1, 1);
+  src.Set(0, 0, 0xFF000001u);
+  src.Set(1, 0, 0xFF000002u);
+  src.Set(0, 1, 0xFF000003u);
+  src.Set(1, 1, 0xFF000004u);
+  ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 4, 4, src.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(0xFF000001u, dst.At(1, 1));
+  EXPECT_EQ(0xFF000002u, dst.At(2, 0));
+  EXPECT_EQ(0xFF000003u, dst.At(0, 2));
+  EXPECT_EQ(0xFF000004u, dst.At(3, 3));
+  ASSERT_TRUE(StretchBlt(small.dc(), 0, 0, 1, 1, dst.dc(), 0, 0, 4, 4, SRCCOPY));
+  EXPECT_EQ(0xFF000004u, small.At(0, 0));  // the centre sample of the 4 x 4
+}
+
+struct BlendCase {
+  uint32_t src;
+  uint32_t dst;
+  BYTE constantAlpha;
+  BYTE format;
+  uint32_t expected;
+};
+
+class AlphaBlendTest : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(AlphaBlendTest, BlendArithmetic) {
+  const BlendCase& c = GetParam();
+  TestCanvas src(1, 1, 32), dst(1, 1, 32);
+  src.Set(0, 0, c.src);
+  dst.Set(0, 0, c.dst);
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, c.constantAlpha, c.format};
+  ASSERT_TRUE(AlphaBlend(dst.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 1, 1, bf));
+  EXPECT_EQ(c.expected, dst.At(0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pixels, AlphaBlendTest,
+    ::testing::Values(
+        // Opaque source replaces.
+        BlendCase{0xFF102030u, 0xFFFFFFFFu, 255, AC_SRC_ALPHA, 0xFF102030u},
+        // Fully transparent source leaves the target.
+        BlendCase{0x00000000u, 0xFF405060u, 255, AC_SRC_ALPHA, 0xFF405060u},
+        // Half white (premultiplied 0x80) over opaque blue: 0x80 + 0xFF * 0x7F / 255.
+        BlendCase{0x80808080u, 0xFF0000FFu, 255, AC_SRC_ALPHA, 0xFF8080FFu},
+        // Quarter-alpha red over transparent: stays premultiplied.
+        BlendCase{0x40400000u, 0x00000000u, 255, AC_SRC_ALPHA, 0x40400000u},
+        // Constant alpha 128 on an opaque source: 0xFF * 128 / 255 = 128 over black.
+        BlendCase{0xFFFFFFFFu, 0xFF000000u, 128, AC_SRC_ALPHA, 0xFF808080u},
+        // Constant alpha only (no per-pixel alpha): source alpha ignored.
+        BlendCase{0x00FF0000u, 0xFF0000FFu, 51, 0, 0xFF3300CCu}));
+
+TEST(AlphaBlendTest, OpaqueTargetKeepsFullAlphaAndBadArgumentsFail) {
+  TestCanvas src(2, 2, 32), dst(2, 2, 24);
+  src.Fill(0x80000080u);
+  dst.Fill(0xFFFFFFFFu);
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(AlphaBlend(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, 2, 2, bf));
+  EXPECT_EQ(0xFF7F7FFFu, dst.At(0, 0));
+  // Source rectangle outside the source, or a wrong operation, fail.
+  EXPECT_FALSE(AlphaBlend(dst.dc(), 0, 0, 2, 2, src.dc(), 1, 1, 2, 2, bf));
+  BLENDFUNCTION wrong{1, 0, 255, AC_SRC_ALPHA};
+  EXPECT_FALSE(AlphaBlend(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, 2, 2, wrong));
+}
+
+TEST(BitmapObjectTest, GetObjectDescribesBitmapAndSelectionRules) {
+  HDC hdc = CreateCompatibleDC(nullptr);
+  HBITMAP bm24 = CreateCompatibleBitmap(hdc, 7, 295);
+  BITMAP info{};
+  ASSERT_EQ(int(sizeof(BITMAP)), GetObjectW(bm24, sizeof(info), &info));
+  EXPECT_EQ(7, info.bmWidth);
+  EXPECT_EQ(295, info.bmHeight);
+  EXPECT_EQ(24, info.bmBitsPixel);
+  HGDIOBJ old = SelectObject(hdc, bm24);
+  ASSERT_NE(nullptr, old);
+  EXPECT_EQ(OBJ_BITMAP, GetObjectType(old));
+  // Selected bitmaps cannot be deleted nor selected into a second DC.
+  EXPECT_FALSE(DeleteObject(bm24));
+  HDC other = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(nullptr, SelectObject(other, bm24));
+  EXPECT_EQ(bm24, SelectObject(hdc, old));
+  EXPECT_TRUE(DeleteObject(bm24));
+  EXPECT_EQ(0, GetObjectW(bm24, sizeof(info), &info));
+  EXPECT_TRUE(DeleteDC(other));
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_FALSE(DeleteDC(hdc));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Fonts and text: LOGFONT heights, DrawText formats, glyph fallback.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+#include "tests/platform/gdi/gdi_test_util.h"
+
+namespace {
+
+bool IsInked(uint32_t p) {
+  return (p & 0x00FFFFFFu) != 0x00FFFFFFu;
+}
+
+HFONT MakeFont(LONG height, LONG weight, const wchar_t* face = L"Tahoma") {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  wcscpy(lf.lfFaceName, face);
+  return CreateFontIndirectW(&lf);
+}
+
+class TextTest : public ::testing::Test {
+ protected:
+  TextTest() : canvas(200, 60) {
+    canvas.Fill(0xFFFFFFFFu);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    SetTextColor(canvas.dc(), RGB(0, 0, 0));
+  }
+  TestCanvas canvas;
+};
+
+TEST_F(TextTest, DrawsInkInsideItsRectangleOnly) {
+  HFONT font = MakeFont(-16, FW_NORMAL);
+  HGDIOBJ old = SelectObject(canvas.dc(), font);
+  RECT r{10, 10, 60, 40};
+  EXPECT_GT(DrawTextW(canvas.dc(), L"Hello world, a long line", -1, &r, 0x8824), 0);
+  int inked = canvas.CountWhere(IsInked);
+  EXPECT_GT(inked, 20);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (x < 10 || x >= 60 || y < 10 || y >= 40) ASSERT_FALSE(IsInked(canvas.At(x, y)));
+  SelectObject(canvas.dc(), old);
+  EXPECT_TRUE(DeleteObject(font));
+}
+
+TEST_F(TextTest, CountLimitsTheCharactersDrawn) {
+  HFONT font = MakeFont(-16, FW_NORMAL);
+  SelectObject(canvas.dc(), font);
+  RECT a{0, 0, 200, 30};
+  RECT b = a;
+  DrawTextW(canvas.dc(), L"WWWWWW", 2, &a, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(canvas.dc(), L"WWWWWW", -1, &b, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_GT(a.right, 0);
+  EXPECT_NEAR(b.right, 3 * a.right, 3);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST_F(TextTest, NegativeHeightIsCharacterHeightPositiveIsCellHeight) {
+  HFONT em = MakeFont(-20, FW_NORMAL);
+  HFONT cell = MakeFont(20, FW_NORMAL);
+  TEXTMETRICW a{}, b{};
+  SelectObject(canvas.dc(), em);
+  ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &a));
+  SelectObject(canvas.dc(), cell);
+  ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &b));
+  EXPECT_GT(a.tmHeight, 20);  // cell taller than the character height
+  EXPECT_NEAR(b.tmHeight, 20, 1);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(em);
+  DeleteObject(cell);
+}
+
+TEST_F(TextTest, CentredWordWrappedTextUsesSeveralLines) {
+  HFONT font = MakeFont(-20, FW_NORMAL);
+  SelectObject(canvas.dc(), font);
+  RECT r{0, 0, 120, 200};
+  int h = DrawTextW(canvas.dc(), L"To create a new message,tap Menu, then tap New", -1, &r,
+                    DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
+  EXPECT_GE(h, 3 * 20);
+  EXPECT_LE(r.right, 120);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST_F(TextTest, ChineseTextDrawsGlyphs) {
+  HFONT font = MakeFont(-16, FW_NORMAL);
+  SelectObject(canvas.dc(), font);
+  RECT r{0, 0, 200, 60};
+  DrawTextW(canvas.dc(), L"\u4f60\u597d\u4e16\u754c", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_GT(canvas.CountWhere(IsInked), 40);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST_F(TextTest, OpaqueBackgroundFillsBehindTheText) {
+  SetBkMode(canvas.dc(), OPAQUE);
+  SetBkColor(canvas.dc(), RGB(0, 0, 255));
+  RECT r{0, 0, 200, 60};
+  DrawTextW(canvas.dc(), L"x", -1, &r, DT_SINGLELINE);
+  EXPECT_EQ(0xFF0000FFu, canvas.At(0, 1));
+  EXPECT_EQ(0xFFFFFFFFu, canvas.At(199, 59));
+}
+
+TEST(FontObjectTest, GetObjectReturnsTheLogFont) {
+  HFONT font = MakeFont(-13, FW_SEMIBOLD, L"TAHOMA");
+  LOGFONTW lf{};
+  ASSERT_EQ(int(sizeof(LOGFONTW)), GetObjectW(font, sizeof(lf), &lf));
+  EXPECT_EQ(-13, lf.lfHeight);
+  EXPECT_EQ(FW_SEMIBOLD, lf.lfWeight);
+  EXPECT_STREQ(L"TAHOMA", lf.lfFaceName);
+  EXPECT_EQ(OBJ_FONT, GetObjectType(font));
+  LOGFONTW sys{};
+  ASSERT_EQ(int(sizeof(LOGFONTW)), GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(sys), &sys));
+  EXPECT_LT(sys.lfHeight, 0);
+  DeleteObject(font);
+}
+
+TEST(DeviceCapsTest, DpiDefaultsTo96AndIsSettable) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(nullptr, screen);
+  EXPECT_EQ(96, GetDeviceCaps(screen, LOGPIXELSY));
+  PlatformSetScreenDpi(192);
+  EXPECT_EQ(192, GetDeviceCaps(screen, LOGPIXELSX));
+  PlatformSetScreenDpi(96);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
