@@ -1,0 +1,113 @@
+// What the engine does to its host's timers, seen without a window system.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "tests/app/scroll/recording_timers.h"
+#include "tests/app/scroll/scroll_rig.h"
+
+namespace {
+int g_nAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++g_nAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+TEST(ScrollTimers, StopAllKillsEveryAnimationTimerInOrderAndEndsTheReveal) {
+  auto rig = MakeScrollRig(FolderDropdownScrollParams(), {49, 20, 245, 0, FALSE});
+  CKineticScroller& s = rig->Scroller();
+  s.selection = 4;
+  rig->Key(VK_DOWN);
+  ASSERT_TRUE(s.keyAnimating);
+  Timers().calls.clear();
+  s.StopAll();
+  const UINT_PTR kOrder[] = {333, 336, 334, 335, 337, 338};
+  ASSERT_EQ(Timers().calls.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_FALSE(Timers().calls[i].bStart);
+    EXPECT_EQ(Timers().calls[i].uId, kOrder[i]);
+  }
+  EXPECT_TRUE(Timers().running.empty());
+  EXPECT_FALSE(s.keyAnimating);
+}
+
+TEST(ScrollTimers, AnimationsRunAtTheHostsPeriod) {
+  struct Case {
+    const ScrollHostParams& (*pfnParams)();
+    UINT uPeriod;
+  };
+  const Case kCases[] = {{FolderDropdownScrollParams, 10},
+                         {AccountDropdownScrollParams, 10},
+                         {FolderDialogScrollParams, 10},
+                         {MessageListScrollParams, 1}};
+  for (const Case& c : kCases) {
+    auto rig = MakeScrollRig(c.pfnParams(), {49, 20, 245, 0, FALSE});
+    rig->Scroller().offset = -100.0f;
+    rig->Down(10, 100);
+    rig->Move(10, 80);
+    rig->Up(10, 80);
+    rig->Key(VK_UP);
+    for (const TimerCall& call : Timers().calls) {
+      if (call.bStart) {
+        EXPECT_EQ(call.uPeriodMs, c.uPeriod) << call.uId;
+      }
+    }
+  }
+}
+
+TEST(ScrollTimers, PressCapturesThePenAndReleaseLetsItGo) {
+  auto rig = MakeScrollRig(FolderDialogScrollParams(), {59, 20, 295, 53, FALSE});
+  rig->Down(10, 100);
+  EXPECT_EQ(Timers().nCaptureCalls, 1);
+  rig->Up(10, 100);
+  EXPECT_EQ(Timers().nReleaseCalls, 1);
+}
+
+TEST(ScrollTimers, TicksAllocateNothing) {
+  auto rig = MakeScrollRig(MessageListScrollParams(), {50, 200, 300, 0, FALSE});
+  CKineticScroller& s = rig->Scroller();
+  s.offset = -3000.0f;
+  Timers().calls.reserve(64);
+  struct Animation {
+    const char* pszName;
+    void (*pfnStart)(ScrollRig&);
+  };
+  const Animation kAnimations[] = {
+      {"glide", [](ScrollRig& r) { r.Down(10, 200), r.Move(10, 100), r.Up(10, 100); }},
+      {"bottom bounce",
+       [](ScrollRig& r) { r.Scroller().offset = -9990.0f, r.Scroller().Settle(); }},
+      {"top bounce", [](ScrollRig& r) { r.Scroller().offset = 300.0f, r.Scroller().Settle(); }},
+      {"reveal", [](ScrollRig& r) { r.Scroller().selection = 0, r.Key(VK_UP); }},
+  };
+  for (const Animation& a : kAnimations) {
+    SCOPED_TRACE(a.pszName);
+    a.pfnStart(*rig);
+    ASSERT_NE(rig->RunningTimer(), 0u);
+    const UINT_PTR uTimer = rig->RunningTimer();
+    const int nBefore = g_nAllocations;
+    for (int i = 0; i < 5; ++i) s.OnTimer(uTimer);
+    EXPECT_EQ(g_nAllocations, nBefore);
+    Timers().calls.clear();
+  }
+}
+
+TEST(ScrollTimers, TicksOfOtherTimersAreNotTheEngines) {
+  auto rig = MakeScrollRig(MessageListScrollParams(), {50, 20, 300, 0, FALSE});
+  EXPECT_FALSE(rig->Scroller().OnTimer(339));
+  EXPECT_FALSE(rig->Scroller().OnTimer(332));
+  EXPECT_EQ(rig->Host().nRepaints, 0);
+}
+
+}  // namespace
