@@ -1,0 +1,52 @@
+// The running instance's endpoint: a listener thread on a Unix socket in the user's private
+// runtime folder that answers requests of other processes of the same user.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/sys/ipc_protocol.h"
+
+class IInstanceRequestHandler {
+ public:
+  virtual ~IInstanceRequestHandler() = default;
+  // Runs on the listener thread; the request is well formed and from an allowed peer.
+  virtual IpcReply Handle(const IpcRequest& request) = 0;
+};
+
+class CInstanceEndpoint {
+ public:
+  // Peers whose user id differs from `allowedUid` are dropped unread.
+  CInstanceEndpoint(std::unique_ptr<IInstanceRequestHandler> handler, uid_t allowedUid);
+  ~CInstanceEndpoint();  // stops the listener and removes the socket
+  bool Start(const std::string& socketPath);
+  const std::string& SocketPath() const { return m_strPath; }
+
+  // A peer has this long to deliver its whole request.
+  static const int kRequestTimeoutMs = 2000;
+
+ private:
+  void Run();
+  void Serve(int fd);
+
+  std::unique_ptr<IInstanceRequestHandler> m_handler;
+  uid_t m_allowedUid;
+  std::string m_strPath;
+  int m_listenFd = -1;
+  int m_wakeFds[2] = {-1, -1};
+  std::thread m_thread;
+};
+
+// True for the socket of an endpoint of this very process (its own windows are found
+// locally, never through its own socket).
+bool IsOwnEndpointPath(const std::string& path);
+
+// The handler that answers on the window system's UI thread `uiThreadId`.
+std::unique_ptr<IInstanceRequestHandler> MakeWindowRequestHandler(unsigned long uiThreadId);
+// The calling thread's identifier in the window system (0 without one).
+unsigned long CurrentWindowThreadId();
+// Set on the UI thread while it looks up a window for another process.
+bool& InEndpointLookup();

@@ -1,0 +1,125 @@
+#include "platform/sys/module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+#include <string>
+
+#include "platform/sys/error.h"
+#include "platform/sys/text.h"
+
+namespace {
+
+std::mutex g_folderLock;
+std::string g_moduleFolder;  // empty = the program's folder
+
+std::string ProgramPath() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  return std::string(path, static_cast<size_t>(n));
+}
+
+std::string ModuleFolder() {
+  {
+    std::lock_guard<std::mutex> hold(g_folderLock);
+    if (!g_moduleFolder.empty()) return g_moduleFolder;
+  }
+  std::string program = ProgramPath();
+  size_t slash = program.find_last_of('/');
+  return slash == std::string::npos ? "." : program.substr(0, slash);
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char a = text[text.size() - tail.size() + i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != tail[i]) return false;
+  }
+  return true;
+}
+
+void* OpenModule(const std::string& path) {
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+  if (module != nullptr || buffer == nullptr || size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::wstring path = Utf8ToWide(ProgramPath());
+  if (path.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  if (path.size() >= size) {
+    path.copy(buffer, size - 1);
+    buffer[size - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  path.copy(buffer, path.size());
+  buffer[path.size()] = 0;
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(path.size());
+}
+
+HMODULE LoadLibraryW(LPCWSTR fileName) {
+  if (fileName == nullptr || fileName[0] == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string name = WideToUtf8(fileName);
+  void* handle = nullptr;
+  if (name.find('/') != std::string::npos) {
+    handle = OpenModule(name);
+  } else {
+    // Only the program's folder: a bare name never reaches the system's library path.
+    std::string folder = ModuleFolder() + "/";
+    if (EndsWithNoCase(name, ".dll"))
+      handle = OpenModule(folder + name.substr(0, name.size() - 4) + ".so");
+    if (handle == nullptr) handle = OpenModule(folder + name);
+  }
+  if (handle == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<HMODULE>(handle);
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* procName) {
+  if (module == nullptr || procName == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* symbol = dlsym(reinterpret_cast<void*>(module), procName);
+  if (symbol == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName) {
+  if (procName == nullptr) return GetProcAddress(module, nullptr);
+  return GetProcAddress(module, WideToUtf8(procName).c_str());
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == nullptr || dlclose(reinterpret_cast<void*>(module)) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void PlatformSetModuleFolder(const wchar_t* folder) {
+  std::lock_guard<std::mutex> hold(g_folderLock);
+  g_moduleFolder = folder != nullptr ? WideToUtf8(folder) : "";
+}

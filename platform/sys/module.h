@@ -1,0 +1,22 @@
+// The program file and modules loaded beside it.
+#pragma once
+
+#include "platform/sys/types.h"
+
+typedef intptr_t (*FARPROC)();
+
+// The program file's full path (from /proc/self/exe). With a null module, the program.
+// Answers the characters copied without the terminator; a short buffer gets the text cut
+// with ERROR_INSUFFICIENT_BUFFER and the answer equals `size`.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// A bare name ("mms.dll") is looked for in the program's folder, as "mms.so" and then as
+// given; a name with a folder is taken as it is.
+HMODULE LoadLibraryW(LPCWSTR fileName);
+FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName);
+FARPROC GetProcAddress(HMODULE module, const char* procName);
+BOOL FreeLibrary(HMODULE module);
+
+// Tests: the folder bare module names are looked for in instead of the program's (empty
+// string = the program's folder again).
+void PlatformSetModuleFolder(const wchar_t* folder);

@@ -1,0 +1,6 @@
+#include "platform/sys/options.h"
+
+PlatformOptions& GetPlatformOptions() {
+  static PlatformOptions options;
+  return options;
+}

@@ -1,0 +1,148 @@
+// Answers other processes' requests on the UI thread that owns the windows. The window
+// system is reached through weak references: without it no window is ever found.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "platform/sys/instance_endpoint.h"
+#include "platform/win/remote.h"
+#include "platform/win/win.h"
+
+#define GW_CHILD 5
+
+extern HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) __attribute__((weak));
+extern LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    __attribute__((weak));
+extern BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
+extern BOOL SetForegroundWindow(HWND hwnd) __attribute__((weak));
+extern BOOL IsWindow(HWND hwnd) __attribute__((weak));
+extern HWND GetParent(HWND hwnd) __attribute__((weak));
+extern HWND GetWindow(HWND hwnd, UINT relation) __attribute__((weak));
+extern DWORD GetCurrentThreadId() __attribute__((weak));
+extern BOOL PlatformPostThreadCallback(DWORD threadId, void (*fn)(void*), void* ctx)
+    __attribute__((weak));
+
+namespace {
+
+// How long the listener waits for the UI thread; the asking process waits a little longer.
+const int kUiTimeoutMs = 4000;
+
+bool HaveWindowSystem() {
+  return FindWindowW && SendMessageW && PostMessageW && SetForegroundWindow && IsWindow &&
+         GetParent && PlatformPostThreadCallback;
+}
+
+struct PendingCall {
+  std::mutex lock;
+  std::condition_variable done;
+  bool bDone = false;
+  IpcRequest request;
+  IpcReply reply;
+  std::shared_ptr<std::set<uint64_t>> granted;  // touched on the UI thread only
+};
+
+IpcReply Answer(int64_t result) {
+  IpcReply reply;
+  reply.status = IPC_ANSWERED;
+  reply.result = result;
+  return reply;
+}
+
+IpcReply FindOnUiThread(const IpcRequest& request, std::set<uint64_t>* granted) {
+  InEndpointLookup() = true;
+  HWND hwnd = FindWindowW(request.strClassName.c_str(), nullptr);
+  InEndpointLookup() = false;
+  if (hwnd == nullptr || IsRemoteWindow(hwnd) || GetParent(hwnd) != nullptr) return Answer(0);
+  granted->insert(reinterpret_cast<uint64_t>(hwnd));
+  return Answer(static_cast<int64_t>(reinterpret_cast<uintptr_t>(hwnd)));
+}
+
+// Only frames handed out by a find, still alive, and for the main window its first child.
+HWND ResolveTarget(const IpcRequest& request, const std::set<uint64_t>& granted) {
+  uint64_t frame = request.window & ~static_cast<uint64_t>(1);
+  if (granted.count(frame) == 0) return nullptr;
+  HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(frame));
+  if (!IsWindow(hwnd)) return nullptr;
+  if (request.kind != IPC_FOREGROUND && request.target == IPC_TARGET_MAIN_WINDOW)
+    return GetWindow ? GetWindow(hwnd, GW_CHILD) : nullptr;
+  return hwnd;
+}
+
+IpcReply HandleOnUiThread(const IpcRequest& request, std::set<uint64_t>* granted) {
+  if (request.kind == IPC_FIND) return FindOnUiThread(request, granted);
+  HWND target = ResolveTarget(request, *granted);
+  if (target == nullptr) return IpcReply();
+  WPARAM w = static_cast<WPARAM>(request.wParam);
+  LPARAM l = static_cast<LPARAM>(request.lParam);
+  switch (request.kind) {
+    case IPC_SEND:
+      return Answer(SendMessageW(target, request.message, w, l));
+    case IPC_POST:
+      return Answer(PostMessageW(target, request.message, w, l));
+    default: {
+      uintptr_t popupBit = static_cast<uintptr_t>(request.window & 1);
+      return Answer(SetForegroundWindow(
+          reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(target) | popupBit)));
+    }
+  }
+}
+
+void RunPendingCall(void* ctx) {
+  std::shared_ptr<PendingCall>* holder = static_cast<std::shared_ptr<PendingCall>*>(ctx);
+  std::shared_ptr<PendingCall> call = *holder;
+  delete holder;
+  IpcReply reply = HandleOnUiThread(call->request, call->granted.get());
+  std::lock_guard<std::mutex> hold(call->lock);
+  call->reply = reply;
+  call->bDone = true;
+  call->done.notify_one();
+}
+
+class CWindowRequestHandler : public IInstanceRequestHandler {
+ public:
+  explicit CWindowRequestHandler(unsigned long uiThreadId) : m_uiThreadId(uiThreadId) {}
+
+  IpcReply Handle(const IpcRequest& request) override {
+    if ((request.kind == IPC_SEND || request.kind == IPC_POST) &&
+        !IsAcceptedRemoteMessage(request.target, request.message))
+      return IpcReply();
+    if (!HaveWindowSystem() || m_uiThreadId == 0) return IpcReply();
+    auto call = std::make_shared<PendingCall>();
+    call->request = request;
+    call->granted = m_granted;
+    auto* holder = new std::shared_ptr<PendingCall>(call);
+    if (!PlatformPostThreadCallback(static_cast<DWORD>(m_uiThreadId), RunPendingCall, holder)) {
+      delete holder;  // the UI thread has no queue yet: the instance is still starting
+      return IpcReply();
+    }
+    std::unique_lock<std::mutex> lock(call->lock);
+    if (!call->done.wait_for(lock, std::chrono::milliseconds(kUiTimeoutMs),
+                             [&] { return call->bDone; }))
+      return IpcReply();
+    return call->reply;
+  }
+
+ private:
+  unsigned long m_uiThreadId;
+  std::shared_ptr<std::set<uint64_t>> m_granted = std::make_shared<std::set<uint64_t>>();
+};
+
+}  // namespace
+
+bool& InEndpointLookup() {
+  static thread_local bool inLookup = false;
+  return inLookup;
+}
+
+unsigned long CurrentWindowThreadId() {
+  if (GetCurrentThreadId) return GetCurrentThreadId();
+  return static_cast<unsigned long>(syscall(SYS_gettid));
+}
+
+std::unique_ptr<IInstanceRequestHandler> MakeWindowRequestHandler(unsigned long uiThreadId) {
+  return std::unique_ptr<IInstanceRequestHandler>(new CWindowRequestHandler(uiThreadId));
+}
