@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/surface_blend.h"
 
 using namespace gdi;
 
@@ -231,4 +232,31 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
   };
   RECT d = ToDevice(dst, x, y, x + width, y + height);
   return ScalePixels(dst, d, src, sx, sy, widthSrc, heightSrc, op) ? TRUE : FALSE;
+}
+
+BOOL PlatformBlendSurface(HDC hdc, int x, int y, cairo_surface_t* surface) {
+  if (!IsDc(hdc) || surface == nullptr ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return FALSE;
+  Target t;
+  if (!BeginWrite(hdc, &t)) return FALSE;
+  cairo_surface_flush(surface);
+  const auto* src = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+  int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+  int stride = cairo_image_surface_get_stride(surface) / 4;
+  int x0 = x + hdc->origin.x, y0 = y + hdc->origin.y;
+  RECT r{x0, y0, x0 + sw, y0 + sh};
+  if (!ClipToTarget(t, &r)) return TRUE;
+  for (int yy = r.top; yy < r.bottom; ++yy) {
+    const uint32_t* in = src + size_t(yy - y0) * stride - x0;
+    uint32_t* out = t.pixels + size_t(yy) * t.stride;
+    for (int xx = r.left; xx < r.right; ++xx) {
+      uint32_t p = in[xx];
+      if ((p >> 24) == 0) continue;
+      uint32_t v = BlendOver(p, out[xx], 255);
+      out[xx] = t.bOpaque ? (v | 0xFF000000u) : v;
+    }
+  }
+  EndWrite(t, r);
+  return TRUE;
 }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/win/surface.h"
 
 namespace gdi {
 namespace {
@@ -343,4 +344,11 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT objectType) {
       return hdc->font;
   }
   return nullptr;
+}
+
+BOOL PlatformBrushColor(HBRUSH brush, COLORREF* color) {
+  auto* b = static_cast<GdiBrush*>(LookUp(brush, ObjectKind::Brush));
+  if (b == nullptr || b->bNull || color == nullptr) return FALSE;
+  *color = b->color;
+  return TRUE;
 }

@@ -38,9 +38,13 @@ TEST_F(TextTest, DrawsInkInsideItsRectangleOnly) {
   EXPECT_GT(DrawTextW(canvas.dc(), L"Hello world, a long line", -1, &r, 0x8824), 0);
   int inked = canvas.CountWhere(IsInked);
   EXPECT_GT(inked, 20);
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 200; ++x)
-      if (x < 10 || x >= 60 || y < 10 || y >= 40) ASSERT_FALSE(IsInked(canvas.At(x, y)));
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (x < 10 || x >= 60 || y < 10 || y >= 40) {
+        ASSERT_FALSE(IsInked(canvas.At(x, y))) << x << "," << y;
+      }
+    }
+  }
   SelectObject(canvas.dc(), old);
   EXPECT_TRUE(DeleteObject(font));
 }
