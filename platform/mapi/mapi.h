@@ -12,19 +12,8 @@ typedef char* LPSTR;
 typedef const IID* LPCIID;
 
 // ---- COM base --------------------------------------------------------------------------
-#ifndef MORVANE_IUNKNOWN_DECLARED
-#define MORVANE_IUNKNOWN_DECLARED
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  virtual ~IUnknown() = default;
-};
-typedef IUnknown* LPUNKNOWN;
-inline const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-#endif
+// IUnknown and IID_IUnknown are the platform's COM ones.
+#include "platform/sys/com.h"
 
 inline const IID IID_IMAPISession = {0x00020300, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline const IID IID_IMAPITable = {0x00020301, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -54,8 +43,12 @@ inline const IID IID_IMAPIFolder = {0x0002030C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 
 #define MAPI_E_TOO_BIG ((HRESULT)0x80040305L)
 #define MAPI_E_CORRUPT_STORE ((HRESULT)0x80040600L)
 #define MAPI_E_COLLISION ((HRESULT)0x80040604L)
+#define MAPI_E_HAS_FOLDERS ((HRESULT)0x80040609L)
+#define MAPI_E_HAS_MESSAGES ((HRESULT)0x8004060AL)
+#define MAPI_E_FOLDER_CYCLE ((HRESULT)0x8004060BL)
 #define MAPI_E_NOT_INITIALIZED ((HRESULT)0x80040605L)
 #define MAPI_W_ERRORS_RETURNED ((HRESULT)0x00040380L)
+#define MAPI_W_PARTIAL_COMPLETION ((HRESULT)0x00040680L)
 
 // ---- Flags -----------------------------------------------------------------------------
 #define MAPI_UNICODE 0x80000000u

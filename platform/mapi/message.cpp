@@ -1,0 +1,108 @@
+// A message object. Values written with SetProps reach the store at once (a new message is
+// stored by its first SetProps or SaveChanges), so a caller that sets values and releases
+// the message without saving loses nothing.
+#include <mutex>
+
+#include "platform/mapi/objects.h"
+
+namespace {
+class CMessageObject : public CRefCounted<IMessage> {
+ public:
+  CMessageObject(StoreDbPtr db, int64_t messageId, int64_t folderId, int64_t storeId)
+      : m_db(std::move(db)), m_nId(messageId), m_nFolderId(folderId), m_nStoreId(storeId) {}
+
+  bool Load() { return LoadMessageProps(*m_db, m_nId, &m_nStoreId, &m_nFolderId, &m_props); }
+
+  HRESULT SaveChanges(ULONG ulFlags) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_nId) return S_OK;
+    return Store({});
+  }
+
+  HRESULT GetProps(LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues,
+                   LPSPropValue* lppPropArray) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<ULONG> tags;
+    if (lpPropTagArray) {
+      tags = TagsOf(lpPropTagArray);
+    } else {
+      for (const PropVal& prop : m_props) tags.push_back(prop.ulTag);
+      if (m_nId) tags.insert(tags.end(), {PR_ENTRYID, PR_PARENT_ENTRYID, PR_STORE_ENTRYID});
+      tags.push_back(PR_OBJECT_TYPE);
+    }
+    return AnswerGetProps(
+        tags, ulFlags, [this](ULONG tag) { return Read(tag); }, lpcValues, lppPropArray);
+  }
+
+  HRESULT SetProps(ULONG cValues, LPSPropValue lpPropArray,
+                   LPSPropProblemArray* lppProblems) override {
+    if (!lpPropArray) return MAPI_E_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<ULONG> failed, order;
+    for (ULONG i = 0; i < cValues; ++i) order.push_back(lpPropArray[i].ulPropTag);
+    std::vector<PropVal> values = ValuesOf(cValues, lpPropArray, &failed);
+    HRESULT hr = m_nId ? UpdateMessage(*m_db, m_nId, values, &failed) : Store(values);
+    if (FAILED(hr)) return hr;
+    Load();
+    return AnswerProblems(failed, order, lppProblems);
+  }
+
+  HRESULT DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropProblemArray* lppProblems) override {
+    if (!lpPropTagArray) return MAPI_E_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (lppProblems) *lppProblems = nullptr;
+    if (!m_nId) return MAPI_E_NO_SUPPORT;
+    HRESULT hr = DeleteMessageProps(*m_db, m_nId, TagsOf(lpPropTagArray));
+    if (SUCCEEDED(hr)) Load();
+    return hr;
+  }
+
+ protected:
+  bool Answers(REFIID riid) const override { return riid == IID_IMessage || riid == IID_IMAPIProp; }
+
+ private:
+  HRESULT Store(const std::vector<PropVal>& values) {
+    int64_t id = 0;
+    HRESULT hr = InsertMessage(*m_db, m_nFolderId, values, &id);
+    if (FAILED(hr)) return hr;
+    m_nId = id;
+    Load();
+    return S_OK;
+  }
+
+  PropVal Read(ULONG tag) const {
+    bool bindsTag = false;
+    if (!MessageColumnSql(tag, &bindsTag)) {
+      if (!m_nId && PROP_ID(tag) != PROP_ID(PR_OBJECT_TYPE))
+        return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+      return ComputedMessageProp(tag, m_nId, m_nStoreId, m_nFolderId);
+    }
+    for (const PropVal& prop : m_props) {
+      if (PROP_ID(prop.ulTag) != PROP_ID(tag)) continue;
+      PropVal answer = ConvertForRequest(prop, tag);
+      if (!answer.IsError()) return answer;
+    }
+    return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+  }
+
+  std::mutex m_lock;
+  StoreDbPtr m_db;
+  int64_t m_nId;  // 0 until a new message is stored
+  int64_t m_nFolderId;
+  int64_t m_nStoreId;
+  std::vector<PropVal> m_props;
+};
+}  // namespace
+
+IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId) {
+  auto* message = new CMessageObject(db, messageId, 0, 0);
+  if (!message->Load()) {
+    message->Release();
+    return nullptr;
+  }
+  return message;
+}
+
+IMessage* NewPendingMessage(const StoreDbPtr& db, int64_t folderId, int64_t storeId) {
+  return new CMessageObject(db, 0, folderId, storeId);
+}

@@ -1,0 +1,81 @@
+// The service's objects behind the MAPI interfaces: session, store, folder, message, table.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/mapi/props.h"
+#include "platform/mapi/store_db.h"
+#include "platform/mapi/store_ops.h"
+
+typedef std::shared_ptr<CStoreDb> StoreDbPtr;
+
+// Reference counting and QueryInterface for one interface chain.
+template <class Iface>
+class CRefCounted : public Iface {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || Answers(riid)) {
+      *ppv = static_cast<Iface*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++m_cRef; }
+  ULONG Release() override {
+    ULONG count = --m_cRef;
+    if (count == 0) delete this;
+    return count;
+  }
+
+ protected:
+  virtual bool Answers(REFIID riid) const = 0;
+  virtual ~CRefCounted() = default;
+
+ private:
+  std::atomic<ULONG> m_cRef{1};
+};
+
+// Answers a GetProps call from a function that reads one tag.
+HRESULT AnswerGetProps(const std::vector<ULONG>& tags, ULONG flags,
+                       const std::function<PropVal(ULONG)>& read, ULONG* lpcValues,
+                       LPSPropValue* lppPropArray);
+// Converts the caller's values; tags of unusable values land in failed.
+std::vector<PropVal> ValuesOf(ULONG cValues, const SPropValue* values, std::vector<ULONG>* failed);
+// A problem array for the tags that were not set (none when all were).
+HRESULT AnswerProblems(const std::vector<ULONG>& failed, const std::vector<ULONG>& order,
+                       LPSPropProblemArray* lppProblems);
+HRESULT CompareIds(ULONG cb1, LPENTRYID id1, ULONG cb2, LPENTRYID id2, ULONG* result);
+// Opens the object an identifier names; storeId 0 allows any store.
+HRESULT OpenObject(const StoreDbPtr& db, int64_t storeId, ULONG cb, LPENTRYID id, ULONG* objType,
+                   IUnknown** unk);
+std::vector<int64_t> MessageIdsOf(LPENTRYLIST list, bool* invalid);
+
+IMsgStore* NewStoreObject(const StoreDbPtr& db, int64_t storeId);
+IMAPIFolder* NewFolderObject(const StoreDbPtr& db, int64_t folderId, int64_t storeId);
+IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId);
+IMessage* NewPendingMessage(const StoreDbPtr& db, int64_t folderId, int64_t storeId);
+// The folder id behind a folder object of this service; 0 for anything else.
+int64_t FolderIdOf(LPVOID folder);
+
+// The rows of a table: loaded for these columns in this order.
+struct TableSortKey {
+  ULONG ulTag;
+  bool bDescending;
+};
+typedef std::vector<std::vector<PropVal>> TableRows;
+class CTableSource {
+ public:
+  virtual ~CTableSource() = default;
+  virtual HRESULT Load(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort,
+                       TableRows* rows) = 0;
+  virtual int64_t Count() = 0;
+};
+IMAPITable* NewTable(std::unique_ptr<CTableSource> source, std::vector<ULONG> defaultColumns);
+std::unique_ptr<CTableSource> NewContentsSource(const StoreDbPtr& db, int64_t folderId);
+std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId);
+std::unique_ptr<CTableSource> NewStoresSource(const StoreDbPtr& db);

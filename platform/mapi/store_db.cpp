@@ -1,0 +1,408 @@
+#include "platform/mapi/store_db.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/mapi/notify_hub.h"
+#include "platform/mapi/store_ops.h"
+#include "platform/sys/options.h"
+
+// The platform options live in the system library; a program without it has no options.
+PlatformOptions& GetPlatformOptions() __attribute__((weak));
+
+namespace {
+constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 15000;
+constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
+constexpr off_t kBellTruncateSize = 4096;
+
+std::mutex g_registryLock;
+std::map<std::string, std::weak_ptr<CStoreDb>>& Registry() {
+  static auto* registry = new std::map<std::string, std::weak_ptr<CStoreDb>>;
+  return *registry;
+}
+
+std::mutex g_pathLock;
+std::string g_strStorePath;
+
+thread_local std::string t_strLastError;
+
+bool MakeParentDirs(const std::string& path) {
+  size_t pos = 0;
+  while ((pos = path.find('/', pos + 1)) != std::string::npos) {
+    std::string dir = path.substr(0, pos);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+const char* const kSchemaV1[] = {
+    "CREATE TABLE stores(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, email TEXT,"
+    " platform INTEGER NOT NULL DEFAULT 0, is_default INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE folders(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER NOT NULL,"
+    " parent_id INTEGER, name TEXT NOT NULL, folder_type INTEGER NOT NULL,"
+    " role INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX folders_parent ON folders(parent_id)",
+    "CREATE INDEX folders_store_role ON folders(store_id, role)",
+    "CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER NOT NULL,"
+    " folder_id INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0, status INTEGER,"
+    " sender_name TEXT, sender_addr TEXT, subject TEXT, class TEXT, delivery_time INTEGER,"
+    " mod_time INTEGER NOT NULL, creation_time INTEGER NOT NULL, size INTEGER,"
+    " sim_index INTEGER, body TEXT, display_to TEXT)",
+    "CREATE INDEX messages_folder ON messages(folder_id)",
+    "CREATE TABLE message_props(message_id INTEGER NOT NULL, tag INTEGER NOT NULL, value,"
+    " PRIMARY KEY(message_id, tag)) WITHOUT ROWID",
+    "CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, time INTEGER NOT NULL,"
+    " event INTEGER NOT NULL, obj_type INTEGER NOT NULL, store_id INTEGER NOT NULL,"
+    " obj BLOB, parent BLOB, old_obj BLOB, old_parent BLOB)",
+    "CREATE TABLE sim_card(id INTEGER PRIMARY KEY CHECK(id = 1), capacity INTEGER NOT NULL,"
+    " present INTEGER NOT NULL)",
+    "INSERT INTO sim_card(id, capacity, present) VALUES(1, 20, 1)",
+    "CREATE TABLE sim_messages(slot INTEGER PRIMARY KEY, address TEXT, address_type INTEGER,"
+    " num_plan INTEGER, receive_time TEXT, header BLOB, text TEXT)",
+    "CREATE TABLE mail_queue(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER NOT NULL,"
+    " sender_name TEXT, sender_addr TEXT, subject TEXT, body TEXT, delivery_time INTEGER)",
+};
+
+// Schema steps from each version to the next; index 0 moves version 1 to 2.
+const std::vector<std::vector<const char*>>& Migrations() {
+  static const std::vector<std::vector<const char*>> steps;
+  return steps;
+}
+}  // namespace
+
+int64_t FileTimeNow() {
+  using namespace std::chrono;
+  int64_t unix100ns =
+      duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
+  return unix100ns + 116444736000000000LL;
+}
+
+void SetLastStoreError(const std::string& text) {
+  t_strLastError = text;
+}
+
+const char* PlatformGetLastStoreError() {
+  return t_strLastError.c_str();
+}
+
+void PlatformSetStorePath(const char* utf8Path) {
+  std::lock_guard<std::mutex> lock(g_pathLock);
+  g_strStorePath = utf8Path ? utf8Path : "";
+}
+
+std::string ResolveStorePath() {
+  {
+    std::lock_guard<std::mutex> lock(g_pathLock);
+    if (!g_strStorePath.empty()) return g_strStorePath;
+  }
+  if (&GetPlatformOptions && !GetPlatformOptions().storePath.empty())
+    return GetPlatformOptions().storePath;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/morvane/store.db";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/morvane/store.db";
+}
+
+const char* PlatformGetStorePath(char* buffer, size_t cchBuffer) {
+  if (!buffer || cchBuffer == 0) return nullptr;
+  std::string path = ResolveStorePath();
+  std::strncpy(buffer, path.c_str(), cchBuffer - 1);
+  buffer[cchBuffer - 1] = 0;
+  return buffer;
+}
+
+// ---- CStatement ------------------------------------------------------------------------
+CStatement::~CStatement() {
+  if (m_pStmt) {
+    sqlite3_reset(m_pStmt);
+    sqlite3_clear_bindings(m_pStmt);
+  }
+}
+
+CStatement::CStatement(CStatement&& other) noexcept : m_pDb(other.m_pDb), m_pStmt(other.m_pStmt) {
+  other.m_pStmt = nullptr;
+}
+
+CStatement& CStatement::Bind(int index, int64_t value) {
+  if (m_pStmt) sqlite3_bind_int64(m_pStmt, index, value);
+  return *this;
+}
+
+CStatement& CStatement::Bind(int index, const std::string& text) {
+  if (m_pStmt)
+    sqlite3_bind_text(m_pStmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+CStatement& CStatement::Bind(int index, const EntryBytes& blob) {
+  if (!m_pStmt) return *this;
+  if (blob.empty())
+    sqlite3_bind_null(m_pStmt, index);
+  else
+    sqlite3_bind_blob(m_pStmt, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+CStatement& CStatement::BindNull(int index) {
+  if (m_pStmt) sqlite3_bind_null(m_pStmt, index);
+  return *this;
+}
+
+int CStatement::Step() {
+  return m_pStmt ? sqlite3_step(m_pStmt) : SQLITE_MISUSE;
+}
+
+std::string CStatement::Text(int col) const {
+  const unsigned char* text = sqlite3_column_text(m_pStmt, col);
+  if (!text) return std::string();
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(m_pStmt, col)));
+}
+
+EntryBytes CStatement::Blob(int col) const {
+  const void* data = sqlite3_column_blob(m_pStmt, col);
+  int size = sqlite3_column_bytes(m_pStmt, col);
+  if (!data || size <= 0) return EntryBytes();
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  return EntryBytes(bytes, bytes + size);
+}
+
+// ---- CStoreDb --------------------------------------------------------------------------
+std::shared_ptr<CStoreDb> CStoreDb::Acquire(const std::string& path, std::string* error) {
+  std::lock_guard<std::mutex> lock(g_registryLock);
+  auto& registry = Registry();
+  auto it = registry.find(path);
+  if (it != registry.end()) {
+    if (auto existing = it->second.lock()) return existing;
+  }
+  std::shared_ptr<CStoreDb> db(new CStoreDb(path));
+  if (!db->Open(error)) return nullptr;
+  registry[path] = db;
+  return db;
+}
+
+CStoreDb::CStoreDb(std::string path) : m_strPath(std::move(path)) {}
+
+CStoreDb::~CStoreDb() {
+  if (m_pHub) m_pHub->Shutdown();
+  m_pHub.reset();
+  for (auto& entry : m_statements) sqlite3_finalize(entry.second);
+  if (m_pDb) sqlite3_close_v2(m_pDb);
+}
+
+bool CStoreDb::Open(std::string* error) {
+  struct stat st;
+  bool exists = stat(m_strPath.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    *error = "not a Morvane message store (not a regular file): " + m_strPath;
+    return false;
+  }
+  if (exists && access(m_strPath.c_str(), R_OK) != 0) {
+    *error = "the message store cannot be read: " + m_strPath;
+    return false;
+  }
+  // A file marked read-only for everyone counts as read-only even for a superuser.
+  if (exists && (access(m_strPath.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+    *error = "the message store is read-only: " + m_strPath;
+    return false;
+  }
+  if (!exists && !MakeParentDirs(m_strPath)) {
+    *error = "cannot create the folder of the message store: " + m_strPath;
+    return false;
+  }
+  int rc =
+      sqlite3_open_v2(m_strPath.c_str(), &m_pDb,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = "cannot open the message store: " + m_strPath;
+    return false;
+  }
+  sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(m_pDb, 1);
+  if (!CheckAndMigrate(error)) return false;
+  m_pHub.reset(new CNotifyHub(this));
+  return true;
+}
+
+bool CStoreDb::CheckAndMigrate(std::string* error) {
+  const std::string notStore = "not a Morvane message store: " + m_strPath;
+  auto readInt = [this](const char* sql, int64_t* value) {
+    CStatement stmt = Prepare(sql);
+    if (!stmt.IsValid()) return false;
+    int rc = stmt.Step();
+    if (rc != SQLITE_ROW) return false;
+    *value = stmt.Int(0);
+    return true;
+  };
+  int64_t appId = 0, tableCount = 0, version = 0;
+  if (!readInt("PRAGMA application_id", &appId) ||
+      !readInt("SELECT count(*) FROM sqlite_master", &tableCount)) {
+    *error = notStore;
+    return false;
+  }
+  if (appId != kApplicationId && tableCount > 0) {
+    *error = notStore;
+    return false;
+  }
+  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL")) {
+    *error = "cannot write the message store: " + m_strPath;
+    return false;
+  }
+  if (!Begin()) {
+    *error = "the message store stays locked: " + m_strPath;
+    return false;
+  }
+  // Another process may have set the file up meanwhile: look again inside the transaction.
+  readInt("PRAGMA application_id", &appId);
+  readInt("PRAGMA user_version", &version);
+  if (appId != kApplicationId) {
+    if (!CreateSchema()) {
+      Rollback();
+      *error = "cannot create the message store: " + m_strPath;
+      return false;
+    }
+    version = kSchemaVersion;
+  }
+  if (version > kSchemaVersion) {
+    Rollback();
+    *error = "the message store was made by a newer version: " + m_strPath;
+    return false;
+  }
+  const auto& steps = Migrations();
+  for (int64_t v = version; v < kSchemaVersion; ++v) {
+    for (const char* sql : steps[static_cast<size_t>(v - 1)]) {
+      if (!Exec(sql)) {
+        Rollback();
+        *error = "cannot upgrade the message store: " + m_strPath;
+        return false;
+      }
+    }
+  }
+  std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+  if (!Exec(setVersion.c_str()) || !Commit()) {
+    *error = "cannot write the message store: " + m_strPath;
+    return false;
+  }
+  return true;
+}
+
+bool CStoreDb::CreateSchema() {
+  for (const char* sql : kSchemaV1)
+    if (!Exec(sql)) return false;
+  std::string setId = "PRAGMA application_id=" + std::to_string(kApplicationId);
+  if (!Exec(setId.c_str())) return false;
+  int64_t id = 0;
+  if (FAILED(InsertStore(*this, L"SMS", L"", true, true, &id))) return false;
+  if (FAILED(InsertStore(*this, L"ActiveSync", L"", true, false, &id))) return false;
+  return true;
+}
+
+CStatement CStoreDb::Prepare(const char* sql) {
+  auto it = m_statements.find(sql);
+  if (it != m_statements.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return CStatement(m_pDb, it->second);
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(m_pDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    if (stmt) sqlite3_finalize(stmt);
+    return CStatement(m_pDb, nullptr);
+  }
+  m_statements.emplace(sql, stmt);
+  return CStatement(m_pDb, stmt);
+}
+
+bool CStoreDb::Exec(const char* sql) {
+  return sqlite3_exec(m_pDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int64_t CStoreDb::LastChangeSeq() {
+  CStatement stmt = Prepare("SELECT coalesce(max(seq), 0) FROM changes");
+  return stmt.Step() == SQLITE_ROW ? stmt.Int(0) : 0;
+}
+
+bool CStoreDb::Begin() {
+  if (m_nTxnDepth++ > 0) return true;
+  m_bTxnLogged = false;
+  if (Exec("BEGIN IMMEDIATE")) return true;
+  m_nTxnDepth = 0;
+  return false;
+}
+
+bool CStoreDb::Commit() {
+  if (m_nTxnDepth == 0) return false;
+  if (--m_nTxnDepth > 0) return true;
+  if (!Exec("COMMIT")) {
+    Exec("ROLLBACK");
+    return false;
+  }
+  if (m_bTxnLogged) RingBell();
+  return true;
+}
+
+void CStoreDb::Rollback() {
+  if (m_nTxnDepth == 0) return;
+  m_nTxnDepth = 0;
+  Exec("ROLLBACK");
+}
+
+bool CStoreDb::LogChange(const ChangeRecord& change) {
+  CStatement stmt = Prepare(
+      "INSERT INTO changes(time, event, obj_type, store_id, obj, parent, old_obj, old_parent)"
+      " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+  stmt.Bind(1, FileTimeNow())
+      .Bind(2, static_cast<int64_t>(change.ulEvent))
+      .Bind(3, static_cast<int64_t>(change.ulObjType))
+      .Bind(4, change.nStoreId)
+      .Bind(5, change.obj)
+      .Bind(6, change.parent)
+      .Bind(7, change.oldObj)
+      .Bind(8, change.oldParent);
+  if (stmt.Step() != SQLITE_DONE) return false;
+  m_bTxnLogged = true;
+  if (++m_nChangesSincePrune >= 512) PruneChanges();
+  return true;
+}
+
+void CStoreDb::PruneChanges() {
+  m_nChangesSincePrune = 0;
+  CStatement stmt = Prepare("DELETE FROM changes WHERE time < ?");
+  stmt.Bind(1, FileTimeNow() - kChangeLogKeep);
+  stmt.Step();
+}
+
+void CStoreDb::RingBell() {
+  int fd = open(BellPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  char byte = 1;
+  ssize_t written = write(fd, &byte, 1);
+  (void)written;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size >= kBellTruncateSize) {
+    int truncated = ftruncate(fd, 0);
+    (void)truncated;
+  }
+  close(fd);
+}
+
+// ---- CWriteTxn -------------------------------------------------------------------------
+CWriteTxn::CWriteTxn(CStoreDb& db) : m_db(db), m_guard(db.Mutex()), m_bOpen(db.Begin()) {}
+
+CWriteTxn::~CWriteTxn() {
+  if (m_bOpen) m_db.Rollback();
+}
+
+bool CWriteTxn::Commit() {
+  if (!m_bOpen) return false;
+  m_bOpen = false;
+  return m_db.Commit();
+}

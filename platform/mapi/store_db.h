@@ -1,0 +1,116 @@
+// The store database of one process: one SQLite connection shared by every session on the
+// same path, its schema, write transactions with their change-log rows, and the doorbell
+// rung after each commit.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/mapi/entry_id.h"
+
+class CNotifyHub;
+
+// A prepared statement of the connection's cache; reset and unbound when it goes.
+class CStatement {
+ public:
+  CStatement(sqlite3* db, sqlite3_stmt* stmt) : m_pDb(db), m_pStmt(stmt) {}
+  ~CStatement();
+  CStatement(const CStatement&) = delete;
+  CStatement& operator=(const CStatement&) = delete;
+  CStatement(CStatement&& other) noexcept;
+
+  bool IsValid() const { return m_pStmt != nullptr; }
+  CStatement& Bind(int index, int64_t value);
+  CStatement& Bind(int index, const std::string& text);
+  CStatement& Bind(int index, const EntryBytes& blob);
+  CStatement& BindNull(int index);
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step();
+  int64_t Int(int col) const { return sqlite3_column_int64(m_pStmt, col); }
+  bool IsNull(int col) const { return sqlite3_column_type(m_pStmt, col) == SQLITE_NULL; }
+  std::string Text(int col) const;
+  EntryBytes Blob(int col) const;
+  sqlite3_stmt* Raw() const { return m_pStmt; }
+
+ private:
+  sqlite3* m_pDb;
+  sqlite3_stmt* m_pStmt;
+};
+
+struct ChangeRecord {
+  ULONG ulEvent = 0;
+  ULONG ulObjType = 0;
+  int64_t nStoreId = 0;
+  EntryBytes obj, parent, oldObj, oldParent;
+};
+
+class CStoreDb {
+ public:
+  // The process's connection to the database at path, opened (and created when missing) on
+  // first use. Null with a reason in error when the file cannot serve as a store.
+  static std::shared_ptr<CStoreDb> Acquire(const std::string& path, std::string* error);
+  ~CStoreDb();
+
+  const std::string& Path() const { return m_strPath; }
+  std::string BellPath() const { return m_strPath + ".bell"; }
+  std::recursive_mutex& Mutex() { return m_lock; }
+  sqlite3* Handle() { return m_pDb; }
+  CNotifyHub& Hub() { return *m_pHub; }
+
+  // Caller holds Mutex().
+  CStatement Prepare(const char* sql);
+  bool Exec(const char* sql);
+  int64_t LastInsertId() { return sqlite3_last_insert_rowid(m_pDb); }
+  int Changes() { return sqlite3_changes(m_pDb); }
+  int64_t LastChangeSeq();
+
+  // Write transactions; Commit rings the doorbell when change-log rows were written.
+  bool Begin();
+  bool Commit();
+  void Rollback();
+  bool LogChange(const ChangeRecord& change);
+  void RingBell();
+
+ private:
+  explicit CStoreDb(std::string path);
+  bool Open(std::string* error);
+  bool CheckAndMigrate(std::string* error);
+  bool CreateSchema();
+  void PruneChanges();
+
+  std::string m_strPath;
+  sqlite3* m_pDb = nullptr;
+  std::recursive_mutex m_lock;
+  std::map<std::string, sqlite3_stmt*> m_statements;
+  std::unique_ptr<CNotifyHub> m_pHub;
+  int m_nTxnDepth = 0;
+  bool m_bTxnLogged = false;
+  int m_nChangesSincePrune = 0;
+};
+
+// Holds the connection's lock and a write transaction; rolls back unless committed.
+class CWriteTxn {
+ public:
+  explicit CWriteTxn(CStoreDb& db);
+  ~CWriteTxn();
+  bool IsOpen() const { return m_bOpen; }
+  bool Commit();
+
+ private:
+  CStoreDb& m_db;
+  std::lock_guard<std::recursive_mutex> m_guard;
+  bool m_bOpen;
+};
+
+// Time now as a FILETIME count (100 ns since 1601, UTC).
+int64_t FileTimeNow();
+
+// The database path that a logon opens now.
+std::string ResolveStorePath();
+// Why the last open of this thread failed.
+void SetLastStoreError(const std::string& text);

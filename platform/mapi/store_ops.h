@@ -1,0 +1,86 @@
+// The store's operations on the database. Each runs in one write transaction together with
+// the change-log rows that announce it (nested calls join the caller's transaction).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/mapi/props.h"
+#include "platform/mapi/store_db.h"
+
+enum FolderRole {
+  kRoleUser = 0,
+  kRoleSubtree = 1,
+  kRoleInbox = 2,
+  kRoleOutbox = 3,
+  kRoleSentItems = 4,
+  kRoleDeletedItems = 5,
+  kRoleDrafts = 6,
+  kRoleSearchRoot = 7,
+};
+
+struct StoreInfo {
+  int64_t nId = 0;
+  std::string strName;
+  std::string strEmail;  // "Name <address>"; empty for the platform's stores
+  bool bPlatform = false;
+  bool bDefault = false;
+};
+
+struct FolderInfo {
+  int64_t nId = 0;
+  int64_t nStoreId = 0;
+  int64_t nParentId = 0;  // 0 for the IPM subtree
+  std::string strName;
+  ULONG ulFolderType = 0;
+  int nRole = kRoleUser;
+};
+
+// ---- Stores ----------------------------------------------------------------------------
+// Inserts a store with its IPM subtree and standard folders; announces nothing.
+HRESULT InsertStore(CStoreDb& db, const std::wstring& name, const std::wstring& email,
+                    bool platform, bool isDefault, int64_t* storeId);
+// An e-mail store: announced with a created and then a modified event.
+HRESULT CreateStore(CStoreDb& db, const std::string& name, const std::string& email,
+                    int64_t* storeId);
+HRESULT DeleteStore(CStoreDb& db, int64_t storeId);
+HRESULT SetStoreProps(CStoreDb& db, int64_t storeId, const std::vector<PropVal>& props,
+                      std::vector<ULONG>* failedTags);
+bool LoadStore(CStoreDb& db, int64_t storeId, StoreInfo* info);
+std::vector<StoreInfo> ListStores(CStoreDb& db);
+bool FindStoreByName(CStoreDb& db, const std::string& name, StoreInfo* info);
+int64_t FolderOfRole(CStoreDb& db, int64_t storeId, int role);
+PropVal StoreProp(CStoreDb& db, const StoreInfo& store, ULONG tag);
+
+// ---- Folders ---------------------------------------------------------------------------
+bool LoadFolder(CStoreDb& db, int64_t folderId, FolderInfo* info);
+std::vector<FolderInfo> ChildFolders(CStoreDb& db, int64_t parentId);
+// A child of that name is opened instead when openIfExists, else MAPI_E_COLLISION.
+HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
+                     int64_t* folderId);
+HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t destId,
+                   const std::string& newName, ULONG flags);
+HRESULT DeleteFolder(CStoreDb& db, int64_t parentId, int64_t folderId, ULONG flags);
+HRESULT EmptyFolder(CStoreDb& db, int64_t folderId);
+HRESULT SetFolderProps(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
+                       std::vector<ULONG>* failedTags);
+PropVal FolderProp(CStoreDb& db, const FolderInfo& folder, ULONG tag);
+int64_t CountMessages(CStoreDb& db, int64_t folderId, bool unreadOnly);
+
+// ---- Messages --------------------------------------------------------------------------
+// The SQL expression of a message property for a query on "messages m"; the text "?"
+// marks where the tag itself is bound. Null for properties the service computes.
+const char* MessageColumnSql(ULONG tag, bool* bindsTag);
+// Every stored property of a message (fixed columns by their own tags, and the others).
+bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t* folderId,
+                      std::vector<PropVal>* props);
+PropVal ComputedMessageProp(ULONG tag, int64_t messageId, int64_t storeId, int64_t folderId);
+HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
+                      int64_t* messageId);
+HRESULT UpdateMessage(CStoreDb& db, int64_t messageId, const std::vector<PropVal>& props,
+                      std::vector<ULONG>* failedTags);
+HRESULT DeleteMessageProps(CStoreDb& db, int64_t messageId, const std::vector<ULONG>& tags);
+// Moves or copies those messages of srcFolder; others are skipped (a partial completion).
+HRESULT CopyMessages(CStoreDb& db, int64_t srcFolderId, const std::vector<int64_t>& ids,
+                     int64_t destFolderId, bool move);
+HRESULT DeleteMessages(CStoreDb& db, int64_t folderId, const std::vector<int64_t>& ids);

@@ -1,0 +1,293 @@
+// Tables: a snapshot of rows taken when first read after creation, a new column set or a
+// sort; the read position persists between reads and starts again at the top after a sort.
+#include <algorithm>
+#include <mutex>
+
+#include "platform/mapi/objects.h"
+
+namespace {
+class CTable : public CRefCounted<IMAPITable> {
+ public:
+  CTable(std::unique_ptr<CTableSource> source, std::vector<ULONG> columns)
+      : m_pSource(std::move(source)), m_columns(std::move(columns)) {}
+
+  HRESULT SetColumns(LPSPropTagArray lpPropTagArray, ULONG ulFlags) override {
+    if (!lpPropTagArray || lpPropTagArray->cValues == 0) return MAPI_E_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_columns = TagsOf(lpPropTagArray);
+    m_bLoaded = false;
+    return S_OK;
+  }
+
+  HRESULT GetRowCount(ULONG ulFlags, ULONG* lpulCount) override {
+    if (!lpulCount) return MAPI_E_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_bLoaded) {
+      *lpulCount = static_cast<ULONG>(m_rows.size());
+      return S_OK;
+    }
+    int64_t count = m_pSource->Count();
+    if (count < 0) return MAPI_E_CALL_FAILED;
+    *lpulCount = static_cast<ULONG>(count);
+    return S_OK;
+  }
+
+  HRESULT SeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    HRESULT hr = EnsureLoaded();
+    if (FAILED(hr)) return hr;
+    int64_t size = static_cast<int64_t>(m_rows.size());
+    int64_t origin = bkOrigin == BOOKMARK_BEGINNING ? 0
+                     : bkOrigin == BOOKMARK_CURRENT ? m_nPosition
+                     : bkOrigin == BOOKMARK_END     ? size
+                                                    : -1;
+    if (origin < 0) return MAPI_E_INVALID_PARAMETER;
+    int64_t target = std::clamp<int64_t>(origin + lRowCount, 0, size);
+    if (lplRowsSought) *lplRowsSought = static_cast<LONG>(target - origin);
+    m_nPosition = target;
+    return S_OK;
+  }
+
+  HRESULT SortTable(LPSSortOrderSet lpSortCriteria, ULONG ulFlags) override {
+    if (!lpSortCriteria) return MAPI_E_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_sort.clear();
+    for (ULONG i = 0; i < lpSortCriteria->cSorts; ++i) {
+      ULONG order = lpSortCriteria->aSort[i].ulOrder;
+      if (order != TABLE_SORT_ASCEND && order != TABLE_SORT_DESCEND)
+        return MAPI_E_INVALID_PARAMETER;
+      m_sort.push_back({lpSortCriteria->aSort[i].ulPropTag, order == TABLE_SORT_DESCEND});
+    }
+    m_bLoaded = false;
+    m_nPosition = 0;
+    return S_OK;
+  }
+
+  HRESULT QueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows) override {
+    if (!lppRows) return MAPI_E_INVALID_PARAMETER;
+    *lppRows = nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    HRESULT hr = EnsureLoaded();
+    if (FAILED(hr)) return hr;
+    int64_t size = static_cast<int64_t>(m_rows.size());
+    int64_t first, count;
+    if (lRowCount >= 0) {
+      first = m_nPosition;
+      count = std::min<int64_t>(lRowCount, size - m_nPosition);
+    } else {
+      count = std::min<int64_t>(-static_cast<int64_t>(lRowCount), m_nPosition);
+      first = m_nPosition - count;
+    }
+    void* block = nullptr;
+    ULONG bytes = static_cast<ULONG>(sizeof(SRowSet) + sizeof(SRow) * (count > 0 ? count : 0));
+    if (FAILED(MAPIAllocateBuffer(bytes, &block))) return MAPI_E_NOT_ENOUGH_MEMORY;
+    auto* rows = static_cast<SRowSet*>(block);
+    rows->cRows = 0;
+    for (int64_t i = 0; i < count; ++i) {
+      SRow& row = rows->aRow[i];
+      row.ulAdrEntryPad = 0;
+      hr = BuildPropArray(m_rows[static_cast<size_t>(first + i)], &row.cValues, &row.lpProps);
+      if (FAILED(hr)) {
+        FreeProws(rows);
+        return hr;
+      }
+      rows->cRows++;
+    }
+    m_nPosition = lRowCount >= 0 ? first + count : first;
+    *lppRows = rows;
+    return S_OK;
+  }
+
+ protected:
+  bool Answers(REFIID riid) const override { return riid == IID_IMAPITable; }
+
+ private:
+  HRESULT EnsureLoaded() {
+    if (m_bLoaded) return S_OK;
+    TableRows rows;
+    HRESULT hr = m_pSource->Load(m_columns, m_sort, &rows);
+    if (FAILED(hr)) return hr;
+    m_rows.swap(rows);
+    m_nPosition = std::min<int64_t>(m_nPosition, static_cast<int64_t>(m_rows.size()));
+    m_bLoaded = true;
+    return S_OK;
+  }
+
+  std::mutex m_lock;
+  std::unique_ptr<CTableSource> m_pSource;
+  std::vector<ULONG> m_columns;
+  std::vector<TableSortKey> m_sort;
+  TableRows m_rows;
+  bool m_bLoaded = false;
+  int64_t m_nPosition = 0;
+};
+
+// Missing values sort first; texts without regard to ASCII case.
+int CompareValues(const PropVal& a, const PropVal& b) {
+  if (a.IsError() || b.IsError()) return (a.IsError() ? 0 : 1) - (b.IsError() ? 0 : 1);
+  switch (PROP_TYPE(a.ulTag)) {
+    case PT_UNICODE:
+    case PT_STRING8: {
+      size_t n = std::min(a.strText.size(), b.strText.size());
+      for (size_t i = 0; i < n; ++i) {
+        int ca = static_cast<unsigned char>(a.strText[i]);
+        int cb = static_cast<unsigned char>(b.strText[i]);
+        if (ca >= 'A' && ca <= 'Z') ca += 32;
+        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb) return ca < cb ? -1 : 1;
+      }
+      return a.strText.size() == b.strText.size() ? 0
+                                                  : (a.strText.size() < b.strText.size() ? -1 : 1);
+    }
+    case PT_BINARY:
+      return a.bin == b.bin ? 0 : (a.bin < b.bin ? -1 : 1);
+    case PT_DOUBLE:
+      return a.dValue == b.dValue ? 0 : (a.dValue < b.dValue ? -1 : 1);
+    default:
+      return a.nValue == b.nValue ? 0 : (a.nValue < b.nValue ? -1 : 1);
+  }
+}
+
+// Sources whose rows are made in memory: hierarchy and stores tables, sorted here.
+class CMemorySource : public CTableSource {
+ public:
+  typedef std::function<std::vector<int64_t>()> ListFn;
+  typedef std::function<PropVal(int64_t, ULONG)> ReadFn;
+  CMemorySource(StoreDbPtr db, ListFn list, ReadFn read)
+      : m_db(std::move(db)), m_list(std::move(list)), m_read(std::move(read)) {}
+
+  HRESULT Load(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort,
+               TableRows* rows) override {
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    struct Item {
+      std::vector<PropVal> keys;
+      std::vector<PropVal> row;
+    };
+    std::vector<Item> items;
+    for (int64_t id : m_list()) {
+      Item item;
+      for (const TableSortKey& key : sort) item.keys.push_back(m_read(id, key.ulTag));
+      for (ULONG tag : columns) item.row.push_back(m_read(id, tag));
+      items.push_back(std::move(item));
+    }
+    std::stable_sort(items.begin(), items.end(), [&sort](const Item& a, const Item& b) {
+      for (size_t k = 0; k < sort.size(); ++k) {
+        int c = CompareValues(a.keys[k], b.keys[k]);
+        if (c != 0) return sort[k].bDescending ? c > 0 : c < 0;
+      }
+      return false;
+    });
+    rows->clear();
+    for (Item& item : items) rows->push_back(std::move(item.row));
+    return S_OK;
+  }
+
+  int64_t Count() override {
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    return static_cast<int64_t>(m_list().size());
+  }
+
+ private:
+  StoreDbPtr m_db;
+  ListFn m_list;
+  ReadFn m_read;
+};
+
+// The messages of a folder, selected and sorted by SQLite.
+class CContentsSource : public CTableSource {
+ public:
+  CContentsSource(StoreDbPtr db, int64_t folderId) : m_db(std::move(db)), m_nFolderId(folderId) {}
+
+  HRESULT Load(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort,
+               TableRows* rows) override {
+    std::string sql = "SELECT m.id, m.store_id, m.folder_id";
+    std::vector<int64_t> tagBinds;
+    for (ULONG tag : columns) {
+      bool bindsTag = false;
+      const char* expr = MessageColumnSql(tag, &bindsTag);
+      sql += ", ";
+      sql += expr ? expr : "NULL";
+      if (bindsTag) tagBinds.push_back(static_cast<int64_t>(tag));
+    }
+    sql += " FROM messages m WHERE m.folder_id = ? ORDER BY ";
+    std::vector<int64_t> sortBinds;
+    for (const TableSortKey& key : sort) {
+      bool bindsTag = false;
+      const char* expr = MessageColumnSql(key.ulTag, &bindsTag);
+      sql += expr ? expr : "m.id";
+      if (bindsTag) sortBinds.push_back(static_cast<int64_t>(key.ulTag));
+      ULONG type = PROP_TYPE(key.ulTag);
+      if (type == PT_UNICODE || type == PT_STRING8) sql += " COLLATE NOCASE";
+      sql += key.bDescending ? " DESC, " : " ASC, ";
+    }
+    sql += "m.id ASC";
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    CStatement stmt = m_db->Prepare(sql.c_str());
+    if (!stmt.IsValid()) return MAPI_E_CALL_FAILED;
+    int index = 1;
+    for (int64_t tag : tagBinds) stmt.Bind(index++, tag);
+    stmt.Bind(index++, m_nFolderId);
+    for (int64_t tag : sortBinds) stmt.Bind(index++, tag);
+    rows->clear();
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+      std::vector<PropVal> row;
+      row.reserve(columns.size());
+      int64_t id = stmt.Int(0), storeId = stmt.Int(1), folderId = stmt.Int(2);
+      for (size_t c = 0; c < columns.size(); ++c) {
+        bool bindsTag = false;
+        if (!MessageColumnSql(columns[c], &bindsTag))
+          row.push_back(ComputedMessageProp(columns[c], id, storeId, folderId));
+        else
+          row.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), columns[c]));
+      }
+      rows->push_back(std::move(row));
+    }
+    return rc == SQLITE_DONE ? S_OK : MAPI_E_CALL_FAILED;
+  }
+
+  int64_t Count() override { return CountMessages(*m_db, m_nFolderId, false); }
+
+ private:
+  StoreDbPtr m_db;
+  int64_t m_nFolderId;
+};
+}  // namespace
+
+IMAPITable* NewTable(std::unique_ptr<CTableSource> source, std::vector<ULONG> defaultColumns) {
+  return new CTable(std::move(source), std::move(defaultColumns));
+}
+
+std::unique_ptr<CTableSource> NewContentsSource(const StoreDbPtr& db, int64_t folderId) {
+  return std::unique_ptr<CTableSource>(new CContentsSource(db, folderId));
+}
+
+std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId) {
+  CStoreDb* raw = db.get();
+  auto list = [raw, folderId] {
+    std::vector<int64_t> ids;
+    for (const FolderInfo& child : ChildFolders(*raw, folderId)) ids.push_back(child.nId);
+    return ids;
+  };
+  auto read = [raw](int64_t id, ULONG tag) {
+    FolderInfo info;
+    if (!LoadFolder(*raw, id, &info)) return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+    return FolderProp(*raw, info, tag);
+  };
+  return std::unique_ptr<CTableSource>(new CMemorySource(db, list, read));
+}
+
+std::unique_ptr<CTableSource> NewStoresSource(const StoreDbPtr& db) {
+  CStoreDb* raw = db.get();
+  auto list = [raw] {
+    std::vector<int64_t> ids;
+    for (const StoreInfo& store : ListStores(*raw)) ids.push_back(store.nId);
+    return ids;
+  };
+  auto read = [raw](int64_t id, ULONG tag) {
+    StoreInfo info;
+    if (!LoadStore(*raw, id, &info)) return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+    return StoreProp(*raw, info, tag);
+  };
+  return std::unique_ptr<CTableSource>(new CMemorySource(db, list, read));
+}
