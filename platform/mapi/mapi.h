@@ -3,6 +3,7 @@
 // PlatformSetStorePath for where.
 #pragma once
 
+#include "platform/sys/com.h"
 #include "platform/sys/types.h"
 
 typedef LONG SCODE;
@@ -10,10 +11,6 @@ typedef ULONG FLAGS;
 typedef ULONG* LPULONG;
 typedef char* LPSTR;
 typedef const IID* LPCIID;
-
-// ---- COM base --------------------------------------------------------------------------
-// IUnknown and IID_IUnknown are the platform's COM ones.
-#include "platform/sys/com.h"
 
 inline const IID IID_IMAPISession = {0x00020300, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline const IID IID_IMAPITable = {0x00020301, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

@@ -16,11 +16,22 @@
 #include "platform/mapi/store_db.h"
 #include "platform/win/win.h"
 
-// The window system delivers callbacks on a thread's queue; a program without it gets every
-// notification on the watcher thread.
+#if !MORVANE_MAPI_WITH_WIN
+// Without the window system every notification is delivered on the watcher thread.
 BOOL PlatformPostThreadCallback(DWORD threadId, void (*fn)(void*), void* ctx) __attribute__((weak));
 BOOL PlatformThreadHasQueue(DWORD threadId) __attribute__((weak));
 DWORD GetCurrentThreadId() __attribute__((weak));
+#endif
+
+namespace {
+bool HaveWindowSystem() {
+#if MORVANE_MAPI_WITH_WIN
+  return true;
+#else
+  return &PlatformThreadHasQueue && &PlatformPostThreadCallback && &GetCurrentThreadId;
+#endif
+}
+}  // namespace
 
 namespace {
 std::atomic<ULONG> g_nextConnection{1};
@@ -106,8 +117,8 @@ Batch* MakeBatch(const std::shared_ptr<Registration>& reg, const std::vector<Cha
 
 void Deliver(Batch* batch) {
   DWORD thread = batch->reg->dwThreadId;
-  if (thread && PlatformThreadHasQueue && PlatformPostThreadCallback &&
-      PlatformThreadHasQueue(thread) && PlatformPostThreadCallback(thread, &RunBatch, batch))
+  if (thread && HaveWindowSystem() && PlatformThreadHasQueue(thread) &&
+      PlatformPostThreadCallback(thread, &RunBatch, batch))
     return;
   RunBatch(batch);
 }
@@ -240,7 +251,7 @@ HRESULT CNotifyHub::Advise(int64_t storeId, const EntryBytes& filter, ULONG mask
   reg->nStoreId = storeId;
   reg->filter = filter;
   reg->ulMask = mask;
-  reg->dwThreadId = GetCurrentThreadId ? GetCurrentThreadId() : 0;
+  reg->dwThreadId = HaveWindowSystem() ? GetCurrentThreadId() : 0;
   reg->nFromSeq = fromSeq;
   sink->AddRef();
   reg->pSink = sink;

@@ -13,9 +13,6 @@
 #include "platform/mapi/store_ops.h"
 #include "platform/sys/options.h"
 
-// The platform options live in the system library; a program without it has no options.
-PlatformOptions& GetPlatformOptions() __attribute__((weak));
-
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
 constexpr int kSchemaVersion = 1;
@@ -103,8 +100,7 @@ std::string ResolveStorePath() {
     std::lock_guard<std::mutex> lock(g_pathLock);
     if (!g_strStorePath.empty()) return g_strStorePath;
   }
-  if (&GetPlatformOptions && !GetPlatformOptions().storePath.empty())
-    return GetPlatformOptions().storePath;
+  if (!GetPlatformOptions().storePath.empty()) return GetPlatformOptions().storePath;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg == '/') return std::string(xdg) + "/morvane/store.db";
   const char* home = std::getenv("HOME");
