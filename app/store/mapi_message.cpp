@@ -1,0 +1,51 @@
+#include "app/store/mapi_message.h"
+
+#include "app/store/message_time.h"
+
+CMapiMessage::~CMapiMessage() {
+  Close();
+}
+
+bool CMapiMessage::Open(CMAPIEX* pOwner, ULONG cbEntryID, const BYTE* lpEntryID) {
+  if (!CMapiObject::Open(pOwner, cbEntryID, lpEntryID)) return false;
+  GetString(PR_SENDER_NAME_W, m_strSenderName);
+  m_strDisplayName = m_strSenderName;
+  GetString(PR_SENDER_EMAIL_ADDRESS_W, m_strSenderAddress);
+  if (!FormatMessageTime(GetObject(), PR_MESSAGE_DELIVERY_TIME, m_strDeliveryTime))
+    m_strDeliveryTime.clear();
+  if (!FormatMessageTime(GetObject(), PR_LAST_MODIFICATION_TIME, m_strModificationTime))
+    m_strModificationTime.clear();
+  m_strTime = !m_strDeliveryTime.empty() ? m_strDeliveryTime : m_strModificationTime;
+  GetString(PR_MESSAGE_CLASS_W, m_strClass);
+  GetString(PR_SUBJECT_W, m_strSubject);
+  m_dwStatus = static_cast<DWORD>(GetLong(PR_MSG_STATUS, 0));
+  return true;
+}
+
+void CMapiMessage::Close() {
+  CMapiObject::Close();
+  ClearFields();
+}
+
+void CMapiMessage::ClearFields() {
+  m_strDisplayName.clear();
+  m_strTime.clear();
+  m_strSenderName.clear();
+  m_strSenderAddress.clear();
+  m_strSubject.clear();
+  m_strDeliveryTime.clear();
+  m_strModificationTime.clear();
+  m_strClass.clear();
+  m_dwStatus = 0;
+}
+
+bool CMapiMessage::SetRead(bool bRead) {
+  IMAPIProp* pObject = GetObject();
+  if (pObject == nullptr) return false;
+  ULONG ulFlags = static_cast<ULONG>(GetMessageFlags());
+  ulFlags = bRead ? (ulFlags | MSGFLAG_READ) : (ulFlags & ~MSGFLAG_READ);
+  SPropValue value = {};
+  value.ulPropTag = PR_MESSAGE_FLAGS;
+  value.Value.ul = ulFlags;
+  return pObject->SetProps(1, &value, nullptr) == S_OK;
+}

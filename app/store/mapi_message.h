@@ -1,0 +1,50 @@
+// A message opened by entry identifier, with the texts and numbers a list row needs.
+#pragma once
+
+#include <string>
+
+#include "app/store/mapi_object.h"
+
+// The message's slot in the SIM card's SMS storage.
+constexpr ULONG PR_SIM_INDEX_TAG = 0x825C0003;
+
+class CMapiMessage : public CMapiObject {
+ public:
+  CMapiMessage() = default;
+  ~CMapiMessage() override;
+
+  // Opens the message and reads its fields; a property that cannot be read leaves its
+  // text empty (status 0). False only when the message cannot be opened.
+  bool Open(CMAPIEX* pOwner, ULONG cbEntryID, const BYTE* lpEntryID) override;
+  // Closes and empties every text.
+  void Close() override;
+
+  LONG GetMessageFlags() { return GetLong(PR_MESSAGE_FLAGS, 0); }
+  // Sets or clears the read bit of the message flags.
+  bool SetRead(bool bRead);
+  LONG GetSimIndex() { return GetLong(PR_SIM_INDEX_TAG, 0); }
+
+  const std::wstring& GetDisplayName() const { return m_strDisplayName; }
+  // The delivery time text, or the modification time text when there is none.
+  const std::wstring& GetTimeText() const { return m_strTime; }
+  const std::wstring& GetSenderName() const { return m_strSenderName; }
+  const std::wstring& GetSenderAddress() const { return m_strSenderAddress; }
+  const std::wstring& GetSubject() const { return m_strSubject; }
+  const std::wstring& GetDeliveryTimeText() const { return m_strDeliveryTime; }
+  const std::wstring& GetModificationTimeText() const { return m_strModificationTime; }
+  const std::wstring& GetMessageClass() const { return m_strClass; }
+  DWORD GetStatus() const { return m_dwStatus; }
+
+ private:
+  void ClearFields();
+
+  std::wstring m_strDisplayName;
+  std::wstring m_strTime;
+  std::wstring m_strSenderName;
+  std::wstring m_strSenderAddress;
+  std::wstring m_strSubject;
+  std::wstring m_strDeliveryTime;
+  std::wstring m_strModificationTime;
+  std::wstring m_strClass;
+  DWORD m_dwStatus = 0;
+};

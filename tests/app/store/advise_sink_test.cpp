@@ -1,0 +1,123 @@
+#include "app/store/advise_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/store/mapiex.h"
+#include "tests/app/store/store_test_support.h"
+
+namespace {
+
+// Counts the notifications a sink hands on, from whatever thread the service uses.
+struct Recorder {
+  std::mutex lock;
+  std::condition_variable changed;
+  int calls = 0;
+  std::vector<ULONG> events;
+
+  static LONG Callback(LPVOID context, ULONG count, LPNOTIFICATION notifications) {
+    auto* self = static_cast<Recorder*>(context);
+    std::lock_guard<std::mutex> guard(self->lock);
+    ++self->calls;
+    for (ULONG i = 0; i < count; ++i) self->events.push_back(notifications[i].ulEventType);
+    self->changed.notify_all();
+    return 0;
+  }
+  // Waits for at least one call; generous, the service answers within milliseconds.
+  bool WaitForCall() {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(10), [this] { return calls > 0; });
+  }
+  int Calls() {
+    std::lock_guard<std::mutex> guard(lock);
+    return calls;
+  }
+};
+
+TEST(AdviseSinkTest, AnswersOnlyIUnknownAndCountsReferences) {
+  Recorder recorder;
+  CAdviseSink* pSink = CAdviseSink::Create(&Recorder::Callback, &recorder);
+  EXPECT_EQ(pSink->GetRefCount(), 1);
+  void* pOut = &recorder;
+  EXPECT_EQ(pSink->QueryInterface(IID_IMAPIAdviseSink, &pOut), E_NOINTERFACE);
+  EXPECT_EQ(pOut, &recorder);  // untouched
+  EXPECT_EQ(pSink->QueryInterface(IID_IMAPITable, &pOut), E_NOINTERFACE);
+  ASSERT_EQ(pSink->QueryInterface(IID_IUnknown, &pOut), S_OK);
+  EXPECT_EQ(pOut, static_cast<IUnknown*>(pSink));
+  EXPECT_EQ(pSink->AddRef(), 3u);
+  EXPECT_EQ(pSink->Release(), 2u);
+
+  NOTIFICATION notification = {};
+  notification.ulEventType = fnevObjectCreated;
+  EXPECT_EQ(pSink->OnNotify(1, &notification), 0u);
+  EXPECT_EQ(recorder.calls, 1);
+  EXPECT_EQ(pSink->Release(), 1u);
+  EXPECT_EQ(pSink->Release(), 0u);  // gone; the sanitizer build checks it was freed
+
+  CAdviseSink* pSilent = CAdviseSink::Create(nullptr, nullptr);
+  EXPECT_EQ(pSilent->OnNotify(1, &notification), 0u);
+  pSilent->Release();
+}
+
+using AdviseTest = StoreTest;
+
+TEST_F(AdviseTest, StoreRegistrationReplacesTheEarlierOne) {
+  Recorder first, second;
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_TRUE(mapi.OpenStore(L"SMS"));
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &first, STORE_EVENT_MASK));
+  ULONG ulFirst = mapi.GetStoreConnection();
+  EXPECT_NE(ulFirst, 0u);
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &second, STORE_EVENT_MASK));
+  EXPECT_NE(mapi.GetStoreConnection(), 0u);
+  // The first connection is gone: cancelling it again fails.
+  EXPECT_TRUE(FAILED(mapi.GetStore()->Unadvise(ulFirst)));
+
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  ASSERT_TRUE(second.WaitForCall());
+  EXPECT_EQ(first.Calls(), 0);
+  EXPECT_EQ(second.events.front(), static_cast<ULONG>(fnevObjectCreated));
+}
+
+TEST_F(AdviseTest, UnadviseForgetsTheConnectionSoAccountsCanSwitchAgain) {
+  Recorder recorder;
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_TRUE(mapi.OpenStore(L"SMS"));
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &recorder, STORE_EVENT_MASK));
+  EXPECT_TRUE(mapi.UnadviseStore());
+  EXPECT_EQ(mapi.GetStoreConnection(), 0u);
+  // The next account opens but its registration never happens (its load gave up).
+  ASSERT_TRUE(mapi.OpenStore(L"ActiveSync"));
+  EXPECT_TRUE(mapi.UnadviseStore());
+  EXPECT_TRUE(mapi.UnadviseStore());
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &recorder, STORE_EVENT_MASK));
+  EXPECT_TRUE(mapi.UnadviseStore());
+
+  AddMessage(L"ActiveSync", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  // Nothing is registered any more; give a stray delivery the chance to show.
+  std::unique_lock<std::mutex> guard(recorder.lock);
+  EXPECT_FALSE(recorder.changed.wait_for(guard, std::chrono::milliseconds(300),
+                                         [&recorder] { return recorder.calls > 0; }));
+}
+
+TEST_F(AdviseTest, SessionSinkHearsOfNewStores) {
+  Recorder recorder;
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_TRUE(mapi.AdviseSession(&Recorder::Callback, &recorder, SESSION_EVENT_MASK));
+  ULONG ulFirst = mapi.GetSessionConnection();
+  ASSERT_TRUE(mapi.AdviseSession(&Recorder::Callback, &recorder, SESSION_EVENT_MASK));
+  EXPECT_TRUE(FAILED(mapi.GetSession()->Unadvise(ulFirst)));
+  CreateEmailStore(L"New Mail", L"N <n@example.com>");
+  ASSERT_TRUE(recorder.WaitForCall());
+  std::lock_guard<std::mutex> guard(recorder.lock);
+  EXPECT_EQ(recorder.events.front(), static_cast<ULONG>(fnevObjectCreated));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "app/store/mapiex.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/store/mapi_folder.h"
+#include "app/store/mapi_util.h"
+#include "tests/app/store/store_test_support.h"
+
+namespace {
+
+class MapiexTest : public StoreTest {
+ protected:
+  // Display name of the store that mapi has open, or "<none>".
+  std::wstring OpenStoreName(CMAPIEX& mapi) {
+    CMapiBuffer props;
+    if (mapi.GetStore() == nullptr ||
+        FAILED(ReadSingleProp(mapi.GetStore(), PR_DISPLAY_NAME_W, props)))
+      return L"<none>";
+    return PropText(props.Get()[0]);
+  }
+};
+
+TEST_F(MapiexTest, EnumeratesThePlatformStoresAndAnEmailStore) {
+  CreateEmailStore(L"Work Mail", L"Ann Lee <ann@example.com>");
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});  // unread
+  TestMessage read;
+  read.ulFlags = MSGFLAG_READ;
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, read);
+  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
+
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_TRUE(mapi.Initialize());
+  std::vector<MessageItem> accounts;
+  EXPECT_TRUE(mapi.EnumerateAccounts(accounts));
+  const struct {
+    const wchar_t* name;
+    const wchar_t* title;
+    const wchar_t* detail;
+    LONG unread;
+  } expected[] = {
+      {L"SMS", L"Messages", L"", 1},
+      {L"ActiveSync", L"Outlook E-mail", L"", 0},
+      {L"Work Mail", L"Work Mail", L"ann@example.com", 2},
+  };
+  ASSERT_EQ(accounts.size(), 3u);
+  for (size_t i = 0; i < accounts.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(accounts[i].strName, expected[i].name);
+    EXPECT_EQ(accounts[i].strTitle, expected[i].title);
+    EXPECT_EQ(accounts[i].strDetail, expected[i].detail);
+    EXPECT_EQ(accounts[i].nCount, expected[i].unread);
+    CEntryID storeID = StoreEntryID(expected[i].name);
+    EXPECT_TRUE(storeID.Equals(accounts[i].cbEntryID, accounts[i].lpEntryID));
+    EXPECT_EQ(accounts[i].dwFlags, 0u);
+    EXPECT_TRUE(accounts[i].strSubject.empty());
+  }
+  // The last account's store and inbox stay open.
+  EXPECT_EQ(OpenStoreName(mapi), L"Work Mail");
+  ASSERT_NE(mapi.GetCurrentFolder(), nullptr);
+  EXPECT_TRUE(mapi.GetCurrentFolder()->GetEntryID().Equals(
+      SpecialFolderID(L"Work Mail", PR_STORE_INBOX_ENTRYID)));
+  EXPECT_EQ(mapi.GetItemCount(), 2);
+  mapi.Logout();
+  mapi.Uninitialize();
+}
+
+TEST_F(MapiexTest, OpenStorePrefersTheExactNameThenTheFirstContainingOne) {
+  CreateEmailStore(L"Homework", L"H <h@example.com>");
+  CreateEmailStore(L"Work", L"W <w@example.com>");
+  const struct {
+    const wchar_t* asked;  // null: the default store
+    bool opens;
+    const wchar_t* opened;
+  } cases[] = {
+      {L"SMS", true, L"SMS"},         {L"MS", true, L"SMS"},     // part of a longer name
+      {L"Sync", true, L"ActiveSync"}, {L"Work", true, L"Work"},  // not the earlier "Homework"
+      {L"ork", true, L"Homework"},    {L"sms", false, nullptr},  // case-sensitive
+      {L"Nothing", false, nullptr},   {nullptr, true, L"SMS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked != nullptr ? c.asked : L"<default>");
+    CMAPIEX mapi;
+    ASSERT_TRUE(mapi.Logon());
+    ASSERT_TRUE(mapi.OpenStore(L"ActiveSync"));
+    EXPECT_EQ(mapi.OpenStore(c.asked), c.opens);
+    // A failed search leaves the store open before.
+    EXPECT_EQ(OpenStoreName(mapi), c.opens ? c.opened : L"ActiveSync");
+  }
+}
+
+TEST_F(MapiexTest, StoreEmailAddressIsTheTextInAngleBrackets) {
+  const struct {
+    const wchar_t* account;
+    const wchar_t* value;
+    const wchar_t* address;
+  } cases[] = {
+      {L"A", L"Ann Lee <ann@example.com>", L"ann@example.com"},
+      {L"B", L"<bo@example.com>", L"bo@example.com"},
+      {L"C", L"Cy <", L""},
+      {L"D", L"Di <>", L""},
+      {L"E", L"plain@example.com", L"plain@example.com"},
+  };
+  for (const auto& c : cases) CreateEmailStore(c.account, c.value);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    CMAPIEX mapi;
+    ASSERT_TRUE(mapi.Logon());
+    ASSERT_TRUE(mapi.OpenStore(c.account));
+    std::wstring address = L"untouched";
+    mapi.GetStoreEmailAddress(address);
+    EXPECT_EQ(address, c.address);
+  }
+  CMAPIEX noStore;
+  ASSERT_TRUE(noStore.Logon());
+  std::wstring address = L"untouched";
+  noStore.GetStoreEmailAddress(address);
+  EXPECT_EQ(address, L"untouched");
+  EXPECT_EQ(noStore.GetStoreSupportMask(), 0u);
+}
+
+TEST_F(MapiexTest, LogoutTearsDownAndWritesItsLines) {
+  {
+    CMAPIEX mapi;
+    ASSERT_TRUE(mapi.Logon());
+    ASSERT_TRUE(mapi.OpenStore(L"SMS"));
+    ASSERT_NE(mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true), nullptr);
+    ASSERT_TRUE(mapi.AdviseStore(nullptr, nullptr, STORE_EVENT_MASK));
+    ASSERT_TRUE(mapi.AdviseSession(nullptr, nullptr, SESSION_EVENT_MASK));
+    mapi.Logout();
+    EXPECT_EQ(mapi.GetSession(), nullptr);
+    EXPECT_EQ(mapi.GetStore(), nullptr);
+    EXPECT_EQ(mapi.GetCurrentFolder(), nullptr);
+    EXPECT_EQ(mapi.GetStoreConnection(), 0u);
+    EXPECT_EQ(mapi.GetSessionConnection(), 0u);
+    EXPECT_FALSE(mapi.OpenStore(L"SMS"));
+    mapi.Logout();  // harmless
+  }
+  const std::vector<std::wstring> expected = {L"CMAPIEX Logout", L"CMAPIEX Logout",
+                                              L"CMAPIEX Destructor", L"CMAPIEX Logout"};
+  EXPECT_EQ(m_debugLines, expected);
+}
+
+TEST_F(MapiexTest, OpensStoresByIdentifierAndComparesIdentifiers) {
+  CEntryID sms = StoreEntryID(L"SMS");
+  CEntryID activeSync = StoreEntryID(L"ActiveSync");
+  CMAPIEX mapi;
+  EXPECT_EQ(mapi.CompareEntryIDs(sms.Size(), sms.Bytes(), sms.Size(), sms.Bytes()), 0u);
+  ASSERT_TRUE(mapi.Logon());
+  std::wstring name;
+  ASSERT_TRUE(mapi.OpenStoreByEntryID(activeSync.Size(), activeSync.Bytes(), name));
+  EXPECT_EQ(name, L"ActiveSync");
+  EXPECT_NE(mapi.GetStoreSupportMask() & STORE_NOTIFY_OK, 0u);
+  EXPECT_NE(mapi.CompareEntryIDs(sms.Size(), sms.Bytes(), sms.Size(), sms.Bytes()), 0u);
+  EXPECT_EQ(mapi.CompareEntryIDs(sms.Size(), sms.Bytes(), activeSync.Size(), activeSync.Bytes()),
+            0u);
+  const BYTE bogus[] = {1, 2, 3};
+  EXPECT_FALSE(mapi.OpenStoreByEntryID(sizeof bogus, bogus, name));
+  EXPECT_EQ(mapi.GetStore(), nullptr);
+}
+
+TEST_F(MapiexTest, OperationsWithoutSessionOrStoreFail) {
+  CMAPIEX mapi;
+  std::vector<MessageItem> accounts;
+  EXPECT_FALSE(mapi.EnumerateAccounts(accounts));
+  EXPECT_TRUE(accounts.empty());
+  EXPECT_FALSE(mapi.OpenStore(L"SMS"));
+  EXPECT_EQ(mapi.OpenRootFolder(true), nullptr);
+  EXPECT_EQ(mapi.GetContentsTable(), nullptr);
+  EXPECT_EQ(mapi.GetItemCount(), 0);
+  EXPECT_FALSE(mapi.SortContents(0, PR_MESSAGE_DELIVERY_TIME));
+  EXPECT_FALSE(mapi.AdviseStore(nullptr, nullptr, STORE_EVENT_MASK));
+  EXPECT_FALSE(mapi.AdviseSession(nullptr, nullptr, SESSION_EVENT_MASK));
+  EXPECT_TRUE(mapi.UnadviseStore());
+}
+
+}  // namespace
