@@ -114,3 +114,12 @@ struct SHINITDLGINFO {
 // screen below the taskbar with SHIDIF_FULLSCREENNOMENUBAR); SHIDIF_DONEBUTTON shows the
 // taskbar's Done button for it, which sends WM_COMMAND IDOK to the dialog.
 BOOL SHInitDialog(SHINITDLGINFO* info);
+
+// ---- Windows of a dialog ---------------------------------------------------------------
+typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
+// Calls proc for every descendant of parent (children before their own children) until it
+// answers FALSE.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+// The instance a window was made for: a dialog's template instance, else its class's; the
+// instance of its nearest ancestor that has one.
+HINSTANCE PlatformWindowInstance(HWND hwnd);

@@ -128,5 +128,8 @@ inline BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int reserved,
                            const RECT* rect) {
   return TrackPopupMenuEx(hMenu, uFlags, x, y, hwnd, nullptr);
 }
-// The popup window of the innermost menu being tracked, or null.
+// For tests: the window of the popup menu being tracked, the innermost popup shown, and
+// the screen rectangle of its item at nPos; null / FALSE when no menu is open.
 HWND PlatformActivePopupMenuWindow();
+HMENU PlatformActivePopupMenu();
+BOOL PlatformGetPopupMenuItemRect(int nPos, RECT* prc);

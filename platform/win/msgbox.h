@@ -24,5 +24,3 @@
 // show "OK" on the left. Enter answers the left key, Escape the right one (IDCANCEL for
 // an OK box).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-
-#define MESSAGE_BOX_CLASS_NAME L"MessageBox"

@@ -1,0 +1,21 @@
+// What the dialog manager shares with message boxes and full-screen initialisation.
+#pragma once
+
+#include "platform/win/dialog.h"
+
+struct DialogState {
+  DLGPROC pfnProc = nullptr;
+  LPARAM lInitParam = 0;
+  bool bModal = false;
+  bool bEnded = false;
+  INT_PTR nResult = 0;
+  HWND hwndFocus = nullptr;  // the control that had the focus last
+  HINSTANCE hInstance = nullptr;
+};
+
+// Null when hwnd is not a live dialog.
+DialogState* FindDialogState(HWND hwnd);
+// Pumps messages until isDone answers true (checked after each message) or WM_QUIT comes,
+// which is posted again for the outer loop.
+void RunModalLoop(bool (*isDone)(void*), void* ctx);
+void RegisterDialogClass();

@@ -1,0 +1,319 @@
+// The edit control window: a CEditModel drawn with the shell's control font, one line
+// scrolled sideways to keep the caret in view, or wrapped lines scrolled up and down.
+#include "platform/win/edit.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/win/shellui/edit_model.h"
+#include "platform/win/shellui/look.h"
+
+namespace {
+
+const int kPadding = 3;
+
+struct EditState {
+  explicit EditState(bool bMultiLine) : model(bMultiLine) {}
+  CEditModel model;
+  bool bFocused = false;
+  bool bReadOnly = false;
+  int nScrollX = 0;    // one line: pixels scrolled left
+  int nFirstLine = 0;  // many lines: the top visual line
+};
+
+std::map<HWND, std::unique_ptr<EditState>>& States() {
+  static auto* states = new std::map<HWND, std::unique_ptr<EditState>>;
+  return *states;
+}
+
+EditState* StateOf(HWND hwnd) {
+  auto found = States().find(hwnd);
+  return found != States().end() ? found->second.get() : nullptr;
+}
+
+struct VisualLine {
+  size_t nStart;
+  size_t nEnd;  // without the line break
+};
+
+int LineHeight() {
+  return 16;
+}
+
+RECT TextArea(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  InflateRect(&rc, -kPadding, -kPadding);
+  return rc;
+}
+
+// Wraps the text at word boundaries to the width; a word wider than the line is broken.
+std::vector<VisualLine> WrapLines(HDC hdc, const std::wstring& text, int nWidth) {
+  std::vector<VisualLine> lines;
+  size_t nLineStart = 0;
+  while (true) {
+    size_t nBreak = text.find(L'\r', nLineStart);
+    size_t nHardEnd = nBreak == std::wstring::npos ? text.size() : nBreak;
+    size_t nStart = nLineStart;
+    do {
+      size_t nEnd = nStart;
+      size_t nLastSpace = std::wstring::npos;
+      while (nEnd < nHardEnd && shellui::TextWidth(hdc, text.c_str() + nStart,
+                                                   static_cast<int>(nEnd - nStart + 1)) <= nWidth) {
+        if (text[nEnd] == L' ') nLastSpace = nEnd;
+        ++nEnd;
+      }
+      if (nEnd < nHardEnd && nLastSpace != std::wstring::npos) nEnd = nLastSpace + 1;
+      if (nEnd == nStart && nEnd < nHardEnd) ++nEnd;  // at least one character per line
+      lines.push_back({nStart, nEnd});
+      nStart = nEnd;
+    } while (nStart < nHardEnd);
+    if (nBreak == std::wstring::npos) break;
+    nLineStart = nBreak + 2;
+  }
+  return lines;
+}
+
+// The last line that starts at or before the position: a position at a soft wrap belongs to
+// the line it starts.
+size_t LineOfPosition(const std::vector<VisualLine>& lines, size_t nPos) {
+  size_t nLine = 0;
+  while (nLine + 1 < lines.size() && lines[nLine + 1].nStart <= nPos) ++nLine;
+  return nLine;
+}
+
+// One line of text from nStart to nEnd at (x, y), the selected part highlighted.
+void DrawRuns(HDC hdc, const EditState& state, const std::wstring& text, size_t nStart, size_t nEnd,
+              int x, int y) {
+  size_t nSelFrom = state.model.SelStart();
+  size_t nSelTo = state.model.SelEnd();
+  bool bShowSelection = state.bFocused && nSelFrom != nSelTo;
+  size_t cuts[] = {nStart, nEnd, nEnd, nEnd};
+  if (bShowSelection) {
+    cuts[1] = nSelFrom < nStart ? nStart : (nSelFrom > nEnd ? nEnd : nSelFrom);
+    cuts[2] = nSelTo < nStart ? nStart : (nSelTo > nEnd ? nEnd : nSelTo);
+  }
+  int nX = x;
+  for (int run = 0; run < 3; ++run) {
+    size_t nFrom = cuts[run];
+    size_t nTo = cuts[run + 1];
+    if (nTo <= nFrom) continue;
+    int nWidth = shellui::TextWidth(hdc, text.c_str() + nFrom, static_cast<int>(nTo - nFrom));
+    RECT rc = {nX, y, nX + nWidth, y + LineHeight()};
+    bool bSelected = run == 1;
+    if (bSelected) shellui::FillSolid(hdc, rc, shellui::kHighlightColor);
+    SetTextColor(hdc, bSelected ? shellui::kHighlightTextColor : shellui::kTextColor);
+    rc.right += 2;  // room for the last glyph's overhang
+    DrawTextW(hdc, text.c_str() + nFrom, static_cast<int>(nTo - nFrom), &rc,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    nX += nWidth;
+  }
+}
+
+void DrawCaret(HDC hdc, int x, int y) {
+  RECT rc = {x, y + 1, x + 1, y + LineHeight() - 1};
+  shellui::FillSolid(hdc, rc, shellui::kTextColor);
+}
+
+void PaintSingleLine(HDC hdc, HWND hwnd, EditState& state) {
+  RECT area = TextArea(hwnd);
+  const std::wstring& text = state.model.Text();
+  int nCaretX = shellui::TextWidth(hdc, text.c_str(), static_cast<int>(state.model.Caret()));
+  int nWidth = area.right - area.left;
+  if (nCaretX - state.nScrollX > nWidth - 1) state.nScrollX = nCaretX - nWidth + 1;
+  if (nCaretX < state.nScrollX) state.nScrollX = nCaretX;
+  int y = area.top + (area.bottom - area.top - LineHeight()) / 2;
+  IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
+  DrawRuns(hdc, state, text, 0, text.size(), area.left - state.nScrollX, y);
+  if (state.bFocused) DrawCaret(hdc, area.left + nCaretX - state.nScrollX, y);
+}
+
+void PaintMultiLine(HDC hdc, HWND hwnd, EditState& state) {
+  RECT area = TextArea(hwnd);
+  const std::wstring& text = state.model.Text();
+  std::vector<VisualLine> lines = WrapLines(hdc, text, area.right - area.left);
+  int nVisible = (area.bottom - area.top) / LineHeight();
+  if (nVisible < 1) nVisible = 1;
+  int nCaretLine = static_cast<int>(LineOfPosition(lines, state.model.Caret()));
+  if (nCaretLine < state.nFirstLine) state.nFirstLine = nCaretLine;
+  if (nCaretLine >= state.nFirstLine + nVisible) state.nFirstLine = nCaretLine - nVisible + 1;
+  IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
+  for (int i = state.nFirstLine; i < static_cast<int>(lines.size()); ++i) {
+    int y = area.top + (i - state.nFirstLine) * LineHeight();
+    if (y >= area.bottom) break;
+    DrawRuns(hdc, state, text, lines[i].nStart, lines[i].nEnd, area.left, y);
+    if (state.bFocused && i == nCaretLine) {
+      size_t nStart = lines[i].nStart;
+      int nX = shellui::TextWidth(hdc, text.c_str() + nStart,
+                                  static_cast<int>(state.model.Caret() - nStart));
+      DrawCaret(hdc, area.left + nX, y);
+    }
+  }
+}
+
+void Paint(HWND hwnd, EditState& state) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  shellui::FillSolid(hdc, rc, RGB(255, 255, 255));
+  if (GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER)
+    shellui::FrameSolid(hdc, rc, state.bFocused ? shellui::kHighlightColor : shellui::kBorderColor);
+  HGDIOBJ oldFont = SelectObject(hdc, shellui::ControlFont());
+  SetBkMode(hdc, TRANSPARENT);
+  if (state.model.IsMultiLine())
+    PaintMultiLine(hdc, hwnd, state);
+  else
+    PaintSingleLine(hdc, hwnd, state);
+  SelectObject(hdc, oldFont);
+  EndPaint(hwnd, &ps);
+}
+
+void Notify(HWND hwnd, WORD code) {
+  HWND parent = GetParent(hwnd);
+  if (parent != nullptr)
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
+                 reinterpret_cast<LPARAM>(hwnd));
+}
+
+// Keeps the window system's copy of the text current, for GetWindowTextW and FindWindowW.
+void Changed(HWND hwnd, EditState& state, bool bTextChanged) {
+  if (bTextChanged)
+    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.model.Text().c_str()));
+  InvalidateRect(hwnd, nullptr, FALSE);
+  if (bTextChanged) Notify(hwnd, EN_CHANGE);
+}
+
+// The caret position nearest to the pen on a single line.
+size_t PositionAt(HWND hwnd, const EditState& state, int x) {
+  HDC hdc = GetDC(hwnd);
+  HGDIOBJ oldFont = SelectObject(hdc, shellui::ControlFont());
+  const std::wstring& text = state.model.Text();
+  int nTarget = x - TextArea(hwnd).left + state.nScrollX;
+  size_t nBest = 0;
+  for (size_t i = 1; i <= text.size(); ++i) {
+    int nWidth = shellui::TextWidth(hdc, text.c_str(), static_cast<int>(i));
+    int nPrevious = shellui::TextWidth(hdc, text.c_str(), static_cast<int>(i - 1));
+    if (nTarget >= (nPrevious + nWidth) / 2) nBest = i;
+  }
+  SelectObject(hdc, oldFont);
+  ReleaseDC(hwnd, hdc);
+  return nBest;
+}
+
+LRESULT GetText(const EditState& state, WPARAM maxCount, LPARAM buffer) {
+  LPWSTR out = reinterpret_cast<LPWSTR>(buffer);
+  if (out == nullptr || maxCount == 0) return 0;
+  size_t nCopied = state.model.Text().size();
+  if (nCopied > maxCount - 1) nCopied = maxCount - 1;
+  state.model.Text().copy(out, nCopied);
+  out[nCopied] = 0;
+  return static_cast<LRESULT>(nCopied);
+}
+
+LRESULT OnEditMessage(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case EM_SETSEL:
+      state.model.SetSel(static_cast<int>(wParam), static_cast<int>(lParam));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case EM_GETSEL: {
+      DWORD nStart = static_cast<DWORD>(state.model.SelStart());
+      DWORD nEnd = static_cast<DWORD>(state.model.SelEnd());
+      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = nStart;
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = nEnd;
+      return MAKELRESULT(nStart, nEnd);
+    }
+    case EM_REPLACESEL: {
+      LPCWSTR text = reinterpret_cast<LPCWSTR>(lParam);
+      Changed(hwnd, state, state.model.ReplaceSel(text != nullptr ? text : L""));
+      return 0;
+    }
+    case EM_LIMITTEXT:
+      state.model.SetLimit(wParam);
+      return 0;
+    case EM_GETLINECOUNT:
+      return state.model.LineCount();
+    case EM_SETREADONLY:
+      state.bReadOnly = wParam != 0;
+      return TRUE;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnMessage(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SETTEXT:
+      state.model.SetText(lParam != 0 ? reinterpret_cast<LPCWSTR>(lParam) : L"");
+      state.nScrollX = 0;
+      state.nFirstLine = 0;
+      DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.model.Text().c_str()));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    case WM_GETTEXT:
+      return GetText(state, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(state.model.Text().size());
+    case WM_CHAR:
+      if (!state.bReadOnly) Changed(hwnd, state, state.model.TypeChar(static_cast<WCHAR>(wParam)));
+      return 0;
+    case WM_KEYDOWN: {
+      bool bChanged = false;
+      if (wParam == VK_DELETE && state.bReadOnly) return 0;
+      if (!state.model.PressKey(static_cast<UINT>(wParam), GetKeyState(VK_SHIFT) < 0, &bChanged))
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+      Changed(hwnd, state, bChanged);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      if (!state.model.IsMultiLine()) {
+        int nPos = static_cast<int>(PositionAt(hwnd, state, GET_X_LPARAM(lParam)));
+        state.model.SetSel(nPos, nPos);
+      }
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      state.bFocused = msg == WM_SETFOCUS;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      Notify(hwnd, state.bFocused ? EN_SETFOCUS : EN_KILLFOCUS);
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd, state);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+  }
+  return OnEditMessage(hwnd, state, msg, wParam, lParam);
+}
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CREATE) {
+    const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    auto state = std::make_unique<EditState>((cs->style & ES_MULTILINE) != 0);
+    state->bReadOnly = (cs->style & ES_READONLY) != 0;
+    state->model.SetText(cs->lpszName != nullptr ? cs->lpszName : L"");
+    States()[hwnd] = std::move(state);
+    return 0;
+  }
+  EditState* state = StateOf(hwnd);
+  if (state == nullptr) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (msg == WM_DESTROY) {
+    States().erase(hwnd);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  return OnMessage(hwnd, *state, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void PlatformRegisterEditClass() {
+  WNDCLASSW wc = {};
+  if (GetClassInfoW(nullptr, EDIT_CLASS_NAME, &wc)) return;
+  wc.lpfnWndProc = EditProc;
+  wc.lpszClassName = EDIT_CLASS_NAME;
+  RegisterClassW(&wc);
+}
