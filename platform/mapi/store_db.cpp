@@ -329,6 +329,7 @@ int64_t CStoreDb::LastChangeSeq() {
 bool CStoreDb::Begin() {
   if (m_nTxnDepth++ > 0) return true;
   m_bTxnLogged = false;
+  m_bTxnFailed = false;
   if (Exec("BEGIN IMMEDIATE")) return true;
   m_nTxnDepth = 0;
   return false;
@@ -336,8 +337,8 @@ bool CStoreDb::Begin() {
 
 bool CStoreDb::Commit() {
   if (m_nTxnDepth == 0) return false;
-  if (--m_nTxnDepth > 0) return true;
-  if (!Exec("COMMIT")) {
+  if (--m_nTxnDepth > 0) return !m_bTxnFailed;
+  if (m_bTxnFailed || !Exec("COMMIT")) {
     Exec("ROLLBACK");
     return false;
   }
@@ -345,9 +346,13 @@ bool CStoreDb::Commit() {
   return true;
 }
 
+// An inner failure dooms the whole transaction; the outermost level rolls it back.
 void CStoreDb::Rollback() {
   if (m_nTxnDepth == 0) return;
-  m_nTxnDepth = 0;
+  if (--m_nTxnDepth > 0) {
+    m_bTxnFailed = true;
+    return;
+  }
   Exec("ROLLBACK");
 }
 

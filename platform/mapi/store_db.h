@@ -90,6 +90,7 @@ class CStoreDb {
   std::unique_ptr<CNotifyHub> m_pHub;
   int m_nTxnDepth = 0;
   bool m_bTxnLogged = false;
+  bool m_bTxnFailed = false;
   int m_nChangesSincePrune = 0;
 };
 

@@ -401,7 +401,7 @@ HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bo
   if (int64_t existing = ChildByName(db, parentId, name)) {
     if (!openIfExists) return MAPI_E_COLLISION;
     *folderId = existing;
-    return S_OK;
+    return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
   }
   HRESULT hr =
       InsertFolderRow(db, parent.nStoreId, parentId, name, FOLDER_GENERIC, kRoleUser, folderId);
