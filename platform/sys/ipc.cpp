@@ -1,6 +1,7 @@
 #include "platform/sys/ipc.h"
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,8 +66,9 @@ bool Exchange(const std::string& socketPath, const IpcRequest& request, int64_t*
   uint8_t answer[kIpcReplySize];
   IpcReply reply;
   bool ok = PeerUserId(fd, &peer) && peer == getuid() &&
-            WriteExact(fd, bytes.data(), bytes.size()) && ReadExact(fd, answer, sizeof answer) &&
-            DecodeReply(answer, &reply) && reply.status == IPC_ANSWERED;
+            WriteExact(fd, bytes.data(), bytes.size()) && shutdown(fd, SHUT_WR) == 0 &&
+            ReadExact(fd, answer, sizeof answer) && DecodeReply(answer, &reply) &&
+            reply.status == IPC_ANSWERED;
   close(fd);
   if (ok) *result = reply.result;
   return ok;

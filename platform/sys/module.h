@@ -3,7 +3,8 @@
 
 #include "platform/sys/types.h"
 
-typedef intptr_t (*FARPROC)();
+// Cast to the export's own type before calling.
+typedef void (*FARPROC)();
 
 // The program file's full path (from /proc/self/exe). With a null module, the program.
 // Answers the characters copied without the terminator; a short buffer gets the text cut

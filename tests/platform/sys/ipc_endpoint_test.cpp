@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "platform/sys/debug.h"
+#include "platform/sys/instance_endpoint.h"
+#include "tests/platform/sys/ipc_client.h"
+#include "tests/platform/sys/temp_dir.h"
+
+namespace {
+
+// Answers every request with 1000 + its kind and keeps what it saw.
+class CRecordingHandler : public IInstanceRequestHandler {
+ public:
+  explicit CRecordingHandler(std::vector<IpcRequest>* seen) : m_seen(seen) {}
+  IpcReply Handle(const IpcRequest& request) override {
+    m_seen->push_back(request);
+    IpcReply reply;
+    reply.status = IPC_ANSWERED;
+    reply.result = 1000 + request.kind;
+    return reply;
+  }
+
+ private:
+  std::vector<IpcRequest>* m_seen;
+};
+
+class EndpointTest : public ::testing::Test {
+ protected:
+  void StartEndpoint(uid_t allowed) {
+    m_path = m_dir.Path() + "/Morvane.sock";
+    m_endpoint.reset(new CInstanceEndpoint(
+        std::unique_ptr<IInstanceRequestHandler>(new CRecordingHandler(&m_seen)), allowed));
+    ASSERT_TRUE(m_endpoint->Start(m_path));
+    PlatformSetDebugSink([this](const std::wstring& line) {
+      std::lock_guard<std::mutex> hold(m_linesLock);
+      m_lines.push_back(line);
+    });
+  }
+  void TearDown() override {
+    m_endpoint.reset();  // joins the listener: m_seen and m_lines are settled
+    PlatformSetDebugSink(nullptr);
+  }
+
+  TempDir m_dir;
+  std::string m_path;
+  std::vector<IpcRequest> m_seen;
+  std::mutex m_linesLock;
+  std::vector<std::wstring> m_lines;
+  std::unique_ptr<CInstanceEndpoint> m_endpoint;
+};
+
+TEST_F(EndpointTest, AnswersWellFormedRequestsFromTheSameUser) {
+  StartEndpoint(getuid());
+  struct stat st;
+  ASSERT_EQ(stat(m_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(IsOwnEndpointPath(m_path));
+
+  IpcReply reply;
+  ASSERT_TRUE(SendRaw(m_path, EncodeRequest(FindRequest(L"Morvane")), &reply));
+  EXPECT_EQ(reply.result, 1000 + IPC_FIND);
+  ASSERT_TRUE(SendRaw(
+      m_path, EncodeRequest(SendRequest(0x1234, IPC_TARGET_MAIN_WINDOW, 1138, 5, 'N')), &reply));
+  EXPECT_EQ(reply.result, 1000 + IPC_SEND);
+  m_endpoint.reset();
+  EXPECT_FALSE(IsOwnEndpointPath(m_path));
+  EXPECT_NE(stat(m_path.c_str(), &st), 0);  // the socket goes with the endpoint
+
+  ASSERT_EQ(m_seen.size(), 2u);
+  EXPECT_EQ(m_seen[0].strClassName, L"Morvane");
+  EXPECT_EQ(m_seen[1].window, 0x1234u);
+  EXPECT_EQ(m_seen[1].target, IPC_TARGET_MAIN_WINDOW);
+  EXPECT_EQ(m_seen[1].message, 1138u);
+  EXPECT_EQ(m_seen[1].wParam, 5u);
+  EXPECT_EQ(m_seen[1].lParam, 'N');
+}
+
+TEST_F(EndpointTest, DropsMalformedAndOversizedRequestsAndKeepsServing) {
+  StartEndpoint(getuid());
+  std::vector<uint8_t> valid = EncodeRequest(FindRequest(L"Morvane"));
+  std::vector<uint8_t> badMagic = valid;
+  badMagic[0] ^= 0xFF;
+  std::vector<uint8_t> unknownKind = valid;
+  unknownKind[4] = 9;
+  std::vector<uint8_t> oversized = valid;
+  oversized[9] = 0x20;  // announces 8 KiB of class name
+  std::vector<uint8_t> cutShort(valid.begin(), valid.end() - 2);
+  std::vector<uint8_t> shortSend = EncodeRequest(SendRequest(1, IPC_TARGET_FRAME, 1138, 0, 0));
+  shortSend[8] = 31;  // a message request of the wrong length
+  shortSend.pop_back();
+  std::vector<uint8_t> badTarget = EncodeRequest(SendRequest(1, IPC_TARGET_FRAME, 1138, 0, 0));
+  badTarget[12 + 8] = 7;
+  std::vector<uint8_t> garbage(300, 0xA5);
+
+  for (const auto& bytes :
+       {badMagic, unknownKind, oversized, cutShort, shortSend, badTarget, garbage}) {
+    IpcReply reply;
+    EXPECT_FALSE(SendRaw(m_path, bytes, &reply));
+  }
+  IpcReply reply;
+  ASSERT_TRUE(SendRaw(m_path, valid, &reply));
+  m_endpoint.reset();
+  EXPECT_EQ(m_seen.size(), 1u);
+  EXPECT_EQ(m_lines.size(), 7u);
+  for (const std::wstring& line : m_lines)
+    EXPECT_EQ(line, L"Instance endpoint: dropped a malformed request");
+}
+
+TEST_F(EndpointTest, RefusesPeersOfAnotherUser) {
+  StartEndpoint(getuid() + 1);
+  IpcReply reply;
+  EXPECT_FALSE(SendRaw(m_path, EncodeRequest(FindRequest(L"Morvane")), &reply));
+  m_endpoint.reset();
+  EXPECT_TRUE(m_seen.empty());
+  ASSERT_EQ(m_lines.size(), 1u);
+  EXPECT_EQ(m_lines[0], L"Instance endpoint: refused a peer of user " + std::to_wstring(getuid()));
+}
+
+TEST(IpcSocketTest, ASilentPeerTimesOut) {
+  TempDir dir;
+  std::string path = dir.Path() + "/silent.sock";
+  int listener = ListenAt(path);  // never accepts, never answers
+  ASSERT_GE(listener, 0);
+  int fd = ConnectTo(path, 100);
+  ASSERT_GE(fd, 0);
+  auto start = std::chrono::steady_clock::now();
+  uint8_t byte;
+  EXPECT_FALSE(ReadExact(fd, &byte, 1));
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(90));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  close(fd);
+  close(listener);
+}
+
+TEST(IpcProtocolTest, OnlyTheInstancesOwnMessagesPass) {
+  struct Case {
+    IpcTarget target;
+    uint32_t message;
+    bool accepted;
+  } cases[] = {
+      {IPC_TARGET_FRAME, 1138, true},        {IPC_TARGET_FRAME, 1134, true},
+      {IPC_TARGET_FRAME, 1149, true},        {IPC_TARGET_FRAME, 1146, false},
+      {IPC_TARGET_FRAME, 0x10, false},       {IPC_TARGET_FRAME, 0x0111, false},
+      {IPC_TARGET_MAIN_WINDOW, 1138, true},  {IPC_TARGET_MAIN_WINDOW, 1146, true},
+      {IPC_TARGET_MAIN_WINDOW, 1134, false}, {IPC_TARGET_MAIN_WINDOW, 1149, false},
+      {IPC_TARGET_MAIN_WINDOW, 0x10, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsAcceptedRemoteMessage(c.target, c.message), c.accepted)
+        << c.target << " " << c.message;
+}
+
+}  // namespace
