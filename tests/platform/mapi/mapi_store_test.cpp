@@ -17,8 +17,7 @@ class StoreTest : public TempStoreTest {
               S_OK);
   }
   void TearDown() override {
-    if (m_session.p) m_session.p->Release();
-    m_session.p = nullptr;
+    m_session.Reset();
     TempStoreTest::TearDown();
   }
   IMAPIFolder* Inbox(const std::wstring& store = L"SMS") {

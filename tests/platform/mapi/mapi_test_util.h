@@ -106,6 +106,10 @@ struct Ref {
   }
   Ref(const Ref&) = delete;
   Ref& operator=(const Ref&) = delete;
+  void Reset() {
+    if (p) p->Release();
+    p = nullptr;
+  }
   T* operator->() const { return p; }
   T** operator&() { return &p; }
   operator T*() const { return p; }

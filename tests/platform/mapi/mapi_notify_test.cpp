@@ -1,0 +1,157 @@
+// Notifications: the records each change produces, event masks, store and session
+// registrations, and a change made by another process reaching this one.
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/platform/mapi/mapi_test_util.h"
+
+namespace {
+const ULONG kStoreMask = 0xC00003FF;
+const ULONG kSessionMask = 0x7C;
+
+class NotifyTest : public TempStoreTest {
+ protected:
+  void SetUp() override {
+    TempStoreTest::SetUp();
+    ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0x62, &m_session.p), S_OK);
+    m_store.p = OpenStoreNamed(m_session, L"SMS");
+    ASSERT_TRUE(m_store.p);
+    m_inbox.p = OpenFolderOf(m_store, PR_CE_IPM_INBOX_ENTRYID);
+    m_sent.p = OpenFolderOf(m_store, PR_IPM_SENTMAIL_ENTRYID);
+    ASSERT_TRUE(m_inbox.p && m_sent.p);
+  }
+  void TearDown() override {
+    m_sent.Reset();
+    m_inbox.Reset();
+    m_store.Reset();
+    m_session.Reset();
+    TempStoreTest::TearDown();
+  }
+  Ref<IMAPISession> m_session;
+  Ref<IMsgStore> m_store;
+  Ref<IMAPIFolder> m_inbox, m_sent;
+};
+
+void ExpectEvent(const SeenEvent& e, ULONG event, ULONG type, const Bytes& obj, const Bytes& parent,
+                 const Bytes& oldObj = Bytes(), const Bytes& oldParent = Bytes()) {
+  EXPECT_EQ(e.event, event);
+  EXPECT_EQ(e.objType, type);
+  EXPECT_TRUE(e.obj == obj);
+  EXPECT_TRUE(e.parent == parent);
+  EXPECT_TRUE(e.oldObj == oldObj);
+  EXPECT_TRUE(e.oldParent == oldParent);
+}
+
+TEST_F(NotifyTest, EveryChangeToMessagesAndFoldersIsAnnouncedInOrder) {
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, kStoreMask, &sink, &connection), S_OK);
+  EXPECT_NE(connection, 0u);
+  Bytes inbox = ReadBin(m_inbox, PR_ENTRYID), sent = ReadBin(m_sent, PR_ENTRYID);
+
+  Bytes message = AddMessage(m_inbox, L"Ann", L"hello");  // created
+  Ref<IUnknown> opened;
+  ULONG type = 0;
+  ASSERT_EQ(
+      m_session->OpenEntry(message.cb(), message.id(), nullptr, MAPI_BEST_ACCESS, &type, &opened),
+      S_OK);
+  ASSERT_EQ(SetLong(static_cast<IMessage*>(opened.p), PR_MESSAGE_FLAGS, MSGFLAG_READ), S_OK);
+  SBinary entry[1] = {{message.cb(), message.data.data()}};
+  ENTRYLIST list = {1, entry};
+  ASSERT_EQ(m_inbox->CopyMessages(&list, nullptr, m_sent, 0, nullptr, MESSAGE_MOVE), S_OK);
+  ASSERT_EQ(m_sent->CopyMessages(&list, nullptr, m_inbox, 0, nullptr, 0), S_OK);
+  ASSERT_EQ(m_sent->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+  Ref<IMAPIFolder> folder;
+  ASSERT_EQ(m_inbox->CreateFolder(FOLDER_GENERIC, const_cast<wchar_t*>(L"Work"), nullptr, nullptr,
+                                  MAPI_UNICODE | OPEN_IF_EXISTS, &folder),
+            S_OK);
+  Bytes work = ReadBin(folder, PR_ENTRYID);
+  ASSERT_EQ(SetText(folder, PR_DISPLAY_NAME_W, L"Office"), S_OK);
+  ASSERT_EQ(
+      m_inbox->CopyFolder(work.cb(), work.id(), nullptr, m_sent, nullptr, 0, nullptr, FOLDER_MOVE),
+      S_OK);
+  ASSERT_EQ(m_sent->DeleteFolder(work.cb(), work.id(), 0, nullptr, DEL_FOLDERS | DEL_MESSAGES),
+            S_OK);
+
+  ASSERT_TRUE(sink.WaitFor(9));
+  std::vector<SeenEvent> events = sink.Events();
+  ASSERT_EQ(events.size(), 9u);
+  ExpectEvent(events[0], fnevObjectCreated, MAPI_MESSAGE, message, inbox);
+  ExpectEvent(events[1], fnevObjectModified, MAPI_MESSAGE, message, inbox);
+  ExpectEvent(events[2], fnevObjectMoved, MAPI_MESSAGE, message, sent, message, inbox);
+  EXPECT_EQ(events[3].event, fnevObjectCopied);
+  EXPECT_FALSE(events[3].obj == message);  // the copy is a new message
+  ExpectEvent(events[3], fnevObjectCopied, MAPI_MESSAGE, events[3].obj, inbox, message, sent);
+  ExpectEvent(events[4], fnevObjectDeleted, MAPI_MESSAGE, message, sent);
+  ExpectEvent(events[5], fnevObjectCreated, MAPI_FOLDER, work, inbox);
+  ExpectEvent(events[6], fnevObjectModified, MAPI_FOLDER, work, inbox);
+  ExpectEvent(events[7], fnevObjectMoved, MAPI_FOLDER, work, sent, work, inbox);
+  ExpectEvent(events[8], fnevObjectDeleted, MAPI_FOLDER, work, sent);
+
+  EXPECT_EQ(m_store->Unadvise(connection), S_OK);
+  EXPECT_EQ(m_store->Unadvise(connection), MAPI_E_NOT_FOUND);
+}
+
+TEST_F(NotifyTest, MasksAndStoresChooseWhatASinkHears) {
+  RecordingSink deletes, other, all;
+  ULONG c1 = 0, c2 = 0, c3 = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, fnevObjectDeleted, &deletes, &c1), S_OK);
+  Ref<IMsgStore> sync(OpenStoreNamed(m_session, L"ActiveSync"));
+  ASSERT_EQ(sync->Advise(0, nullptr, kStoreMask, &other, &c2), S_OK);
+  ASSERT_EQ(m_store->Advise(0, nullptr, kStoreMask, &all, &c3), S_OK);
+  Bytes message = AddMessage(m_inbox, L"Ann", L"bye");
+  SBinary entry[1] = {{message.cb(), message.data.data()}};
+  ENTRYLIST list = {1, entry};
+  ASSERT_EQ(m_inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+  ASSERT_TRUE(all.WaitFor(2));
+  ASSERT_TRUE(deletes.WaitFor(1));
+  EXPECT_EQ(deletes.Events().size(), 1u);
+  EXPECT_EQ(deletes.Events()[0].event, fnevObjectDeleted);
+  EXPECT_TRUE(other.Events().empty());
+  for (ULONG c : {c1, c3}) EXPECT_EQ(m_store->Unadvise(c), S_OK);
+  EXPECT_EQ(sync->Unadvise(c2), S_OK);
+  // The service dropped its references to the sinks.
+  EXPECT_EQ(deletes.RefCount(), 1u);
+  EXPECT_EQ(all.RefCount(), 1u);
+}
+
+TEST_F(NotifyTest, NewStoreIsAnnouncedCreatedThenModifiedToSessionSinks) {
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(m_session->Advise(0, nullptr, kSessionMask, &sink, &connection), S_OK);
+  AddMessage(m_inbox, L"Ann", L"not a store event");
+  Ref<IMsgStore> created;
+  ASSERT_EQ(m_session->CreateMsgStore(L"Home", L"Me <me@example.com>", &created), S_OK);
+  Bytes id = ReadBin(created, PR_ENTRYID);
+  ASSERT_EQ(m_session->DeleteMsgStore(id.cb(), id.id()), S_OK);
+  ASSERT_TRUE(sink.WaitFor(3));
+  std::vector<SeenEvent> events = sink.Events();
+  ASSERT_EQ(events.size(), 3u);
+  ExpectEvent(events[0], fnevObjectCreated, MAPI_STORE, id, Bytes());
+  ExpectEvent(events[1], fnevObjectModified, MAPI_STORE, id, Bytes());
+  ExpectEvent(events[2], fnevObjectDeleted, MAPI_STORE, id, Bytes());
+  EXPECT_EQ(m_session->Unadvise(connection), S_OK);
+}
+
+TEST_F(NotifyTest, ChangeByAnotherProcessReachesTheSink) {
+  const char* binDir = std::getenv("MORVANE_BIN_DIR");
+  ASSERT_NE(binDir, nullptr) << "MORVANE_BIN_DIR names the folder of morvane-store";
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, kStoreMask, &sink, &connection), S_OK);
+  std::string cmd = std::string("'") + binDir + "/morvane-store' --store '" + m_path +
+                    "' deliver-sms --from +15550142 --text 'from afar'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(sink.WaitFor(1, 20000));
+  SeenEvent e = sink.Events()[0];
+  EXPECT_EQ(e.event, fnevObjectCreated);
+  EXPECT_EQ(e.objType, MAPI_MESSAGE);
+  EXPECT_TRUE(e.parent == ReadBin(m_inbox, PR_ENTRYID));
+  Ref<IUnknown> message;
+  ULONG type = 0;
+  ASSERT_EQ(m_session->OpenEntry(e.obj.cb(), e.obj.id(), nullptr, 0, &type, &message), S_OK);
+  EXPECT_EQ(ReadText(static_cast<IMessage*>(message.p), PR_SUBJECT_W), L"from afar");
+  EXPECT_EQ(m_store->Unadvise(connection), S_OK);
+}
+}  // namespace
