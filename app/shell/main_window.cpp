@@ -1,6 +1,7 @@
 #include "app/shell/main_window.h"
 
 #include "app/resources/resource_ids.h"
+#include "app/shell/message_loop.h"
 #include "platform/sys/module.h"
 #include "platform/win/resource.h"
 
@@ -40,26 +41,23 @@ CMainWindow::~CMainWindow() {
 }
 
 void CMainWindow::LoadTexts() {
-  HINSTANCE hInstance = m_hInstance;
+  // The window is constructed with the frame, after the module knows the instance.
+  HINSTANCE hInstance = _Module.GetInstance();
   for (UINT id : kTextIds) {
     WCHAR buffer[MAIN_WINDOW_TEXT_CHARS] = {0};
     LoadStringW(hInstance, id, buffer, MAIN_WINDOW_TEXT_CHARS);
-    m_texts.push_back(Text{id, buffer});
+    m_texts.push_back(LoadedText{id, buffer});
   }
 }
 
 const std::wstring& CMainWindow::Text(UINT id) const {
-  for (const Text& text : m_texts)
+  for (const LoadedText& text : m_texts)
     if (text.id == id) return text.str;
   return kNoText;
 }
 
 HWND CMainWindow::Create(HWND hWndParent, HINSTANCE hInstance) {
   m_hInstance = hInstance;
-  // The texts were loaded at construction, before the instance was known; the string
-  // table is registered process-wide, so they are the same, but reload to be sure.
-  m_texts.clear();
-  LoadTexts();
 
   WNDCLASSW wc = {};
   if (!GetClassInfoW(hInstance, ClassName(), &wc)) {

@@ -120,11 +120,11 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   std::wstring m_strAccountName;
   std::wstring m_strTitle;
   std::wstring m_strStatus;
-  struct Text {
+  struct LoadedText {
     UINT id;
     std::wstring str;
   };
-  std::vector<Text> m_texts;
+  std::vector<LoadedText> m_texts;
   HMODULE m_hMmsLibrary = nullptr;
   COffscreenSurface m_frameBuffer;
   COffscreenSurface m_snapshot1;

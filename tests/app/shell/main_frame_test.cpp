@@ -1,0 +1,157 @@
+// The frame and the main window on the headless screen: layout for each screen size,
+// relayout on rotation, the frame's accelerators and exit codes.
+#include "app/shell/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/resources/resources.h"
+#include "app/shell/inbox_main.h"
+#include "platform/win/testing.h"
+
+namespace {
+
+HINSTANCE TestInstance() {
+  return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+}
+
+// A frame created as the entry routine creates it, without the instance check.
+class FrameFixture {
+ public:
+  explicit FrameFixture(HeadlessScreen& screen) : m_screen(screen) {
+    RegisterProgramResources(TestInstance());
+    _Module.Init(TestInstance());
+    _Module.AddMessageLoop(&m_loop);
+    m_frame.reset(new CMainFrame());
+    m_frame->Create(TestInstance(), L"Morvane");
+    m_frame->LoadAccelerators(TestInstance());
+    ShowWindow(m_frame->m_hWnd, SW_SHOW);
+    m_screen.PumpUntilIdle();
+  }
+  ~FrameFixture() {
+    if (m_frame->m_hWnd != nullptr) DestroyWindow(m_frame->m_hWnd);
+    m_screen.PumpUntilIdle();
+    m_frame.reset();
+    _Module.RemoveMessageLoop();
+    _Module.Term();
+  }
+  CMainFrame& Frame() { return *m_frame; }
+  CMainWindow& View() { return m_frame->MainWindow(); }
+
+ private:
+  HeadlessScreen& m_screen;
+  CMessageLoop m_loop;
+  std::unique_ptr<CMainFrame> m_frame;
+};
+
+RECT ClientOf(HWND hwnd) {
+  RECT rc = {};
+  GetClientRect(hwnd, &rc);
+  return rc;
+}
+
+TEST(MainFrameTest, MainWindowFillsTheWorkAreaWithTheScreensLayout) {
+  const struct {
+    int width, height, layout, landscape;
+  } cases[] = {
+      {240, 400, 1, 0},
+      {400, 240, 1, 1},
+      {240, 320, 0, 0},
+      {320, 240, 0, 1},
+  };
+  for (const auto& c : cases) {
+    HeadlessScreen screen(c.width, c.height);
+    FrameFixture fixture(screen);
+    CMainWindow& view = fixture.View();
+    ASSERT_NE(view.m_hWnd, nullptr);
+    EXPECT_EQ(view.Layout(), c.layout) << c.width << "x" << c.height;
+    EXPECT_EQ(view.Landscape(), c.landscape) << c.width << "x" << c.height;
+    RECT rc = ClientOf(view.m_hWnd);
+    EXPECT_EQ(rc.right, c.width);
+    EXPECT_EQ(rc.bottom, c.height - 52);  // taskbar and soft-key bar
+    EXPECT_EQ(view.FrameBuffer().Width(), c.width);
+    EXPECT_EQ(view.FrameBuffer().Height(), c.height - 52);
+    EXPECT_EQ(view.PageSnapshot(1).Width(), c.width);
+    EXPECT_EQ(view.PageSnapshot(2).Height(), c.height - 52);
+  }
+}
+
+TEST(MainFrameTest, RotationRelaysOutTheMainWindow) {
+  HeadlessScreen screen(240, 400);
+  FrameFixture fixture(screen);
+  CMainWindow& view = fixture.View();
+  screen.Rotate();
+  RECT rc = ClientOf(view.m_hWnd);
+  EXPECT_EQ(rc.right, 400);
+  EXPECT_EQ(rc.bottom, 188);
+  EXPECT_EQ(view.Layout(), 1);  // the layout index never changes while running
+  EXPECT_EQ(view.Landscape(), 1);
+  EXPECT_EQ(view.FrameBuffer().Width(), 400);
+  EXPECT_EQ(view.FrameBuffer().Height(), 188);
+  screen.Rotate();
+  EXPECT_EQ(view.Landscape(), 0);
+  EXPECT_EQ(ClientOf(view.m_hWnd).bottom, 348);
+}
+
+TEST(MainFrameTest, PaintComposesAWhiteFrame) {
+  HeadlessScreen screen(240, 400);
+  FrameFixture fixture(screen);
+  EXPECT_EQ(screen.Pixel(10, 100), RGB(255, 255, 255));
+  EXPECT_EQ(screen.Pixel(239, 26 + 347), RGB(255, 255, 255));
+}
+
+TEST(MainFrameTest, ForwardsPrivateMessagesAndStartRequests) {
+  HeadlessScreen screen(240, 400);
+  FrameFixture fixture(screen);
+  SendMessageW(fixture.Frame().m_hWnd, UM_START_REQUEST, 0, 'N');
+  EXPECT_EQ(fixture.View().LastStartRequest(), L"N");
+  SendMessageW(fixture.Frame().m_hWnd, UM_START_REQUEST, 0, 0);
+  EXPECT_EQ(fixture.View().LastStartRequest(), L"");
+}
+
+void InjectCtrlKey(HeadlessScreen& screen, int vk) {
+  InputEvent down;
+  down.kind = InputEvent::KeyDown;
+  down.key = VK_CONTROL;
+  screen.Backend()->Inject(down);
+  down.key = vk;
+  screen.Backend()->Inject(down);
+  InputEvent up;
+  up.kind = InputEvent::KeyUp;
+  up.key = vk;
+  screen.Backend()->Inject(up);
+  up.key = VK_CONTROL;
+  screen.Backend()->Inject(up);
+}
+
+struct RunProbe {
+  HeadlessScreen* screen;
+  std::vector<int> keys;  // each pressed with Ctrl
+  bool frameSeen = false;
+};
+
+void PressKeysOnceCreated(CMainFrame& frame, void* context) {
+  RunProbe* probe = static_cast<RunProbe*>(context);
+  probe->frameSeen = frame.m_hWnd != nullptr;
+  for (int vk : probe->keys) InjectCtrlKey(*probe->screen, vk);
+}
+
+TEST(InboxMainTest, CtrlQEndsTheProgramWithExitCodeOneAndCtrlNDoesNothing) {
+  const char* runtime = std::getenv("TEST_TMPDIR");
+  std::string dir = std::string(runtime ? runtime : "/tmp") + "/morvane-inbox-main-XXXXXX";
+  std::vector<char> buffer(dir.begin(), dir.end());
+  buffer.push_back(0);
+  ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+  setenv("XDG_RUNTIME_DIR", buffer.data(), 1);
+
+  HeadlessScreen screen(240, 400);
+  RunProbe probe{&screen, {'N', 'Q'}};
+  EXPECT_EQ(RunInbox(TestInstance(), L"", SW_SHOW, &PressKeysOnceCreated, &probe), 1);
+  EXPECT_TRUE(probe.frameSeen);
+  EXPECT_EQ(FindWindowW(L"Morvane", nullptr), nullptr);
+}
+
+}  // namespace
