@@ -5,9 +5,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "app/store/mapiex.h"
+#include "platform/win/win.h"
 #include "tests/app/store/store_test_support.h"
+
+// A thread with a message queue composes the screen once, and fontconfig keeps its
+// configuration for the life of the process; that is not this code's memory.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -17,11 +25,13 @@ struct Recorder {
   std::condition_variable changed;
   int calls = 0;
   std::vector<ULONG> events;
+  DWORD threadId = 0;
 
   static LONG Callback(LPVOID context, ULONG count, LPNOTIFICATION notifications) {
     auto* self = static_cast<Recorder*>(context);
     std::lock_guard<std::mutex> guard(self->lock);
     ++self->calls;
+    self->threadId = GetCurrentThreadId();
     for (ULONG i = 0; i < count; ++i) self->events.push_back(notifications[i].ulEventType);
     self->changed.notify_all();
     return 0;
@@ -100,10 +110,43 @@ TEST_F(AdviseTest, UnadviseForgetsTheConnectionSoAccountsCanSwitchAgain) {
 
   AddMessage(L"ActiveSync", PR_STORE_INBOX_ENTRYID, TestMessage{});
   AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
-  // Nothing is registered any more; give a stray delivery the chance to show.
-  std::unique_lock<std::mutex> guard(recorder.lock);
-  EXPECT_FALSE(recorder.changed.wait_for(guard, std::chrono::milliseconds(300),
-                                         [&recorder] { return recorder.calls > 0; }));
+  // Changes reach sinks in order: once a sink registered afterwards has heard of a later
+  // change, a stray delivery of the earlier ones would have happened.
+  Recorder probe;
+  CMAPIEX probeMapi;
+  ASSERT_TRUE(probeMapi.Logon());
+  ASSERT_TRUE(probeMapi.OpenStore(L"SMS"));
+  ASSERT_TRUE(probeMapi.AdviseStore(&Recorder::Callback, &probe, STORE_EVENT_MASK));
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  ASSERT_TRUE(probe.WaitForCall());
+  EXPECT_EQ(recorder.Calls(), 0);
+}
+
+TEST_F(AdviseTest, WindowThreadGetsItsNotificationsThroughItsQueue) {
+  Recorder recorder;
+  DWORD windowThread = 0;
+  bool registered = false;
+  // A thread of its own, so that the test thread keeps having no message queue.
+  std::thread ui([&] {
+    windowThread = GetCurrentThreadId();
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread now has a message queue
+    CMAPIEX mapi;
+    if (!mapi.Logon() || !mapi.OpenStore(L"SMS") ||
+        !mapi.AdviseStore(&Recorder::Callback, &recorder, STORE_EVENT_MASK))
+      return;
+    registered = true;
+    AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (recorder.Calls() == 0 && std::chrono::steady_clock::now() < deadline) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  ui.join();
+  ASSERT_TRUE(registered);
+  ASSERT_GT(recorder.Calls(), 0);
+  EXPECT_EQ(recorder.threadId, windowThread);
 }
 
 TEST_F(AdviseTest, SessionSinkHearsOfNewStores) {

@@ -1,6 +1,7 @@
 #include "app/store/mapiex.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -66,6 +67,46 @@ TEST_F(MapiexTest, EnumeratesThePlatformStoresAndAnEmailStore) {
   EXPECT_EQ(mapi.GetItemCount(), 2);
   mapi.Logout();
   mapi.Uninitialize();
+}
+
+// The service refuses empty display names, so the test blanks stores in the database.
+TEST_F(MapiexTest, AccountsResultIsTheOutcomeOfTheLastStore) {
+  const struct {
+    const wchar_t* blanked;
+    size_t rows;
+    bool result;
+  } cases[] = {
+      {L"Second", 3, false},  // last store nameless: earlier rows stay appended
+      {L"First", 3, true},
+      {nullptr, 4, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    TearDown();
+    SetUp();
+    CreateEmailStore(L"First", L"F <f@example.com>");
+    CreateEmailStore(L"Second", L"S <s@example.com>");
+    if (c.blanked != nullptr) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((m_dir + "/store.db").c_str(), &db), SQLITE_OK);
+      sqlite3_stmt* stmt = nullptr;
+      ASSERT_EQ(
+          sqlite3_prepare_v2(db, "UPDATE stores SET name = '' WHERE name = ?", -1, &stmt, nullptr),
+          SQLITE_OK);
+      std::string name(c.blanked, c.blanked + wcslen(c.blanked));
+      sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+      sqlite3_finalize(stmt);
+      EXPECT_EQ(sqlite3_changes(db), 1);
+      sqlite3_close(db);
+    }
+    CMAPIEX mapi;
+    ASSERT_TRUE(mapi.Logon());
+    std::vector<MessageItem> accounts;
+    EXPECT_EQ(mapi.EnumerateAccounts(accounts), c.result);
+    EXPECT_EQ(accounts.size(), c.rows);
+    for (const MessageItem& row : accounts) EXPECT_FALSE(row.strName.empty());
+  }
 }
 
 TEST_F(MapiexTest, OpenStorePrefersTheExactNameThenTheFirstContainingOne) {
