@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/store/mapi_folder.h"
 #include "app/store/mapiex.h"
 #include "tests/app/store/store_test_support.h"
@@ -102,3 +104,32 @@ TEST_F(StoreSessionTest, IdentifiersItReturnsCompareWithTheListSession) {
 }
 
 }  // namespace
+
+// A file that is no message store: logons fail and everything after them fails quietly.
+TEST_F(StoreSessionTest, FailedLogonLeavesObjectsThatFailEverything) {
+  std::string bogus = m_dir + "/not-a-store.db";
+  FILE* file = fopen(bogus.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs("just some text, not a database", file);
+  fclose(file);
+  PlatformSetStorePath(bogus.c_str());
+
+  CStoreSession session(L"SMS");
+  EXPECT_EQ(session.GetSession(), nullptr);
+  EXPECT_EQ(session.GetStore(), nullptr);
+  EXPECT_TRUE(session.OpenFolderByProperty(PR_IPM_WASTEBASKET_ENTRYID).IsEmpty());
+  EXPECT_EQ(session.EmptyFolder(), E_FAIL);
+  const BYTE id[] = {1, 2, 3};
+  EXPECT_TRUE(FAILED(session.OpenEntry(sizeof id, id)));
+  EXPECT_EQ(session.OpenStoreEntry(sizeof id, id), nullptr);
+  std::wstring text = L"old";
+  EXPECT_FALSE(session.GetStringProperty(PR_SUBJECT_W, text));
+  EXPECT_EQ(text, L"");
+
+  CMAPIEX mapi;
+  EXPECT_FALSE(mapi.Logon());
+  EXPECT_EQ(mapi.GetSession(), nullptr);
+  EXPECT_FALSE(mapi.OpenStore(L"SMS"));
+  std::vector<MessageItem> accounts;
+  EXPECT_FALSE(mapi.EnumerateAccounts(accounts));
+}
