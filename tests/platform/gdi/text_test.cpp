@@ -1,8 +1,11 @@
 // Fonts and text: LOGFONT heights, DrawText formats, glyph fallback.
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <cwchar>
 
+#include "platform/gdi/fonts.h"
+#include "platform/gdi/gdi_internal.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 
 namespace {
@@ -130,6 +133,25 @@ TEST(DeviceCapsTest, DpiDefaultsTo96AndIsSettable) {
   EXPECT_EQ(192, GetDeviceCaps(screen, LOGPIXELSX));
   PlatformSetScreenDpi(96);
   ReleaseDC(nullptr, screen);
+}
+
+TEST(FontResolutionTest, TahomaComesFromItsOwnFontFile) {
+  for (const wchar_t* face : {L"Tahoma", L"TAHOMA"}) {
+    LOGFONTW lf{};
+    lf.lfHeight = -16;
+    wcscpy(lf.lfFaceName, face);
+    HFONT font = CreateFontIndirectW(&lf);
+    auto* object = static_cast<gdi::GdiFont*>(gdi::LookUp(font, gdi::ObjectKind::Font));
+    ASSERT_NE(nullptr, object);
+    PangoFont* loaded = pango_font_map_load_font(gdi::TextFontMap(), gdi::TextContext(),
+                                                 gdi::FontDescription(object));
+    ASSERT_NE(nullptr, loaded);
+    PangoFontDescription* described = pango_font_describe(loaded);
+    EXPECT_STRCASEEQ("Tahoma", pango_font_description_get_family(described));
+    pango_font_description_free(described);
+    g_object_unref(loaded);
+    DeleteObject(font);
+  }
 }
 
 }  // namespace

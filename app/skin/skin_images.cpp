@@ -1,0 +1,96 @@
+// Loading the skin's images through the imaging library, and finding them by slot.
+#include "app/skin/skin_images.h"
+
+#include <cwchar>
+
+#if __has_include("platform/sys/module.h")
+#include "platform/sys/module.h"
+#define MORVANE_HAVE_MODULE_H 1
+#else
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+IImage* SkinImageList::Find(int nSlot) const {
+  for (const SkinImage& image : m_images) {
+    if (image.nSlot == nSlot) return image.pImage;
+  }
+  return nullptr;
+}
+
+void SkinImageList::Clear() {
+  for (SkinImage& image : m_images) {
+    if (image.pImage != nullptr) image.pImage->Release();
+  }
+  m_images.clear();
+}
+
+namespace {
+
+BOOL GetProgramPath(LPWSTR szPath, int cchPath) {
+#ifdef MORVANE_HAVE_MODULE_H
+  DWORD n = GetModuleFileNameW(nullptr, szPath, DWORD(cchPath));
+  return n > 0 && int(n) < cchPath;
+#else
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n <= 0) return FALSE;
+  path[n] = 0;
+  size_t count = mbstowcs(szPath, path, size_t(cchPath));
+  return count != size_t(-1) && count < size_t(cchPath);
+#endif
+}
+
+}  // namespace
+
+BOOL GetProgramFolder(LPWSTR szFolder, int cchFolder) {
+  if (szFolder == nullptr || cchFolder <= 0) return FALSE;
+  szFolder[0] = 0;
+  if (!GetProgramPath(szFolder, cchFolder)) {
+    szFolder[0] = 0;
+    return FALSE;
+  }
+  // Cut at the last separator; the separator goes too.
+  WCHAR* cut = nullptr;
+  for (WCHAR* p = szFolder; *p != 0; ++p) {
+    if (*p == L'\\' || *p == L'/') cut = p;
+  }
+  if (cut != nullptr) *cut = 0;
+  return TRUE;
+}
+
+BOOL LoadSkinImagesFrom(SkinImageList& list, const SkinNameTable& names, LPCWSTR szProgramDir,
+                        LPCWSTR szFolder) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IImagingFactory* pFactory = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_ImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IImagingFactory, reinterpret_cast<void**>(&pFactory));
+  if (SUCCEEDED(hr) && pFactory != nullptr) {
+    for (int nSlot = 0; nSlot < SKIN_TABLE_SLOTS; ++nSlot) {
+      if (names[nSlot][0] == 0) continue;  // an empty slot names no file
+      WCHAR szPath[MAX_PATH];
+      int n = swprintf(szPath, MAX_PATH, L"%ls%ls%ls", szProgramDir, szFolder, names[nSlot]);
+      if (n < 0 || n >= MAX_PATH) continue;  // a path that does not fit is not tried
+      IImage* pImage = nullptr;
+      if (SUCCEEDED(pFactory->CreateImageFromFile(szPath, &pImage)) && pImage != nullptr) {
+        list.Append(nSlot, pImage);
+      }
+    }
+    pFactory->Release();
+  }
+  CoUninitialize();
+  return TRUE;
+}
+
+BOOL LoadSkinImages(SkinImageList& list, const SkinNameTable& names, LPCWSTR szFolder) {
+  WCHAR szProgramDir[MAX_PATH];
+  if (!GetProgramFolder(szProgramDir, MAX_PATH)) szProgramDir[0] = 0;
+  return LoadSkinImagesFrom(list, names, szProgramDir, szFolder);
+}
+
+BOOL DrawSkinImage(const SkinImageList& list, int nSlot, HDC hdc, const RECT& rc) {
+  IImage* pImage = list.Find(nSlot);
+  if (pImage == nullptr) return FALSE;
+  return SUCCEEDED(pImage->Draw(hdc, &rc, nullptr));
+}
