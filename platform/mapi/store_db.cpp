@@ -248,10 +248,15 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
     *error = notStore;
     return false;
   }
-  if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL")) {
+  readInt("PRAGMA user_version", &version);
+  bool current = appId == kApplicationId && version == kSchemaVersion;
+  if (!current && !Exec("PRAGMA journal_mode=WAL")) {
     *error = "cannot write the message store: " + m_strPath;
     return false;
   }
+  // Durable against a crash of the program; a power cut may lose the last commits only.
+  Exec("PRAGMA synchronous=NORMAL");
+  if (current) return true;
   if (!Begin()) {
     *error = "the message store stays locked: " + m_strPath;
     return false;

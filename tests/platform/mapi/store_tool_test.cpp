@@ -1,0 +1,270 @@
+// morvane-store run as a separate program: its commands, exit codes, bad input, a store
+// locked by another writer, and kill -9 in the middle of a bulk delivery.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "tests/platform/mapi/mapi_test_util.h"
+
+namespace {
+struct ToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ToolPath() {
+  const char* dir = std::getenv("MORVANE_BIN_DIR");
+  return std::string(dir ? dir : ".") + "/morvane-store";
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  return text;
+}
+
+// Starts the tool with its standard output on a pipe; the caller reads and waits.
+pid_t Spawn(const std::vector<std::string>& args, int* outFd, int* errFd) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    std::vector<char*> argv;
+    std::string tool = ToolPath();
+    argv.push_back(const_cast<char*>(tool.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  *outFd = out[0];
+  *errFd = err[0];
+  return pid;
+}
+
+ToolRun RunTool(const std::vector<std::string>& args) {
+  ToolRun run;
+  int outFd = -1, errFd = -1;
+  pid_t pid = Spawn(args, &outFd, &errFd);
+  if (pid < 0) return run;
+  std::thread errReader([&] { run.err = ReadAll(errFd); });
+  run.out = ReadAll(outFd);
+  errReader.join();
+  close(outFd);
+  close(errFd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+int64_t QueryInt(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  int64_t value = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+std::string QueryText(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+class StoreToolTest : public TempStoreTest {
+ protected:
+  ToolRun Tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--store", m_path});
+    return RunTool(args);
+  }
+};
+
+TEST_F(StoreToolTest, ExitCodesTellSuccessFailureAndUsage) {
+  struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{"--help"}, 0},
+      {{}, 2},
+      {{"frobnicate"}, 2},
+      {{"list"}, 2},
+      {{"bulk-deliver", "SMS", "Inbox", "ten"}, 2},
+      {{"sim", "--capacity", "-3"}, 2},
+      {{"list", "Nobody"}, 1},
+      {{"delete-account", "SMS"}, 1},
+      {{"init"}, 0},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << (c.args.empty() ? "" : c.args[0]) << run.err;
+  }
+  ToolRun help = Tool({"--help"});
+  for (const char* verb :
+       {"init", "demo", "accounts", "add-account", "delete-account", "folders", "add-folder",
+        "list", "deliver-sms", "deliver-mail", "queue", "mark", "sim", "bulk-deliver"})
+    EXPECT_NE(help.out.find(verb), std::string::npos) << verb;
+}
+
+TEST_F(StoreToolTest, AccountsFoldersAndMessagesAreManagedAndListed) {
+  ASSERT_EQ(Tool({"add-account", "Work", "--email", "ann@example.com"}).exitCode, 0);
+  EXPECT_EQ(Tool({"add-account", "Work", "--email", "x@example.com"}).exitCode, 1);
+  EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\nWork\n");
+  ASSERT_EQ(Tool({"add-folder", "Work", "Projects", "--parent", "Inbox"}).exitCode, 0);
+  ASSERT_EQ(Tool({"add-folder", "Work", "2008", "--parent", "Inbox/Projects"}).exitCode, 0);
+  EXPECT_EQ(Tool({"folders", "Work"}).out,
+            "Inbox\n  Projects\n    2008\nOutbox\nSent Items\nDeleted Items\nDrafts\n");
+  ASSERT_EQ(Tool({"deliver-mail", "Work", "--from", "Bob Stone <bob@example.com>", "--subject",
+                  "Lunch", "--body", "At noon?"})
+                .exitCode,
+            0);
+  ToolRun list = Tool({"list", "Work"});
+  EXPECT_EQ(list.out.substr(0, 16), "Bob Stone\tLunch\t");
+  EXPECT_NE(list.out.find("\tunread\n"), std::string::npos);
+  ASSERT_EQ(Tool({"mark", "Work", "--read", "--subject", "Lunch"}).exitCode, 0);
+  EXPECT_NE(Tool({"list", "Work", "Inbox"}).out.find("\tread\n"), std::string::npos);
+  EXPECT_EQ(Tool({"--json", "accounts"}).out.substr(0, 2), "[{");
+  EXPECT_EQ(QueryText(m_path, "SELECT email FROM stores WHERE name = 'Work'"),
+            "Work <ann@example.com>");
+  ASSERT_EQ(
+      Tool({"queue", "Work", "--from", "Eve <eve@example.com>", "--subject", "Later"}).exitCode, 0);
+  EXPECT_EQ(Tool({"queue"}).out, "Work\tEve\tLater\n");
+  ASSERT_EQ(Tool({"delete-account", "Work"}).exitCode, 0);
+  EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\n");
+}
+
+TEST_F(StoreToolTest, SimCommandsFillClearAndRemoveTheCard) {
+  ASSERT_EQ(Tool({"sim", "--capacity", "3"}).exitCode, 0);
+  ASSERT_EQ(
+      Tool({"deliver-sms", "--from", "+15550100", "--text", "kept on the card", "--sim"}).exitCode,
+      0);
+  EXPECT_EQ(QueryInt(m_path, "SELECT sim_index FROM messages WHERE class = 'IPM.SMStext.SIM'"), 1);
+  EXPECT_EQ(Tool({"sim", "--fill"}).out, "SIM: 3 of 3 used\n");
+  EXPECT_EQ(Tool({"deliver-sms", "--from", "1", "--text", "no room", "--sim"}).exitCode, 1);
+  EXPECT_EQ(Tool({"sim", "--clear"}).out, "SIM: 0 of 3 used\n");
+  EXPECT_EQ(Tool({"sim", "--absent"}).out, "SIM: absent\n");
+  EXPECT_EQ(Tool({"deliver-sms", "--from", "1", "--text", "no card", "--sim"}).exitCode, 1);
+  EXPECT_EQ(Tool({"sim", "--present"}).exitCode, 0);
+}
+
+TEST_F(StoreToolTest, DemoFillsEveryKindOfMessage) {
+  ToolRun demo = Tool({"demo"});
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  EXPECT_EQ(Tool({"demo"}).exitCode, 1);  // once only
+  EXPECT_GE(QueryInt(m_path, "SELECT count(*) FROM messages"), 40);
+  for (const char* cls :
+       {"IPM.SMStext", "IPM.SMSText", "IPM.SI", "IPM.MMS", "IPM.Note", "IPM.SMStext.SIM"}) {
+    std::string sql = std::string("SELECT count(*) FROM messages WHERE class = '") + cls + "'";
+    EXPECT_GT(QueryInt(m_path, sql.c_str()), 0) << cls;
+  }
+  EXPECT_GE(QueryInt(m_path, "SELECT count(*) FROM sim_messages"), 2);
+  EXPECT_GT(QueryInt(m_path, "SELECT count(*) FROM messages WHERE length(subject) > 500"), 0);
+  EXPECT_GT(QueryInt(m_path, "SELECT count(*) FROM messages WHERE flags & 1 = 0"), 0);
+  EXPECT_GT(QueryInt(m_path, "SELECT count(*) FROM messages WHERE flags & 1 = 1"), 0);
+  EXPECT_GT(QueryInt(m_path, "SELECT count(*) FROM messages WHERE delivery_time IS NULL"), 0);
+  EXPECT_GT(QueryInt(m_path,
+                     "SELECT count(*) FROM folders f JOIN folders p ON f.parent_id = p.id"
+                     " WHERE p.role = 0"),
+            0);
+  EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\nWork Mail\n");
+}
+
+TEST_F(StoreToolTest, ForeignFileIsReportedAndLeftAsItWas) {
+  {
+    std::ofstream out(m_path);
+    out << "my notes";
+  }
+  ToolRun run = Tool({"accounts"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("not a Morvane message store"), std::string::npos);
+  std::ifstream in(m_path);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "my notes");
+}
+
+TEST_F(StoreToolTest, WriterWaitsForAnotherWritersLock) {
+  ASSERT_EQ(Tool({"init"}).exitCode, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([db] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  ToolRun run = Tool({"deliver-sms", "--from", "+1", "--text", "patient"});
+  release.join();
+  sqlite3_close(db);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(QueryInt(m_path, "SELECT count(*) FROM messages"), 1);
+}
+
+TEST_F(StoreToolTest, KillDuringBulkDeliveryLosesNoCommittedMessage) {
+  ASSERT_EQ(Tool({"init"}).exitCode, 0);
+  std::mt19937 random(20081021);
+  const int kBatch = 25;
+  int64_t before = 0;
+  for (int round = 0; round < 20; ++round) {
+    int outFd = -1, errFd = -1;
+    pid_t pid = Spawn({"--store", m_path, "bulk-deliver", "SMS", "Inbox", "100000", "--batch",
+                       std::to_string(kBatch)},
+                      &outFd, &errFd);
+    ASSERT_GT(pid, 0);
+    // Let a few batches commit, then kill at an arbitrary moment inside a later one.
+    int wanted = 1 + static_cast<int>(random() % 4);
+    std::string seen;
+    int committed = 0;
+    char c;
+    while (committed < wanted && read(outFd, &c, 1) == 1) {
+      seen += c;
+      if (c == '\n') ++committed;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    seen += ReadAll(outFd);
+    close(outFd);
+    close(errFd);
+    int64_t lastReported = 0;
+    size_t pos = 0;
+    while ((pos = seen.find("committed ", pos)) != std::string::npos) {
+      lastReported = std::atoll(seen.c_str() + pos + 10);
+      pos += 10;
+    }
+    int64_t count = QueryInt(m_path, "SELECT count(*) FROM messages");
+    EXPECT_GE(count - before, lastReported) << "round " << round;
+    EXPECT_EQ((count - before) % kBatch, 0) << "a batch was stored in part";
+    EXPECT_EQ(QueryText(m_path, "PRAGMA integrity_check"), "ok");
+    before = count;
+  }
+  // The store still opens and serves after all that.
+  EXPECT_EQ(Tool({"list", "SMS"}).exitCode, 0);
+}
+}  // namespace
