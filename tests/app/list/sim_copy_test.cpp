@@ -7,7 +7,14 @@
 #include "app/store/mapiex.h"
 #include "platform/sim/sim.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/testing.h"
 #include "tests/app/store/store_test_support.h"
+
+// The headless screen composes with fontconfig, which keeps its configuration for the life
+// of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -202,6 +209,24 @@ TEST_F(SimCopyTest, FullOrMissingCardWarnsAndChangesNothing) {
     ASSERT_EQ(PlatformSimSetPresent(TRUE), S_OK);
     EXPECT_EQ(SimUsed(), usedBefore);
   }
+}
+
+// Without a test answer the platform's own message box comes up and is answered by a key.
+TEST_F(SimCopyTest, FullCardShowsThePlatformMessageBox) {
+  FillSim(20);
+  SelectNew(Sms(L"10086", L"hello"), L"Bo");
+  SetSimCopyMessageBox(nullptr);
+  HeadlessScreen screen;
+  bool shown = false;
+  screen.SetIdleHook([&] {
+    if (shown || FindWindowW(nullptr, L"Warning") == nullptr) return false;
+    shown = true;
+    screen.InjectKey(VK_RETURN);
+    return true;
+  });
+  EXPECT_EQ(CopyToSim(m_request), E_FAIL);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(FindWindowW(nullptr, L"Warning"), nullptr);
 }
 
 TEST_F(SimCopyTest, CopyToPhoneMakesAPhoneMessageAndKeepsTheCardEntry) {
