@@ -111,3 +111,73 @@ TEST(ScrollTimers, TicksOfOtherTimersAreNotTheEngines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollGeometry, VisibleRowsScrollingAndFitByHost) {
+  struct Case {
+    const char* pszName;
+    const ScrollHostParams& (*pfnParams)();
+    RigLayout layout;
+    int nVisibleRows;
+    BOOL bScrollable;
+    BOOL bFits;
+  };
+  const Case kCases[] = {
+      {"folder dropdown portrait",
+       FolderDropdownScrollParams,
+       {49, 5, 200, 0, FALSE},
+       5,
+       TRUE,
+       TRUE},
+      {"folder dropdown landscape",
+       FolderDropdownScrollParams,
+       {36, 5, 144, 0, TRUE},
+       4,
+       TRUE,
+       FALSE},
+      {"account dropdown, two rows",
+       AccountDropdownScrollParams,
+       {49, 2, 106, 0, FALSE},
+       2,
+       FALSE,
+       TRUE},
+      {"account dropdown, six rows",
+       AccountDropdownScrollParams,
+       {49, 6, 245, 0, FALSE},
+       5,
+       TRUE,
+       FALSE},
+      {"account dropdown landscape, five rows",
+       AccountDropdownScrollParams,
+       {36, 5, 144, 0, TRUE},
+       4,
+       TRUE,
+       FALSE},
+      {"folder dialog, rows below visible",
+       FolderDialogScrollParams,
+       {59, 4, 295, 53, FALSE},
+       5,
+       TRUE,
+       TRUE},
+      {"folder dialog, taller than the area",
+       FolderDialogScrollParams,
+       {59, 6, 295, 53, FALSE},
+       5,
+       TRUE,
+       FALSE},
+      {"message list, empty", MessageListScrollParams, {50, 0, 300, 0, FALSE}, 6, TRUE, TRUE},
+      {"message list, seven rows", MessageListScrollParams, {50, 7, 300, 0, FALSE}, 6, TRUE, FALSE},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pszName);
+    auto rig = MakeScrollRig(c.pfnParams(), c.layout);
+    const CKineticScroller& s = rig->Scroller();
+    EXPECT_EQ(s.VisibleRows(), c.nVisibleRows);
+    EXPECT_EQ(s.Scrollable(), c.bScrollable);
+    EXPECT_EQ(s.RowsFit(), c.bFits);
+    EXPECT_EQ(s.BottomLimit(), c.layout.nViewHeight - c.layout.nRowCount * c.layout.nRowHeight);
+  }
+}
+
+}  // namespace
