@@ -1,0 +1,45 @@
+// The one narrow interface between the window system and what shows the phone screen:
+// its size, input events, the clock, presenting a frame, waking a waiting UI thread.
+// Two implementations: headless (virtual screen and clock, input injected) and sdl.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+struct InputEvent {
+  enum Kind { PenDown, PenMove, PenUp, KeyDown, KeyUp, Rotate, Close, Call };
+  Kind kind = PenMove;
+  int x = 0;  // pen position in screen pixels
+  int y = 0;
+  int key = 0;  // virtual key
+  // Run on the UI thread when the event is taken (automation: screenshots, probes).
+  std::function<void()> call;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  // Rotation and --screen: the frame size from now on.
+  virtual void SetScreenSize(int width, int height) = 0;
+  // Waits at most timeoutMs (of the backend's clock) for an input event. Answers false on
+  // timeout or when woken. Called by the UI thread only.
+  virtual bool WaitEvent(InputEvent* event, uint32_t timeoutMs) = 0;
+  // Milliseconds since the backend started.
+  virtual uint64_t NowMs() = 0;
+  // Shows a whole frame: ARGB32 premultiplied, `stride` bytes per row.
+  virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+  // Any thread: makes a current or the next WaitEvent return at once.
+  virtual void Wake() = 0;
+  // Any thread: queues an input event as if it came from the device.
+  virtual void Inject(const InputEvent& event) = 0;
+};
+
+// The installed backend. Without one, a headless backend whose clock follows real time is
+// created on first use, so the window system works in plain unit tests.
+Backend* GetBackend();
+// Installs `backend` (null: back to the default); the calling thread becomes the one that
+// takes its input.
+void SetBackend(std::unique_ptr<Backend> backend);

@@ -1,0 +1,217 @@
+#include "platform/backend/sdl.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// Virtual keys of the phone, as the window system declares them.
+enum : int {
+  kVkBack = 0x08,
+  kVkReturn = 0x0D,
+  kVkShift = 0x10,
+  kVkControl = 0x11,
+  kVkAlt = 0x12,
+  kVkEscape = 0x1B,
+  kVkSpace = 0x20,
+  kVkLeft = 0x25,
+  kVkUp = 0x26,
+  kVkRight = 0x27,
+  kVkDown = 0x28,
+  kVkDelete = 0x2E,
+  kVkF1 = 0x70,
+  kVkAction = 0x86
+};
+
+int KeyFromSdl(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + int(key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + int(key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + int(key - SDLK_F1);
+  switch (key) {
+    case SDLK_LEFT:
+      return kVkLeft;
+    case SDLK_RIGHT:
+      return kVkRight;
+    case SDLK_UP:
+      return kVkUp;
+    case SDLK_DOWN:
+      return kVkDown;
+    case SDLK_RETURN:
+      return kVkReturn;
+    case SDLK_KP_ENTER:
+      return kVkAction;
+    case SDLK_BACKSPACE:
+      return kVkBack;
+    case SDLK_DELETE:
+      return kVkDelete;
+    case SDLK_ESCAPE:
+      return kVkEscape;
+    case SDLK_SPACE:
+      return kVkSpace;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return kVkShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return kVkControl;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return kVkAlt;
+    default:
+      return 0;
+  }
+}
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend(int width, int height, int zoom) : mWidth(width), mHeight(height), mZoom(zoom) {}
+  ~SdlBackend() override {
+    if (mTexture) SDL_DestroyTexture(mTexture);
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    SDL_Quit();
+  }
+
+  bool Open(std::string* error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      *error = SDL_GetError();
+      return false;
+    }
+    mWakeEvent = SDL_RegisterEvents(1);
+    mWindow = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               mWidth * mZoom, mHeight * mZoom, 0);
+    if (!mWindow) {
+      *error = SDL_GetError();
+      return false;
+    }
+    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!mRenderer) {
+      *error = SDL_GetError();
+      return false;
+    }
+    return MakeTexture(error);
+  }
+
+  int ScreenWidth() const override { return mWidth; }
+  int ScreenHeight() const override { return mHeight; }
+
+  void SetScreenSize(int width, int height) override {
+    mWidth = width;
+    mHeight = height;
+    SDL_SetWindowSize(mWindow, width * mZoom, height * mZoom);
+    std::string error;
+    MakeTexture(&error);
+  }
+
+  bool WaitEvent(InputEvent* event, uint32_t timeoutMs) override {
+    if (TakeInjected(event)) return true;
+    SDL_Event e;
+    uint64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+      uint64_t now = NowMs();
+      int wait = now >= deadline ? 0 : int(deadline - now);
+      if (!SDL_WaitEventTimeout(&e, wait)) return false;
+      if (e.type == mWakeEvent) return TakeInjected(event);
+      if (Translate(e, event)) return true;
+      if (NowMs() >= deadline) return false;
+    }
+  }
+
+  uint64_t NowMs() override { return SDL_GetTicks64(); }
+
+  void Present(const uint8_t* pixels, int width, int height, int stride) override {
+    if (width != mWidth || height != mHeight) return;
+    SDL_UpdateTexture(mTexture, nullptr, pixels, stride);
+    SDL_RenderClear(mRenderer);
+    SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+    SDL_RenderPresent(mRenderer);
+  }
+
+  void Wake() override {
+    SDL_Event e{};
+    e.type = mWakeEvent;
+    SDL_PushEvent(&e);
+  }
+
+  void Inject(const InputEvent& event) override {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mInjected.push_back(event);
+    }
+    Wake();
+  }
+
+ private:
+  bool MakeTexture(std::string* error) {
+    if (mTexture) SDL_DestroyTexture(mTexture);
+    mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 mWidth, mHeight);
+    if (!mTexture) *error = SDL_GetError();
+    return mTexture != nullptr;
+  }
+
+  bool TakeInjected(InputEvent* event) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mInjected.empty()) return false;
+    *event = std::move(mInjected.front());
+    mInjected.pop_front();
+    return true;
+  }
+
+  bool Translate(const SDL_Event& e, InputEvent* event) {
+    switch (e.type) {
+      case SDL_QUIT:
+        event->kind = InputEvent::Close;
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT) return false;
+        event->kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::PenDown : InputEvent::PenUp;
+        event->x = e.button.x / mZoom;
+        event->y = e.button.y / mZoom;
+        return true;
+      case SDL_MOUSEMOTION:
+        if (!(e.motion.state & SDL_BUTTON_LMASK)) return false;
+        event->kind = InputEvent::PenMove;
+        event->x = e.motion.x / mZoom;
+        event->y = e.motion.y / mZoom;
+        return true;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F5) {
+          if (e.key.repeat) return false;
+          event->kind = InputEvent::Rotate;
+          return true;
+        }
+        if (e.key.keysym.sym == SDLK_F5) return false;
+        int key = KeyFromSdl(e.key.keysym.sym);
+        if (!key) return false;
+        event->kind = e.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
+        event->key = key;
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  int mWidth;
+  int mHeight;
+  int mZoom;
+  SDL_Window* mWindow = nullptr;
+  SDL_Renderer* mRenderer = nullptr;
+  SDL_Texture* mTexture = nullptr;
+  Uint32 mWakeEvent = 0;
+  std::mutex mMutex;
+  std::deque<InputEvent> mInjected;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(int width, int height, int zoom, std::string* error) {
+  auto backend = std::make_unique<SdlBackend>(width, height, zoom < 1 ? 1 : zoom);
+  if (!backend->Open(error)) return nullptr;
+  return backend;
+}

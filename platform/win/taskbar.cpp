@@ -1,0 +1,164 @@
+// The taskbar: a dark bar with the active window's title on the left, the clock on the
+// right and, when a full-screen dialog asks for it, an "ok" or "done" button at the right
+// edge.
+#include "platform/win/taskbar.h"
+
+#include <pango/pangocairo.h>
+
+#include <ctime>
+#include <string>
+
+#include "platform/backend/clock.h"
+#include "platform/backend/headless.h"
+#include "platform/win/screen.h"
+#include "platform/win/window_internal.h"
+
+namespace win {
+namespace {
+
+HWND gButtonOwner = nullptr;
+int gButtonKind = TASKBAR_BUTTON_NONE;
+bool gButtonPressed = false;
+const int kButtonWidth = 38;
+
+bool ButtonShown() {
+  return gButtonKind != TASKBAR_BUTTON_NONE && Find(gButtonOwner);
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    uint32_t u = uint32_t(c);
+    if (u < 0x80) {
+      out += char(u);
+    } else if (u < 0x800) {
+      out += char(0xC0 | (u >> 6));
+      out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+      out += char(0xE0 | (u >> 12));
+      out += char(0x80 | ((u >> 6) & 0x3F));
+      out += char(0x80 | (u & 0x3F));
+    } else {
+      out += char(0xF0 | (u >> 18));
+      out += char(0x80 | ((u >> 12) & 0x3F));
+      out += char(0x80 | ((u >> 6) & 0x3F));
+      out += char(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Headless screens show a clock that follows the virtual clock from 12:00, so frames are
+// the same on every run.
+std::string ClockText() {
+  int hour, minute;
+  if (GetHeadlessBackend()) {
+    uint64_t minutes = PlatformClockNowMs() / 60000;
+    hour = int((12 + minutes / 60) % 24);
+    minute = int(minutes % 60);
+  } else {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    hour = local.tm_hour;
+    minute = local.tm_min;
+  }
+  char text[8];
+  snprintf(text, sizeof text, "%d:%02d", hour, minute);
+  return text;
+}
+
+std::wstring Title() {
+  Window* w = Find(GetActiveWindow());
+  if (!w) return L"";
+  if (w->text.empty() && w->owner)
+    if (Window* owner = Find(w->owner)) return owner->text;
+  return w->text;
+}
+
+void DrawText(cairo_t* cr, const std::string& text, const char* font, double x, double width,
+              PangoAlignment align) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* desc = pango_font_description_from_string(font);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  pango_layout_set_width(layout, int(width * PANGO_SCALE));
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  pango_layout_set_alignment(layout, align);
+  int w, h;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  cairo_move_to(cr, x, (PLATFORM_TASKBAR_HEIGHT - h) / 2.0);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+}
+
+}  // namespace
+
+void DrawTaskbar(cairo_t* cr, int width) {
+  cairo_save(cr);
+  cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, PLATFORM_TASKBAR_HEIGHT);
+  cairo_pattern_add_color_stop_rgb(shade, 0, 0.20, 0.33, 0.60);
+  cairo_pattern_add_color_stop_rgb(shade, 1, 0.07, 0.15, 0.35);
+  cairo_set_source(cr, shade);
+  cairo_rectangle(cr, 0, 0, width, PLATFORM_TASKBAR_HEIGHT);
+  cairo_fill(cr);
+  cairo_pattern_destroy(shade);
+  double right = width;
+  if (ButtonShown()) {
+    RECT b = PlatformTaskbarButtonRect();
+    cairo_set_source_rgb(cr, gButtonPressed ? 0.55 : 0.30, gButtonPressed ? 0.65 : 0.45, 0.75);
+    cairo_rectangle(cr, b.left + 2, b.top + 3, b.right - b.left - 4, b.bottom - b.top - 6);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    DrawText(cr, gButtonKind == TASKBAR_BUTTON_OK ? "ok" : "done", "Tahoma Bold 8", b.left,
+             b.right - b.left, PANGO_ALIGN_CENTER);
+    right = b.left;
+  }
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  DrawText(cr, ClockText(), "Tahoma 8", right - 44, 40, PANGO_ALIGN_RIGHT);
+  DrawText(cr, Utf8(Title()), "Tahoma Bold 9", 6, right - 56, PANGO_ALIGN_LEFT);
+  cairo_restore(cr);
+}
+
+bool TaskbarPen(InputEvent::Kind kind, POINT p) {
+  RECT b = PlatformTaskbarButtonRect();
+  bool inside = ButtonShown() && PtInRect(&b, p);
+  if (kind == InputEvent::PenDown) gButtonPressed = inside;
+  if (kind == InputEvent::PenUp) {
+    bool clicked = gButtonPressed && inside;
+    gButtonPressed = false;
+    MarkScreenDirty();
+    if (clicked) SendMessageW(gButtonOwner, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    return true;
+  }
+  MarkScreenDirty();
+  return true;
+}
+
+void ResetTaskbar() {
+  gButtonOwner = nullptr;
+  gButtonKind = TASKBAR_BUTTON_NONE;
+  gButtonPressed = false;
+}
+
+}  // namespace win
+
+using namespace win;
+
+void PlatformSetTaskbarDoneButton(HWND owner, int kind) {
+  gButtonOwner = kind == TASKBAR_BUTTON_NONE ? nullptr : owner;
+  gButtonKind = owner ? kind : TASKBAR_BUTTON_NONE;
+  MarkScreenDirty();
+}
+
+int PlatformGetTaskbarDoneButton(HWND* owner) {
+  bool shown = ButtonShown();
+  if (owner) *owner = shown ? gButtonOwner : nullptr;
+  return shown ? gButtonKind : TASKBAR_BUTTON_NONE;
+}
+
+RECT PlatformTaskbarButtonRect() {
+  RECT s = PlatformScreenRect();
+  return RECT{s.right - kButtonWidth, 0, s.right, PLATFORM_TASKBAR_HEIGHT};
+}
