@@ -44,6 +44,7 @@ TEST_F(QueueTest, SendFromAnotherThreadRunsOnOwnerAndWaitsForAnswer) {
   std::thread worker([&] {
     answer = SendMessageW(hwnd, WM_USER, 21, 0);
     done = true;
+    PostMessageW(hwnd, WM_NULL, 0, 0);  // ends the UI thread's wait
   });
   while (!done) {
     WaitMessage();
@@ -69,6 +70,7 @@ TEST_F(QueueTest, SendingBackToAWaitingSenderDoesNotDeadlock) {
     answer = SendMessageW(ui, WM_USER, 0, 0);
     DestroyWindow(workerWindow);
     done = true;
+    PostMessageW(ui, WM_NULL, 0, 0);
   });
   while (!done) {
     WaitMessage();
