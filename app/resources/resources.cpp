@@ -1,6 +1,7 @@
 #include "app/resources/resources.h"
 
 #include "app/resources/accelerators.h"
+#include "app/resources/bitmaps.h"
 #include "app/resources/dialogs.h"
 #include "app/resources/menus.h"
 #include "app/resources/strings.h"
@@ -10,4 +11,5 @@ void RegisterProgramResources(HINSTANCE hInstance) {
   RegisterAcceleratorResources(hInstance);
   RegisterMenuResources(hInstance);
   RegisterDialogResources(hInstance);
+  RegisterBitmapResources(hInstance);
 }
