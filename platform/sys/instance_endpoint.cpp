@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -23,6 +25,12 @@ void DebugLine(const std::wstring& text) {
   OutputDebugStringW(text.c_str());
 }
 
+// A process that ends with its endpoint still open leaves no socket behind.
+void RemoveOwnSockets() {
+  std::lock_guard<std::mutex> hold(g_pathsLock);
+  for (const std::string& path : OwnPaths()) unlink(path.c_str());
+}
+
 }  // namespace
 
 bool IsOwnEndpointPath(const std::string& path) {
@@ -35,6 +43,7 @@ CInstanceEndpoint::CInstanceEndpoint(std::unique_ptr<IInstanceRequestHandler> ha
     : m_handler(std::move(handler)), m_allowedUid(allowedUid) {}
 
 CInstanceEndpoint::~CInstanceEndpoint() {
+  m_handler->Stop();  // a request waiting on this very thread gives up at once
   if (m_thread.joinable()) {
     char wake = 1;
     if (write(m_wakeFds[1], &wake, 1) < 0) {
@@ -60,6 +69,8 @@ bool CInstanceEndpoint::Start(const std::string& socketPath) {
   {
     std::lock_guard<std::mutex> hold(g_pathsLock);
     OwnPaths().insert(m_strPath);
+    static bool registered = std::atexit(RemoveOwnSockets) == 0;
+    (void)registered;
   }
   m_thread = std::thread([this] { Run(); });
   return true;
@@ -83,7 +94,7 @@ void CInstanceEndpoint::Run() {
 
 // Anything but a whole, well-formed request from the same user is dropped without an answer.
 void CInstanceEndpoint::Serve(int fd) {
-  SetSocketTimeouts(fd, kRequestTimeoutMs);
+  SetSocketTimeouts(fd, kRequestTimeoutMs);  // for the reply
   uid_t peer = 0;
   if (!PeerUserId(fd, &peer) || peer != m_allowedUid) {
     DebugLine(L"Instance endpoint: refused a peer of user " + std::to_wstring(peer));
@@ -94,12 +105,19 @@ void CInstanceEndpoint::Serve(int fd) {
   uint32_t length = 0;
   std::vector<uint8_t> payload;
   IpcRequest request;
-  if (!ReadExact(fd, header, sizeof header) || !DecodeRequestHeader(header, &kind, &length)) {
+  auto start = std::chrono::steady_clock::now();
+  if (!ReadExactWithin(fd, header, sizeof header, kRequestTimeoutMs) ||
+      !DecodeRequestHeader(header, &kind, &length)) {
     DebugLine(L"Instance endpoint: dropped a malformed request");
     return;
   }
   payload.resize(length);
-  if (!ReadExact(fd, payload.data(), length) || !DecodeRequestPayload(kind, payload, &request)) {
+  int left =
+      kRequestTimeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count());
+  if (!ReadExactWithin(fd, payload.data(), length, left) ||
+      !DecodeRequestPayload(kind, payload, &request)) {
     DebugLine(L"Instance endpoint: dropped a malformed request");
     return;
   }

@@ -15,6 +15,8 @@ class IInstanceRequestHandler {
   virtual ~IInstanceRequestHandler() = default;
   // Runs on the listener thread; the request is well formed and from an allowed peer.
   virtual IpcReply Handle(const IpcRequest& request) = 0;
+  // The endpoint is closing: requests in progress should end soon, refused.
+  virtual void Stop() {}
 };
 
 class CInstanceEndpoint {

@@ -16,5 +16,7 @@ void SetSocketTimeouts(int fd, int timeoutMs);
 // False on error, timeout or end of stream before `size` bytes.
 bool ReadExact(int fd, uint8_t* data, size_t size);
 bool WriteExact(int fd, const uint8_t* data, size_t size);
+// As ReadExact, but all of it within `totalMs`, however slowly the peer trickles bytes in.
+bool ReadExactWithin(int fd, uint8_t* data, size_t size, int totalMs);
 // The user id of the process at the other end, or false.
 bool PeerUserId(int fd, uid_t* uid);

@@ -40,6 +40,7 @@ struct PendingCall {
   std::mutex lock;
   std::condition_variable done;
   bool bDone = false;
+  bool bStopped = false;  // the endpoint is closing: stop waiting for the UI thread
   IpcRequest request;
   IpcReply reply;
   std::shared_ptr<std::set<uint64_t>> granted;  // touched on the UI thread only
@@ -106,6 +107,16 @@ class CWindowRequestHandler : public IInstanceRequestHandler {
  public:
   explicit CWindowRequestHandler(unsigned long uiThreadId) : m_uiThreadId(uiThreadId) {}
 
+  void Stop() override {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_bStopped = true;
+    if (m_current) {
+      std::lock_guard<std::mutex> holdCall(m_current->lock);
+      m_current->bStopped = true;
+      m_current->done.notify_one();
+    }
+  }
+
   IpcReply Handle(const IpcRequest& request) override {
     if ((request.kind == IPC_SEND || request.kind == IPC_POST) &&
         !IsAcceptedRemoteMessage(request.target, request.message))
@@ -114,20 +125,34 @@ class CWindowRequestHandler : public IInstanceRequestHandler {
     auto call = std::make_shared<PendingCall>();
     call->request = request;
     call->granted = m_granted;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      if (m_bStopped) return IpcReply();
+      m_current = call;
+    }
+    IpcReply reply = WaitOnUiThread(call);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_current.reset();
+    return reply;
+  }
+
+ private:
+  IpcReply WaitOnUiThread(const std::shared_ptr<PendingCall>& call) {
     auto* holder = new std::shared_ptr<PendingCall>(call);
     if (!PlatformPostThreadCallback(static_cast<DWORD>(m_uiThreadId), RunPendingCall, holder)) {
       delete holder;  // the UI thread has no queue yet: the instance is still starting
       return IpcReply();
     }
     std::unique_lock<std::mutex> lock(call->lock);
-    if (!call->done.wait_for(lock, std::chrono::milliseconds(kUiTimeoutMs),
-                             [&] { return call->bDone; }))
-      return IpcReply();
-    return call->reply;
+    bool done = call->done.wait_for(lock, std::chrono::milliseconds(kUiTimeoutMs),
+                                    [&] { return call->bDone || call->bStopped; });
+    return done && call->bDone ? call->reply : IpcReply();
   }
 
- private:
   unsigned long m_uiThreadId;
+  std::mutex m_lock;
+  bool m_bStopped = false;
+  std::shared_ptr<PendingCall> m_current;
   std::shared_ptr<std::set<uint64_t>> m_granted = std::make_shared<std::set<uint64_t>>();
 };
 

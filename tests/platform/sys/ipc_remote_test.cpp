@@ -12,7 +12,9 @@
 #include "tests/platform/sys/temp_dir.h"
 
 // The window system's text drawing keeps fontconfig's caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so";
+}
 
 namespace {
 

@@ -77,6 +77,26 @@ TEST_F(SyncTest, NamedMutexAlreadyExistsAcrossProcesses) {
   CloseHandle(reopened);
 }
 
+TEST_F(SyncTest, RuntimeFolderMustBePrivate) {
+  // A folder open to others is tightened; a link in its place is never followed.
+  std::string folder = m_dir.Path() + "/morvane";
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Private");
+  ASSERT_NE(mutex, nullptr);
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  CloseHandle(mutex);
+
+  std::filesystem::remove_all(folder);
+  std::string elsewhere = m_dir.Path() + "/elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, L"Private"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
 TEST(MutexTest, OwnershipIsRecursiveAndPerThread) {
   HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
   ASSERT_NE(mutex, nullptr);
