@@ -10,11 +10,14 @@ namespace {
 struct alignas(16) BlockHeader {
   BlockHeader* pOwner;  // null for a block of its own
   BlockHeader* pNextLinked;
-  std::mutex* pLock;  // guards the linked list of an owning block
+  void* pReserved;
   uint32_t dwMagic;
 };
 constexpr uint32_t kOwnerMagic = 0x4D415042;   // an owning block
 constexpr uint32_t kLinkedMagic = 0x4D41504C;  // a block linked to an owner
+
+// Linking is rare (strings of callers' own arrays); one lock serves every block.
+std::mutex g_linkLock;
 
 BlockHeader* HeaderOf(void* buffer) {
   return static_cast<BlockHeader*>(buffer) - 1;
@@ -31,7 +34,6 @@ SCODE MAPIAllocateBuffer(ULONG cbSize, LPVOID* lppBuffer) {
   *lppBuffer = nullptr;
   BlockHeader* header = NewBlock(cbSize);
   if (!header) return MAPI_E_NOT_ENOUGH_MEMORY;
-  header->pLock = new std::mutex;
   header->dwMagic = kOwnerMagic;
   *lppBuffer = header + 1;
   return S_OK;
@@ -48,7 +50,7 @@ SCODE MAPIAllocateMore(ULONG cbSize, LPVOID lpObject, LPVOID* lppBuffer) {
   header->pOwner = owner;
   header->dwMagic = kLinkedMagic;
   {
-    std::lock_guard<std::mutex> lock(*owner->pLock);
+    std::lock_guard<std::mutex> lock(g_linkLock);
     header->pNextLinked = owner->pNextLinked;
     owner->pNextLinked = header;
   }
@@ -67,7 +69,6 @@ ULONG MAPIFreeBuffer(LPVOID lpBuffer) {
     std::free(linked);
     linked = next;
   }
-  delete owner->pLock;
   owner->dwMagic = 0;
   std::free(owner);
   return 0;

@@ -76,11 +76,11 @@ size_t AlignUp(size_t n) {
   return (n + 7) & ~static_cast<size_t>(7);
 }
 
-size_t PayloadSize(const PropVal& prop, std::wstring* wide) {
+size_t PayloadSize(const PropVal& prop, size_t* wideLength) {
   switch (PROP_TYPE(prop.ulTag)) {
     case PT_UNICODE:
-      *wide = Utf8ToWide(prop.strText);
-      return AlignUp((wide->size() + 1) * sizeof(wchar_t));
+      *wideLength = Utf8Length(prop.strText);
+      return AlignUp((*wideLength + 1) * sizeof(wchar_t));
     case PT_STRING8:
       return AlignUp(prop.strText.size() + 1);
     case PT_BINARY:
@@ -90,7 +90,7 @@ size_t PayloadSize(const PropVal& prop, std::wstring* wide) {
   }
 }
 
-void FillValue(const PropVal& prop, const std::wstring& wide, SPropValue* out, BYTE** cursor) {
+void FillValue(const PropVal& prop, size_t wideLength, SPropValue* out, BYTE** cursor) {
   out->ulPropTag = prop.ulTag;
   switch (PROP_TYPE(prop.ulTag)) {
     case PT_I2:
@@ -117,9 +117,9 @@ void FillValue(const PropVal& prop, const std::wstring& wide, SPropValue* out, B
       break;
     case PT_UNICODE: {
       auto* text = reinterpret_cast<wchar_t*>(*cursor);
-      std::memcpy(text, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+      Utf8Decode(prop.strText, text, wideLength);
       out->Value.lpszW = text;
-      *cursor += AlignUp((wide.size() + 1) * sizeof(wchar_t));
+      *cursor += AlignUp((wideLength + 1) * sizeof(wchar_t));
       break;
     }
     case PT_STRING8: {
@@ -145,7 +145,7 @@ HRESULT BuildPropArray(const std::vector<PropVal>& props, ULONG* lpcValues,
                        LPSPropValue* lppArray) {
   *lppArray = nullptr;
   *lpcValues = 0;
-  std::vector<std::wstring> wide(props.size());
+  std::vector<size_t> wide(props.size());
   size_t total = AlignUp(sizeof(SPropValue) * (props.empty() ? 1 : props.size()));
   for (size_t i = 0; i < props.size(); ++i) total += PayloadSize(props[i], &wide[i]);
   if (total > 0xFFFFFFF0u) return MAPI_E_NOT_ENOUGH_MEMORY;

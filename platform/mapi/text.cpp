@@ -1,5 +1,6 @@
 #include "platform/mapi/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -81,4 +82,29 @@ std::wstring Utf8ToWide(const char* text, size_t length) {
 
 std::wstring Utf8ToWide(const std::string& text) {
   return Utf8ToWide(text.data(), text.size());
+}
+
+namespace {
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+size_t Utf8Length(const std::string& text) {
+  if (IsAscii(text)) return text.size();
+  return Utf8ToWide(text).size();
+}
+
+void Utf8Decode(const std::string& text, wchar_t* out, size_t length) {
+  if (length == text.size() && IsAscii(text)) {
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+  } else {
+    std::wstring wide = Utf8ToWide(text);
+    std::copy(wide.begin(),
+              wide.begin() + static_cast<std::ptrdiff_t>(std::min(length, wide.size())), out);
+    length = std::min(length, wide.size());
+  }
+  out[length] = 0;
 }
