@@ -29,7 +29,7 @@ void CMapiFolder::Close() {
 IMAPIFolder* CMapiFolder::GetFolder() const {
   // Only a folder may be used as one: Open can also be handed a message's identifier.
   if (GetObjectType() != MAPI_FOLDER) return nullptr;
-  return static_cast<IMAPIFolder*>(GetObject());
+  return static_cast<IMAPIFolder*>(GetMapiProp());
 }
 
 IMAPITable* CMapiFolder::GetHierarchyTable() {

@@ -11,9 +11,9 @@ bool CMapiMessage::Open(CMAPIEX* pOwner, ULONG cbEntryID, const BYTE* lpEntryID)
   GetString(PR_SENDER_NAME_W, m_strSenderName);
   m_strDisplayName = m_strSenderName;
   GetString(PR_SENDER_EMAIL_ADDRESS_W, m_strSenderAddress);
-  if (!FormatMessageTime(GetObject(), PR_MESSAGE_DELIVERY_TIME, m_strDeliveryTime))
+  if (!FormatMessageTime(GetMapiProp(), PR_MESSAGE_DELIVERY_TIME, m_strDeliveryTime))
     m_strDeliveryTime.clear();
-  if (!FormatMessageTime(GetObject(), PR_LAST_MODIFICATION_TIME, m_strModificationTime))
+  if (!FormatMessageTime(GetMapiProp(), PR_LAST_MODIFICATION_TIME, m_strModificationTime))
     m_strModificationTime.clear();
   m_strTime = !m_strDeliveryTime.empty() ? m_strDeliveryTime : m_strModificationTime;
   GetString(PR_MESSAGE_CLASS_W, m_strClass);
@@ -40,7 +40,7 @@ void CMapiMessage::ClearFields() {
 }
 
 bool CMapiMessage::SetRead(bool bRead) {
-  IMAPIProp* pObject = GetObject();
+  IMAPIProp* pObject = GetMapiProp();
   if (pObject == nullptr) return false;
   ULONG ulFlags = static_cast<ULONG>(GetMessageFlags());
   ulFlags = bRead ? (ulFlags | MSGFLAG_READ) : (ulFlags & ~MSGFLAG_READ);

@@ -29,7 +29,7 @@ class CMapiObject {
   // A 32-bit property, or nDefault when it cannot be read.
   LONG GetLong(ULONG ulPropTag, LONG nDefault);
 
-  IMAPIProp* GetObject() const { return m_pObject; }
+  IMAPIProp* GetMapiProp() const { return m_pObject; }
   ULONG GetObjectType() const { return m_ulObjType; }
   CMAPIEX* GetOwner() const { return m_pOwner; }
   const CEntryID& GetEntryID() const { return m_entryID; }

@@ -255,7 +255,7 @@ TEST_F(SimCopyTest, EmptySenderAddressFallsBackToTheRowName) {
     SPropValue empty = {};
     empty.ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
     empty.Value.lpszW = const_cast<LPWSTR>(L"");
-    ASSERT_EQ(message.GetObject()->SetProps(1, &empty, nullptr), S_OK);
+    ASSERT_EQ(message.GetMapiProp()->SetProps(1, &empty, nullptr), S_OK);
     ASSERT_TRUE(message.Save(true));
   }
   ASSERT_EQ(CopyToPhone(m_request, 0), S_OK);
