@@ -1,6 +1,7 @@
 #include "app/shell/main_frame.h"
 
 #include "app/resources/resource_ids.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win/resource.h"
 
 HWND CMainFrame::Create(HINSTANCE hInstance, const std::wstring& strInstanceName) {
@@ -10,6 +11,8 @@ HWND CMainFrame::Create(HINSTANCE hInstance, const std::wstring& strInstanceName
     wc.style = 0;
     wc.lpfnWndProc = &CMainFrame::WindowProc;
     wc.hInstance = hInstance;
+    wc.hIcon = static_cast<HICON>(
+        LoadImageW(hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 32, 32, 0));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
     wc.lpszClassName = strInstanceName.c_str();
     if (!RegisterClassW(&wc) && !GetClassInfoW(hInstance, strInstanceName.c_str(), &wc))

@@ -1,9 +1,12 @@
 #include "app/shell/main_window.h"
 
+#include "app/resources/menus.h"
 #include "app/resources/resource_ids.h"
 #include "app/shell/message_loop.h"
+#include "app/shell/shared_fonts.h"
 #include "platform/sys/module.h"
 #include "platform/win/resource.h"
+#include "platform/win/softkey.h"
 
 namespace {
 
@@ -81,8 +84,27 @@ void CMainWindow::HandleStartRequest(const std::wstring& strRequest) {
   m_strLastStartRequest = strRequest;
 }
 
+HWND CMainWindow::CreateMenuBar(UINT nMenuId) {
+  SHMENUBARINFO mbi = {};
+  mbi.cbSize = sizeof(mbi);
+  mbi.hwndParent = m_hWnd;
+  mbi.dwFlags = SHCMBF_HIDESIPBUTTON | SHCMBF_HMENU;
+  mbi.nToolBarId = nMenuId;
+  mbi.hInstRes = m_hInstance;
+  return SHCreateMenuBar(&mbi) ? mbi.hwndMB : nullptr;
+}
+
 LRESULT CMainWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_layout = CurrentScreenLayout();
+
+  m_hMainBar = CreateMenuBar(IDR_MAIN_BAR);
+  m_hAccountBar = CreateMenuBar(IDR_ACCOUNT_BAR);
+  m_hDeleteModeBar = CreateMenuBar(IDR_DELETE_MODE_BAR);
+  if (m_hMainBar != nullptr) ShowWindow(m_hMainBar, SW_SHOW);
+
+  LoadSkinImages(m_images, MainWindowImageNames, SKIN_FOLDER);
+  CreateSharedFontTable();
+
   m_hMmsLibrary = LoadLibraryW(L"mms.dll");
   HandleStartRequest(m_strCommandLine);
   return 0;

@@ -9,6 +9,7 @@
 #include "app/shell/screen_layout.h"
 #include "app/shell/ui_messages.h"
 #include "app/shell/window_impl.h"
+#include "app/skin/skin_images.h"
 
 #define MAIN_WINDOW_TEXT_CHARS 260
 
@@ -40,6 +41,10 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   const std::wstring& CommandLine() const { return m_strCommandLine; }
   const std::wstring& LastStartRequest() const { return m_strLastStartRequest; }
   const std::wstring& Text(UINT id) const;
+  HWND MenuBar(int n) const {
+    return n == 0 ? m_hMainBar : n == 1 ? m_hAccountBar : m_hDeleteModeBar;
+  }
+  const SkinImageList& Images() const { return m_images; }
 
   BEGIN_MESSAGE_MAP(CMainWindow)
   MESSAGE_HANDLER(WM_CREATE, CMainWindow::OnCreate)
@@ -103,6 +108,7 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   LRESULT OnAccountsChanged(UINT, WPARAM, LPARAM, BOOL&);
 
   void LoadTexts();
+  HWND CreateMenuBar(UINT nMenuId);
   void RecreateSurfaces();
   void Repaint() { InvalidateRect(m_hWnd, nullptr, FALSE); }
 
@@ -126,6 +132,10 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   };
   std::vector<LoadedText> m_texts;
   HMODULE m_hMmsLibrary = nullptr;
+  HWND m_hMainBar = nullptr;
+  HWND m_hAccountBar = nullptr;
+  HWND m_hDeleteModeBar = nullptr;
+  SkinImageList m_images;
   COffscreenSurface m_frameBuffer;
   COffscreenSurface m_snapshot1;
   COffscreenSurface m_snapshot2;

@@ -10,6 +10,7 @@
 
 #include "app/resources/resources.h"
 #include "app/shell/inbox_main.h"
+#include "platform/win/softkey.h"
 #include "platform/win/testing.h"
 
 namespace {
@@ -77,6 +78,20 @@ TEST(MainFrameTest, MainWindowFillsTheWorkAreaWithTheScreensLayout) {
     EXPECT_EQ(view.PageSnapshot(1).Width(), c.width);
     EXPECT_EQ(view.PageSnapshot(2).Height(), c.height - 52);
   }
+}
+
+TEST(MainFrameTest, CreationMakesThreeMenuBarsWithTheMainBarCurrent) {
+  HeadlessScreen screen(240, 400);
+  FrameFixture fixture(screen);
+  CMainWindow& view = fixture.View();
+  for (int n = 0; n < 3; ++n) EXPECT_NE(view.MenuBar(n), nullptr) << n;
+  EXPECT_EQ(PlatformCurrentSoftKeyBar(), view.MenuBar(0));
+  WCHAR text[64] = {0};
+  BOOL enabled = FALSE;
+  ASSERT_TRUE(PlatformGetSoftKey(view.MenuBar(0), 0, text, 64, &enabled));
+  EXPECT_STREQ(text, L"Delete");
+  ASSERT_TRUE(PlatformGetSoftKey(view.MenuBar(0), 1, text, 64, &enabled));
+  EXPECT_STREQ(text, L"Menu");
 }
 
 TEST(MainFrameTest, RotationRelaysOutTheMainWindow) {

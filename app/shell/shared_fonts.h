@@ -1,0 +1,9 @@
+// The process-wide Tahoma font table, created when the main window is created and kept
+// until the program ends.
+#pragma once
+
+#include "app/skin/drawing.h"
+
+FontTable& SharedFontTable();
+// Creates the fonts once; later calls do nothing.
+void CreateSharedFontTable();
