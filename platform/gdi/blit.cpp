@@ -14,16 +14,9 @@ RECT ToDevice(HDC hdc, int left, int top, int right, int bottom) {
   return {left + hdc->origin.x, top + hdc->origin.y, right + hdc->origin.x, bottom + hdc->origin.y};
 }
 
-// x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
-inline uint32_t Div255(uint32_t x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
-}
-
 void FillPixels(const Target& t, const RECT& r, uint32_t argb) {
   for (int y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = t.pixels + size_t(y) * t.stride;
-    std::fill(row + r.left, row + r.right, argb);
+    FillSpan(t.pixels + size_t(y) * t.stride + r.left, argb, size_t(r.right - r.left));
   }
 }
 
@@ -57,21 +50,23 @@ bool InvertDevice(HDC hdc, RECT r) {
 
 // Blends one premultiplied source pixel scaled by k (0..255) over a destination pixel.
 inline uint32_t BlendOver(uint32_t src, uint32_t dst, uint32_t k) {
-  uint32_t sa = src >> 24, sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
   if (k != 255) {
-    sa = Div255(sa * k);
-    sr = Div255(sr * k);
-    sg = Div255(sg * k);
-    sb = Div255(sb * k);
+    uint32_t rb = (src & 0x00FF00FFu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((src >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    src = rb | ag;
   }
-  if (sa == 255) return (255u << 24) | (sr << 16) | (sg << 8) | sb;
-  uint32_t inv = 255 - sa;
-  uint32_t da = dst >> 24, dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
-  uint32_t ra = std::min<uint32_t>(255, sa + Div255(da * inv));
-  uint32_t rr = std::min<uint32_t>(255, sr + Div255(dr * inv));
-  uint32_t rg = std::min<uint32_t>(255, sg + Div255(dg * inv));
-  uint32_t rb = std::min<uint32_t>(255, sb + Div255(db * inv));
-  return (ra << 24) | (rr << 16) | (rg << 8) | rb;
+  return BlendPremultiplied(src, dst);
+}
+
+// A colour channel above the alpha is not a premultiplied pixel; blending it would carry
+// into the next channel, so it is cut to the alpha.
+inline uint32_t ValidPremultiplied(uint32_t p) {
+  uint32_t a = p >> 24;
+  uint32_t r = std::min((p >> 16) & 0xFF, a), g = std::min((p >> 8) & 0xFF, a),
+           b = std::min(p & 0xFF, a);
+  return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
 bool CopyPixels(const Target& d, const Target& s, RECT dst, int sx, int sy) {
@@ -226,9 +221,8 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
   uint32_t k = blend.SourceConstantAlpha;
   bool perPixel = blend.AlphaFormat == AC_SRC_ALPHA;
   auto op = [k, perPixel](uint32_t in, uint32_t out, bool dstOpaque, bool) {
-    uint32_t pixel = perPixel ? in : (in | 0xFF000000u);
-    uint32_t r = BlendOver(pixel, out, k);
-    return dstOpaque ? (r | 0xFF000000u) : r;
+    uint32_t pixel = perPixel ? ValidPremultiplied(in) : (in | 0xFF000000u);
+    return BlendOver(pixel, out, k);
   };
   RECT d = ToDevice(dst, x, y, x + width, y + height);
   return ScalePixels(dst, d, src, sx, sy, widthSrc, heightSrc, op) ? TRUE : FALSE;
@@ -250,12 +244,7 @@ BOOL PlatformBlendSurface(HDC hdc, int x, int y, cairo_surface_t* surface) {
   for (int yy = r.top; yy < r.bottom; ++yy) {
     const uint32_t* in = src + size_t(yy - y0) * stride - x0;
     uint32_t* out = t.pixels + size_t(yy) * t.stride;
-    for (int xx = r.left; xx < r.right; ++xx) {
-      uint32_t p = in[xx];
-      if ((p >> 24) == 0) continue;
-      uint32_t v = BlendOver(p, out[xx], 255);
-      out[xx] = t.bOpaque ? (v | 0xFF000000u) : v;
-    }
+    BlendSpan(out + r.left, in + r.left, size_t(r.right - r.left));
   }
   EndWrite(t, r);
   return TRUE;

@@ -2,6 +2,7 @@
 // and the device capabilities.
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <mutex>
 #include <unordered_set>
 
@@ -136,6 +137,11 @@ void EndWrite(const Target& target, const RECT& written) {
 
 bool ClipToTarget(const Target& target, RECT* rect) {
   return Intersect(rect, *rect, target.clip);
+}
+
+void FillSpan(uint32_t* pixels, uint32_t argb, size_t n) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t), "wide characters are 32-bit words");
+  wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(argb), n);
 }
 
 bool Intersect(RECT* out, const RECT& a, const RECT& b) {

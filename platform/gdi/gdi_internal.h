@@ -135,6 +135,23 @@ inline uint32_t Opaque(uint32_t argb) {
   return argb | 0xFF000000u;
 }
 
+// Source-over of a premultiplied pixel: src + dst * (255 - srcAlpha) / 255, each channel
+// rounded to nearest. Two channels are scaled at a time (each lane stays below 2^16).
+inline uint32_t BlendPremultiplied(uint32_t src, uint32_t dst) {
+  uint32_t inv = 255 - (src >> 24);
+  uint32_t rb = (dst & 0x00FF00FFu) * inv + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return src + (rb | ag);
+}
+
+// dst[i] = src[i] over dst[i] for n premultiplied pixels, as BlendPremultiplied.
+void BlendSpan(uint32_t* dst, const uint32_t* src, size_t n);
+
+// n copies of a pixel.
+void FillSpan(uint32_t* pixels, uint32_t argb, size_t n);
+
 // Helpers around the window system, which may be absent in a build of the drawing layer alone.
 cairo_surface_t* WindowSurface(HWND hwnd);
 cairo_surface_t* ScreenSurface();
@@ -148,6 +165,9 @@ const void* FindResource(HINSTANCE hInstance, bool icon, UINT id);
 _PangoFontDescription* FontDescription(GdiFont* font);
 // The font a DC draws with (the system font when none is selected).
 GdiFont* CurrentFont(HDC hdc);
+
+// Forgets every laid-out text (benchmarks measure the uncached cost with it).
+void FlushTextCache();
 
 // UTF-32 wide text to UTF-8.
 std::string Utf8FromWide(const wchar_t* text, size_t count);

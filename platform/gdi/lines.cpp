@@ -40,9 +40,34 @@ void Plot(const Target& t, int x, int y, int width, uint32_t argb, RECT* dirty) 
   }
 }
 
+// A solid one-pixel line along a row or a column: one clipped span.
+bool DrawStraight(const Target& t, uint32_t argb, int x0, int y0, int x1, int y1, RECT* dirty) {
+  if (x0 != x1 && y0 != y1) return false;
+  RECT r = y0 == y1 ? RECT{std::min(x0, x1 + 1), y0, std::max(x0 + 1, x1), y0 + 1}
+                    : RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y0 + 1, y1)};
+  if (!ClipToTarget(t, &r)) return true;
+  if (y0 == y1) {
+    FillSpan(t.pixels + size_t(r.top) * t.stride + r.left, argb, size_t(r.right - r.left));
+  } else {
+    for (int y = r.top; y < r.bottom; ++y) t.pixels[size_t(y) * t.stride + r.left] = argb;
+  }
+  if (Empty(*dirty)) {
+    *dirty = r;
+  } else {
+    dirty->left = std::min(dirty->left, r.left);
+    dirty->top = std::min(dirty->top, r.top);
+    dirty->right = std::max(dirty->right, r.right);
+    dirty->bottom = std::max(dirty->bottom, r.bottom);
+  }
+  return true;
+}
+
 // Draws from (x0, y0) towards (x1, y1), device coordinates, end point excluded.
 void DrawSegment(const Target& t, const GdiPen& pen, int x0, int y0, int x1, int y1, RECT* dirty) {
   uint32_t argb = ArgbFromColorRef(pen.color);
+  if (x0 == x1 && y0 == y1) return;
+  if (pen.style == PS_SOLID && pen.width == 1 && DrawStraight(t, argb, x0, y0, x1, y1, dirty))
+    return;
   int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
   int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
   int err = dx + dy;

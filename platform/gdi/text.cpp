@@ -160,6 +160,21 @@ std::shared_ptr<TextRun> FindRun(GdiFont* font, LayoutKey key) {
   return run;
 }
 
+// The colour premultiplied by each coverage value; the table of the last colour is kept.
+const uint32_t* CoverageTable(COLORREF color) {
+  thread_local COLORREF cached = CLR_INVALID;
+  thread_local uint32_t table[256];
+  if (cached != color) {
+    uint32_t cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
+    for (uint32_t a = 0; a < 256; ++a) {
+      auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
+      table[a] = (a << 24) | (scale(cr) << 16) | (scale(cg) << 8) | scale(cb);
+    }
+    cached = color;
+  }
+  return table;
+}
+
 // Blends the run's mask in colour at the layout origin (device coordinates) within clip.
 void BlendRun(const Target& t, const TextRun& run, int x0, int y0, COLORREF color, RECT clip) {
   if (run.mask == nullptr) return;
@@ -168,23 +183,22 @@ void BlendRun(const Target& t, const TextRun& run, int x0, int y0, COLORREF colo
   const uint8_t* mask = cairo_image_surface_get_data(run.mask);
   RECT r{x0 + run.maskX, y0 + run.maskY, x0 + run.maskX + mw, y0 + run.maskY + mh};
   if (!Intersect(&r, r, clip) || !ClipToTarget(t, &r)) return;
-  uint32_t cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
+  const uint32_t* lut = CoverageTable(color);
   for (int y = r.top; y < r.bottom; ++y) {
     const uint8_t* m = mask + size_t(y - y0 - run.maskY) * mstride - (x0 + run.maskX);
     uint32_t* out = t.pixels + size_t(y) * t.stride;
-    for (int x = r.left; x < r.right; ++x) {
-      uint32_t a = m[x];
-      if (a == 0) continue;
-      if (a == 255) {
-        out[x] = 0xFF000000u | (cr << 16) | (cg << 8) | cb;
-        continue;
-      }
-      uint32_t d = out[x], inv = 255 - a;
-      auto mix = [a, inv](uint32_t s, uint32_t dd) { return (s * a + dd * inv + 127) / 255; };
-      uint32_t ra = a + ((d >> 24) * inv + 127) / 255;
-      out[x] = (ra << 24) | (mix(cr, (d >> 16) & 0xFF) << 16) | (mix(cg, (d >> 8) & 0xFF) << 8) |
-               mix(cb, d & 0xFF);
+    int x = r.left;
+    // Most of a text's box is empty: eight empty coverage values are stepped over at once;
+    // the others are blended without branches (coverage 0 leaves the pixel as it is).
+    for (; x + 8 <= r.right; x += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, m + x, sizeof(eight));
+      if (eight == 0) continue;
+      uint32_t colour[8];
+      for (int i = 0; i < 8; ++i) colour[i] = lut[m[x + i]];
+      BlendSpan(out + x, colour, 8);
     }
+    for (; x < r.right; ++x) out[x] = BlendPremultiplied(lut[m[x]], out[x]);
   }
   EndWrite(t, r);
 }
@@ -193,8 +207,7 @@ void FillOpaque(const Target& t, RECT r, COLORREF color) {
   if (!ClipToTarget(t, &r)) return;
   uint32_t argb = ArgbFromColorRef(color);
   for (int y = r.top; y < r.bottom; ++y) {
-    uint32_t* row = t.pixels + size_t(y) * t.stride;
-    for (int x = r.left; x < r.right; ++x) row[x] = argb;
+    FillSpan(t.pixels + size_t(y) * t.stride + r.left, argb, size_t(r.right - r.left));
   }
   EndWrite(t, r);
 }
@@ -327,6 +340,13 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics) {
 }
 
 namespace gdi {
+
+void FlushTextCache() {
+  TextCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  cache.runs.clear();
+  cache.order.clear();
+}
 
 std::string Utf8FromWide(const wchar_t* text, size_t count) {
   std::string out;

@@ -1,6 +1,10 @@
 // Fills, opaque, stretched and alpha-blended block transfers, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/gdi/gdi_internal.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 
 namespace {
@@ -167,6 +171,36 @@ TEST(BitmapObjectTest, GetObjectDescribesBitmapAndSelectionRules) {
   EXPECT_TRUE(DeleteDC(other));
   EXPECT_TRUE(DeleteDC(hdc));
   EXPECT_FALSE(DeleteDC(hdc));
+}
+
+}  // namespace
+
+namespace {
+
+// The row blender's wide paths give the pixels of the one-pixel formula.
+TEST(BlendSpanTest, EveryPathGivesTheScalarResult) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (size_t n : {1u, 3u, 4u, 7u, 8u, 9u, 31u, 64u}) {
+    std::vector<uint32_t> src(n), dst(n), expected(n);
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t a = next() & 0xFF;
+      uint32_t r = a ? next() % (a + 1) : 0, g = a ? next() % (a + 1) : 0,
+               b = a ? next() % (a + 1) : 0;
+      src[i] = (a << 24) | (r << 16) | (g << 8) | b;
+      dst[i] = next() | (next() & 1 ? 0xFF000000u : 0u);
+      uint32_t da = dst[i] >> 24;
+      uint32_t dr = std::min((dst[i] >> 16) & 0xFF, da), dg = std::min((dst[i] >> 8) & 0xFF, da),
+               db = std::min(dst[i] & 0xFF, da);
+      dst[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
+      expected[i] = gdi::BlendPremultiplied(src[i], dst[i]);
+    }
+    gdi::BlendSpan(dst.data(), src.data(), n);
+    EXPECT_EQ(expected, dst) << n;
+  }
 }
 
 }  // namespace
