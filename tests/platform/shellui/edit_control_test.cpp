@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win/edit.h"
+#include "platform/win/testing.h"
+#include "tests/platform/shellui/shellui_test_util.h"
+
+namespace {
+
+class EditControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallWakingIdleHook(screen);
+    PlatformRegisterEditClass();
+    parent = std::make_unique<CRecordingWindow>(nullptr, L"Compose");
+  }
+  HWND MakeEdit(DWORD style, LPCWSTR text) {
+    HWND hwnd = CreateWindowExW(
+        0, EDIT_CLASS_NAME, text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10, 200, 60,
+        parent->hwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(77)), nullptr, nullptr);
+    SetFocus(hwnd);
+    screen.PumpUntilIdle();
+    return hwnd;
+  }
+  static std::wstring Text(HWND hwnd) {
+    WCHAR buffer[128] = {0};
+    int n = static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(buffer)));
+    EXPECT_EQ(n, static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)));
+    return std::wstring(buffer, static_cast<size_t>(n));
+  }
+  int ChangeNotifications() const {
+    int n = 0;
+    for (const RecordedMessage& m : parent->Messages(WM_COMMAND))
+      if (LOWORD(m.wParam) == 77 && HIWORD(m.wParam) == EN_CHANGE) ++n;
+    return n;
+  }
+  HeadlessScreen screen;
+  std::unique_ptr<CRecordingWindow> parent;
+};
+
+TEST_F(EditControlTest, MultiLineTakesEnterAndKeysEditAtTheCaret) {
+  HWND hwnd = MakeEdit(ES_MULTILINE, L"");
+  for (int vk : {int('H'), int('I'), VK_RETURN, int('Y'), int('O')}) screen.Key(vk);
+  EXPECT_EQ(Text(hwnd), L"hi\r\nyo");
+  EXPECT_EQ(SendMessageW(hwnd, EM_GETLINECOUNT, 0, 0), 2);
+  screen.Key(VK_HOME);
+  screen.Key(VK_BACK);  // joins the two lines
+  EXPECT_EQ(Text(hwnd), L"hiyo");
+  screen.Key(VK_DELETE);
+  EXPECT_EQ(Text(hwnd), L"hio");
+  EXPECT_EQ(ChangeNotifications(), 7);
+  DWORD nStart = 9;
+  DWORD nEnd = 9;
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), reinterpret_cast<LPARAM>(&nEnd));
+  EXPECT_EQ(nStart, 2u);
+  EXPECT_EQ(nEnd, 2u);
+}
+
+TEST_F(EditControlTest, SetTextSelectAllAndReplace) {
+  HWND hwnd = MakeEdit(ES_AUTOHSCROLL, L"Drafts");
+  EXPECT_EQ(Text(hwnd), L"Drafts");
+  SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Outbox"));
+  SendMessageW(hwnd, EM_SETSEL, 0, -1);
+  SendMessageW(hwnd, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L"Sent"));
+  EXPECT_EQ(Text(hwnd), L"Sent");
+  WCHAR shortBuffer[3] = {0};
+  EXPECT_EQ(GetWindowTextW(hwnd, shortBuffer, 3), 2) << "the window system sees the text too";
+  EXPECT_EQ(std::wstring(shortBuffer), L"Se");
+  screen.Key(VK_RETURN);
+  EXPECT_EQ(Text(hwnd), L"Sent") << "one line takes no Enter";
+}
+
+TEST_F(EditControlTest, CaretIsDrawnWhereTheTextEnds) {
+  HWND hwnd = MakeEdit(0, L"");
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  int y = (rc.top + rc.bottom) / 2;
+  // Empty: the caret stands at the left padding.
+  EXPECT_EQ(screen.Pixel(rc.left + 3, y), RGB(0, 0, 0));
+  EXPECT_EQ(screen.Pixel(rc.left + 40, y), RGB(255, 255, 255));
+  SetFocus(nullptr);
+  screen.PumpUntilIdle();
+  EXPECT_EQ(screen.Pixel(rc.left + 3, y), RGB(255, 255, 255)) << "no caret without the focus";
+}
+
+}  // namespace
