@@ -9,10 +9,9 @@
 #include <set>
 
 #include "platform/sys/instance_endpoint.h"
+#include "platform/win/dialog.h"
 #include "platform/win/remote.h"
 #include "platform/win/win.h"
-
-#define GW_CHILD 5
 
 extern HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) __attribute__((weak));
 extern LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -21,7 +20,7 @@ extern BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) __at
 extern BOOL SetForegroundWindow(HWND hwnd) __attribute__((weak));
 extern BOOL IsWindow(HWND hwnd) __attribute__((weak));
 extern HWND GetParent(HWND hwnd) __attribute__((weak));
-extern HWND GetWindow(HWND hwnd, UINT relation) __attribute__((weak));
+extern BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) __attribute__((weak));
 extern DWORD GetCurrentThreadId() __attribute__((weak));
 extern BOOL PlatformPostThreadCallback(DWORD threadId, void (*fn)(void*), void* ctx)
     __attribute__((weak));
@@ -62,6 +61,26 @@ IpcReply FindOnUiThread(const IpcRequest& request, std::set<uint64_t>* granted) 
   return Answer(static_cast<int64_t>(reinterpret_cast<uintptr_t>(hwnd)));
 }
 
+struct ChildSearch {
+  HWND parent;
+  HWND found;
+};
+
+BOOL TakeFirstDirectChild(HWND hwnd, LPARAM lParam) {
+  ChildSearch* search = reinterpret_cast<ChildSearch*>(lParam);
+  if (GetParent(hwnd) != search->parent) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+// The frame's first child: the main window.
+HWND FirstChild(HWND frame) {
+  if (!EnumChildWindows) return nullptr;
+  ChildSearch search = {frame, nullptr};
+  EnumChildWindows(frame, TakeFirstDirectChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Only frames handed out by a find, still alive, and for the main window its first child.
 HWND ResolveTarget(const IpcRequest& request, const std::set<uint64_t>& granted) {
   uint64_t frame = request.window & ~static_cast<uint64_t>(1);
@@ -69,7 +88,7 @@ HWND ResolveTarget(const IpcRequest& request, const std::set<uint64_t>& granted)
   HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(frame));
   if (!IsWindow(hwnd)) return nullptr;
   if (request.kind != IPC_FOREGROUND && request.target == IPC_TARGET_MAIN_WINDOW)
-    return GetWindow ? GetWindow(hwnd, GW_CHILD) : nullptr;
+    return FirstChild(hwnd);
   return hwnd;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/sys/ipc.h"
 #include "platform/sys/sync.h"
 #include "platform/sys/text.h"
+#include "platform/win/dialog.h"
 #include "platform/win/win.h"
 #include "tests/platform/sys/ipc_client.h"
 #include "tests/platform/sys/process.h"
@@ -15,6 +16,9 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so";
 }
+
+// Listing child windows may not be part of the window system yet.
+extern BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) __attribute__((weak));
 
 namespace {
 
@@ -159,6 +163,47 @@ TEST_F(RemoteTest, EndpointPassesOnlyAcceptedMessagesToWindowsItHandedOut) {
   EXPECT_EQ(g_received[0].lParam, 99);
   EXPECT_EQ(g_received[1].msg, 1149u);
   EXPECT_EQ(g_received[1].wParam, 4u);
+}
+
+HWND g_mainWindow = nullptr;
+
+LRESULT MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == 1146 || msg == 1138) {
+    g_received.push_back({msg + 10000, wParam, lParam});  // marked as the main window's
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(RemoteTest, MainWindowTakesItsOwnTwoMessages) {
+  if (!EnumChildWindows) GTEST_SKIP() << "the window system cannot list child windows yet";
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = MainWindowProc;
+  wc.lpszClassName = L"MorvaneIpcMain";
+  RegisterClassW(&wc);
+  g_mainWindow = CreateWindowW(wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_frame,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(g_mainWindow, nullptr);
+  std::string path = SocketPath();
+  uint64_t frame = reinterpret_cast<uintptr_t>(m_frame);
+  std::vector<IpcStatus> statuses;
+  RunLoopWhile([&] {
+    IpcReply reply;
+    SendRaw(path, EncodeRequest(FindRequest(kName)), &reply);
+    for (uint32_t msg : {1146u, 1138u, 1134u, 1149u}) {
+      reply = IpcReply();
+      SendRaw(path, EncodeRequest(SendRequest(frame, IPC_TARGET_MAIN_WINDOW, msg, 1, 2)), &reply);
+      statuses.push_back(reply.status);
+    }
+    return 0;
+  });
+  EXPECT_EQ(statuses,
+            (std::vector<IpcStatus>{IPC_ANSWERED, IPC_ANSWERED, IPC_REFUSED, IPC_REFUSED}));
+  ASSERT_EQ(g_received.size(), 2u);
+  EXPECT_EQ(g_received[0].msg, 11146u);
+  EXPECT_EQ(g_received[1].msg, 11138u);
+  DestroyWindow(g_mainWindow);
+  UnregisterClassW(L"MorvaneIpcMain", nullptr);
 }
 
 TEST_F(RemoteTest, OwnWindowsAreNeverFoundThroughTheOwnSocket) {
