@@ -9,6 +9,7 @@
 #include "platform/win/shellui/controls.h"
 #include "platform/win/shellui/dialog_internal.h"
 #include "platform/win/shellui/look.h"
+#include "platform/win/taskbar.h"
 
 namespace {
 
@@ -29,6 +30,18 @@ DialogState* AdoptState(HWND hwnd) {
   return state;
 }
 
+// A dialog that goes gives the Done button back to the window it took it from, so a
+// full-screen dialog keeps its button after a dialog it opened has closed.
+void ForgetDialog(HWND hwnd) {
+  DialogState* state = FindDialogState(hwnd);
+  if (state == nullptr) return;
+  HWND hwndOwner = nullptr;
+  if (PlatformGetTaskbarDoneButton(&hwndOwner) != TASKBAR_BUTTON_NONE && hwndOwner == hwnd &&
+      state->hwndPreviousDoneOwner != nullptr && IsWindow(state->hwndPreviousDoneOwner))
+    PlatformSetTaskbarDoneButton(state->hwndPreviousDoneOwner, state->nPreviousDoneKind);
+  States().erase(hwnd);
+}
+
 bool AnswersDirectly(UINT msg) {
   return msg == WM_INITDIALOG;
 }
@@ -39,7 +52,7 @@ LRESULT DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetWindowLongPtrW(hwnd, DWL_MSGRESULT, 0);
     INT_PTR handled = state->pfnProc(hwnd, msg, wParam, lParam);
     if (handled) {
-      if (msg == WM_DESTROY) States().erase(hwnd);
+      if (msg == WM_DESTROY) ForgetDialog(hwnd);
       return AnswersDirectly(msg) ? handled : GetWindowLongPtrW(hwnd, DWL_MSGRESULT);
     }
   }
@@ -212,7 +225,7 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DESTROY:
-      States().erase(hwnd);
+      ForgetDialog(hwnd);
       break;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -11,6 +11,9 @@ struct DialogState {
   INT_PTR nResult = 0;
   HWND hwndFocus = nullptr;  // the control that had the focus last
   HINSTANCE hInstance = nullptr;
+  // The Done button this dialog took over from another window, given back when it goes.
+  HWND hwndPreviousDoneOwner = nullptr;
+  int nPreviousDoneKind = 0;
 };
 
 // Null when hwnd is not a live dialog.

@@ -137,4 +137,38 @@ TEST_F(DialogResourcesTest, FolderDialogIsModelessAndFoundByItsTitle) {
   EXPECT_EQ(FindWindowW(nullptr, L"Manage Folders"), nullptr);
 }
 
+INT_PTR FoldersDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    InitFullScreenDialog(hDlg, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    EndDialog(hDlg, IDOK);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(DialogResourcesTest, DoneButtonReturnsToTheDialogUnderneath) {
+  HWND hFolders = CreateDialogParamW(TestInstance(), MAKEINTRESOURCEW(IDD_FOLDERS), owner->hwnd(),
+                                     FoldersDialogProc, 0);
+  ASSERT_NE(hFolders, nullptr);
+  ShowWindow(hFolders, SW_SHOW);
+  screen.PumpUntilIdle();
+  NameDialogRun run;
+  CUserScript script(screen);
+  script.Press('A');
+  TapDone(script);
+  EXPECT_EQ(DialogBoxParamW(TestInstance(), MAKEINTRESOURCEW(IDD_FOLDER_NAME), hFolders,
+                            NameDialogProc, reinterpret_cast<LPARAM>(&run)),
+            IDOK);
+  EXPECT_EQ(run.strResult, L"a");
+  HWND hwndButtonOwner = nullptr;
+  EXPECT_EQ(PlatformGetTaskbarDoneButton(&hwndButtonOwner), TASKBAR_BUTTON_OK);
+  EXPECT_EQ(hwndButtonOwner, hFolders);
+  RECT rc = PlatformTaskbarButtonRect();
+  screen.Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  EXPECT_FALSE(IsWindow(hFolders)) << "its own Done ended it";
+}
+
 }  // namespace
