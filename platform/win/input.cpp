@@ -82,6 +82,7 @@ bool KeyMessage(const InputEvent& e, MSG* msg) {
 }
 
 void CloseTopLevels() {
+  if (CloseHook()) CloseHook()();
   bool any = false;
   for (Window* w : TopLevels())
     if (!w->destroyed && !w->owner && w->threadId == GetCurrentThreadId()) {

@@ -108,5 +108,6 @@ void MarkScreenDirty();
 void ComposeIfDirty();
 void ComposeNow();
 void ResetScreen();
+std::function<void()>& CloseHook();  // automation.cpp
 
 }  // namespace win

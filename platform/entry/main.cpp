@@ -1,0 +1,112 @@
+// main(): platform options, the backend, the optional input script, then the program's
+// WinMain with the rest of the command line.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/backend/headless.h"
+#include "platform/backend/sdl.h"
+#include "platform/entry/entry.h"
+#include "platform/entry/options.h"
+#include "platform/entry/script_runner.h"
+#include "platform/sys/options.h"
+#include "platform/win/automation.h"
+
+namespace {
+
+std::wstring FromUtf8(const std::string& text) {
+  std::wstring out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = text[i];
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    uint32_t u = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k) u = (u << 6) | (text[i + k] & 0x3F);
+    out += wchar_t(u);
+    i += extra + 1;
+  }
+  return out;
+}
+
+bool LoadScript(const std::string& path, std::vector<ScriptCommand>* commands) {
+  std::ifstream in(path);
+  if (!in) {
+    fprintf(stderr, "morvane: cannot read the script %s\n", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!ParseScript(text.str(), commands, &error)) {
+    fprintf(stderr, "%s:%s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Backend> MakeBackend(const EntryOptions& o) {
+  if (o.headless) return std::make_unique<HeadlessBackend>(o.width, o.height, o.script.empty());
+  const char* display = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland)) {
+    fprintf(stderr, "morvane: no display found; run with --headless for a virtual screen\n");
+    return nullptr;
+  }
+  std::string error;
+  auto backend = CreateSdlBackend(o.width, o.height, o.zoom, &error);
+  if (!backend)
+    fprintf(stderr,
+            "morvane: cannot open a window (%s); run with --headless for a virtual "
+            "screen\n",
+            error.c_str());
+  return backend;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  EntryOptions o;
+  std::string error;
+  if (!ParseEntryOptions(argc, argv, &o, &error)) {
+    fprintf(stderr, "morvane: %s\n%s", error.c_str(), EntryUsage());
+    return 2;
+  }
+  if (o.help) {
+    fputs(EntryUsage(), stdout);
+    return 0;
+  }
+  std::unique_ptr<ScriptRunner> runner;
+  if (o.script == "-") {
+    runner = std::make_unique<ScriptRunner>();
+  } else if (!o.script.empty()) {
+    std::vector<ScriptCommand> commands;
+    if (!LoadScript(o.script, &commands)) return 2;
+    runner = std::make_unique<ScriptRunner>(std::move(commands));
+  }
+  GetPlatformOptions().storePath = o.store;
+  GetPlatformOptions().logPath = o.log;
+  std::unique_ptr<Backend> backend = MakeBackend(o);
+  if (!backend) return 2;
+  Backend* raw = backend.get();
+  PlatformAttachBackend(std::move(backend));
+  std::string screenshot = o.screenshot;
+  auto saveScreenshot = [screenshot] {
+    if (screenshot.empty()) return;
+    PlatformComposeScreen();
+    if (!PlatformSaveScreenPng(screenshot.c_str()))
+      fprintf(stderr, "morvane: cannot write %s\n", screenshot.c_str());
+  };
+  PlatformSetCloseHook(saveScreenshot);
+  if (runner) runner->Start(raw, o.headless);
+
+  std::wstring commandLine = FromUtf8(o.commandLine);
+  int code = WinMain(HINSTANCE(uintptr_t(0x400000)), nullptr, &commandLine[0], 1);
+
+  if (runner) {
+    runner->Stop();
+    if (runner->ExitOverride() >= 0) code = runner->ExitOverride();
+  }
+  PlatformSetCloseHook(nullptr);
+  if (!screenshot.empty() && !std::ifstream(screenshot)) saveScreenshot();
+  return code;
+}

@@ -1,0 +1,83 @@
+#include "platform/entry/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseScreen(const std::string& text, EntryOptions* o) {
+  static const char* const kSizes[] = {"240x320", "240x400", "320x240", "400x240"};
+  for (const char* size : kSizes)
+    if (text == size) {
+      o->width = atoi(size);
+      o->height = atoi(strchr(size, 'x') + 1);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+const char* EntryUsage() {
+  return "usage: morvane [options] [command line]\n"
+         "  --screen WxH       screen size: 240x320, 240x400 (default), 320x240, 400x240\n"
+         "  --zoom N           integer zoom of the window (1 to 8)\n"
+         "  --store PATH       the message store database\n"
+         "  --headless         no window: a virtual screen and clock\n"
+         "  --script FILE|-    run an input script (- reads standard input), then exit\n"
+         "  --screenshot FILE  save the screen as PNG when the program ends\n"
+         "  --log FILE         write the debug output to FILE\n"
+         "  --help             this text\n"
+         "Keys in the window: arrows, Enter, keypad Enter (action), Escape (back),\n"
+         "F1/F2 soft keys, F5 rotates the screen.\n";
+}
+
+bool ParseEntryOptions(int argc, const char* const* argv, EntryOptions* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      o->help = true;
+    } else if (arg == "--headless") {
+      o->headless = true;
+    } else if (arg == "--screen") {
+      if (!value(&v)) return false;
+      if (!ParseScreen(v, o)) {
+        *error = "unsupported screen size '" + v + "' (use 240x320, 240x400, 320x240 or 400x240)";
+        return false;
+      }
+    } else if (arg == "--zoom") {
+      if (!value(&v)) return false;
+      char* end = nullptr;
+      long zoom = strtol(v.c_str(), &end, 10);
+      if (*end || zoom < 1 || zoom > 8) {
+        *error = "--zoom takes a whole number from 1 to 8";
+        return false;
+      }
+      o->zoom = int(zoom);
+    } else if (arg == "--store") {
+      if (!value(&o->store)) return false;
+    } else if (arg == "--script") {
+      if (!value(&o->script)) return false;
+    } else if (arg == "--screenshot") {
+      if (!value(&o->screenshot)) return false;
+    } else if (arg == "--log") {
+      if (!value(&o->log)) return false;
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      *error = "unknown option " + arg;
+      return false;
+    } else {
+      if (!o->commandLine.empty()) o->commandLine += ' ';
+      o->commandLine += arg;
+    }
+  }
+  return true;
+}

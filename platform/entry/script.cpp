@@ -1,0 +1,167 @@
+#include "platform/entry/script.h"
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "platform/win/win.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+bool Number(const std::string& word, int* value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  long v = strtol(word.c_str(), &end, 10);
+  if (*end || v < -100000 || v > 100000000) return false;
+  *value = int(v);
+  return true;
+}
+
+bool Numbers(const std::vector<std::string>& words, size_t count, int* out, std::string* error) {
+  if (words.size() != count + 1) {
+    *error = "'" + words[0] + "' takes " + std::to_string(count) + " numbers";
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (!Number(words[i + 1], &out[i])) {
+      *error = "not a number: '" + words[i + 1] + "'";
+      return false;
+    }
+  return true;
+}
+
+int NamedKey(const std::string& name) {
+  static const std::map<std::string, int> keys = {{"up", VK_UP},           {"down", VK_DOWN},
+                                                  {"left", VK_LEFT},       {"right", VK_RIGHT},
+                                                  {"enter", VK_RETURN},    {"action", VK_ACTION},
+                                                  {"back", VK_ESCAPE},     {"delete", VK_DELETE},
+                                                  {"softleft", VK_TSOFT1}, {"softright", VK_TSOFT2},
+                                                  {"space", VK_SPACE},     {"backspace", VK_BACK}};
+  auto it = keys.find(name);
+  if (it != keys.end()) return it->second;
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return 'A' + (name[0] - 'a');
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return name[0];
+  if (name.size() >= 2 && name[0] == 'f') {
+    int n;
+    if (Number(name.substr(1), &n) && n >= 1 && n <= 12) return VK_F1 + n - 1;
+  }
+  return 0;
+}
+
+bool KeyCommand(const std::vector<std::string>& words, ScriptCommand* c, std::string* error) {
+  if (words.size() != 2) {
+    *error = "'" + words[0] + "' takes one key name";
+    return false;
+  }
+  if (!ParseKeyName(words[1], &c->key, &c->modifiers)) {
+    *error = "unknown key '" + words[1] + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseKeyName(const std::string& name, int* key, std::vector<int>* modifiers) {
+  modifiers->clear();
+  std::string rest = name;
+  for (;;) {
+    size_t plus = rest.find('+');
+    if (plus == std::string::npos) break;
+    std::string mod = rest.substr(0, plus);
+    if (mod == "ctrl")
+      modifiers->push_back(VK_CONTROL);
+    else if (mod == "shift")
+      modifiers->push_back(VK_SHIFT);
+    else if (mod == "alt")
+      modifiers->push_back(VK_MENU);
+    else
+      return false;
+    rest = rest.substr(plus + 1);
+  }
+  *key = NamedKey(rest);
+  return *key != 0;
+}
+
+bool ParseScriptLine(const std::string& text, int line, ScriptCommand* c, bool* hasCommand,
+                     std::string* error) {
+  *hasCommand = false;
+  std::string body = text.substr(0, text.find('#'));
+  std::vector<std::string> w = Words(body);
+  if (w.empty()) return true;
+  *c = ScriptCommand{};
+  c->line = line;
+  const std::string& verb = w[0];
+  int n[5] = {0, 0, 0, 0, 0};
+  bool ok = true;
+  if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
+    ok = Numbers(w, 2, n, error);
+    c->kind = verb == "tap"    ? ScriptCommand::Tap
+              : verb == "down" ? ScriptCommand::Down
+              : verb == "move" ? ScriptCommand::Move
+                               : ScriptCommand::Up;
+    c->x1 = n[0];
+    c->y1 = n[1];
+  } else if (verb == "drag") {
+    ok = Numbers(w, 5, n, error) && (n[4] >= 0 || (*error = "negative duration", false));
+    c->kind = ScriptCommand::Drag;
+    c->x1 = n[0], c->y1 = n[1], c->x2 = n[2], c->y2 = n[3], c->ms = n[4];
+  } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+    ok = KeyCommand(w, c, error);
+    c->kind = verb == "key"       ? ScriptCommand::Key
+              : verb == "keydown" ? ScriptCommand::KeyDown
+                                  : ScriptCommand::KeyUp;
+  } else if (verb == "softkey") {
+    ok = w.size() == 2 && (w[1] == "left" || w[1] == "right");
+    if (!ok) *error = "'softkey' takes left or right";
+    c->kind = ScriptCommand::Key;
+    c->key = w.size() == 2 && w[1] == "right" ? VK_TSOFT2 : VK_TSOFT1;
+  } else if (verb == "wait") {
+    if (w.size() == 2 && w[1] == "idle") {
+      c->kind = ScriptCommand::WaitIdle;
+    } else {
+      ok = Numbers(w, 1, n, error) && (n[0] >= 0 || (*error = "negative wait", false));
+      c->kind = ScriptCommand::Wait;
+      c->ms = n[0];
+    }
+  } else if (verb == "rotate" || verb == "quit") {
+    ok = w.size() == 1;
+    if (!ok) *error = "'" + verb + "' takes nothing";
+    c->kind = verb == "rotate" ? ScriptCommand::Rotate : ScriptCommand::Quit;
+  } else if (verb == "shot") {
+    ok = w.size() == 2;
+    if (!ok) *error = "'shot' takes one file name";
+    c->kind = ScriptCommand::Shot;
+    if (ok) c->file = w[1];
+  } else {
+    ok = false;
+    *error = "unknown command '" + verb + "'";
+  }
+  *hasCommand = ok;
+  return ok;
+}
+
+bool ParseScript(const std::string& text, std::vector<ScriptCommand>* commands,
+                 std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    ScriptCommand c;
+    bool has;
+    std::string message;
+    if (!ParseScriptLine(line, number, &c, &has, &message)) {
+      *error = std::to_string(number) + ": " + message;
+      return false;
+    }
+    if (has) commands->push_back(c);
+  }
+  return true;
+}

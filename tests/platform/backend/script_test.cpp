@@ -1,0 +1,122 @@
+// The input-script language and the platform's command-line options.
+#include "platform/entry/script.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/entry/options.h"
+#include "platform/win/win.h"
+
+namespace {
+
+ScriptCommand ParseOne(const std::string& line) {
+  ScriptCommand c;
+  bool has = false;
+  std::string error;
+  EXPECT_TRUE(ParseScriptLine(line, 1, &c, &has, &error)) << line << ": " << error;
+  EXPECT_TRUE(has) << line;
+  return c;
+}
+
+TEST(Script, PenCommandsTakeScreenCoordinates) {
+  ScriptCommand tap = ParseOne("tap 120 200");
+  EXPECT_EQ(tap.kind, ScriptCommand::Tap);
+  EXPECT_EQ(tap.x1, 120);
+  EXPECT_EQ(tap.y1, 200);
+  ScriptCommand drag = ParseOne("  drag 10 300 10 60 250   # flick up");
+  EXPECT_EQ(drag.kind, ScriptCommand::Drag);
+  EXPECT_EQ(drag.y1, 300);
+  EXPECT_EQ(drag.y2, 60);
+  EXPECT_EQ(drag.ms, 250);
+  EXPECT_EQ(ParseOne("down -5 7").x1, -5);
+  EXPECT_EQ(ParseOne("move 1 2").kind, ScriptCommand::Move);
+  EXPECT_EQ(ParseOne("up 1 2").kind, ScriptCommand::Up);
+}
+
+TEST(Script, KeyNamesWithModifiers) {
+  struct Case {
+    const char* line;
+    int key;
+    std::vector<int> modifiers;
+  };
+  const Case cases[] = {{"key ctrl+q", 'Q', {VK_CONTROL}},
+                        {"key shift+f6", VK_F6, {VK_SHIFT}},
+                        {"keydown alt+backspace", VK_BACK, {VK_MENU}},
+                        {"key enter", VK_RETURN, {}},
+                        {"key action", VK_ACTION, {}},
+                        {"key softright", VK_TSOFT2, {}},
+                        {"softkey left", VK_TSOFT1, {}},
+                        {"keyup 7", '7', {}},
+                        {"key f12", VK_F12, {}},
+                        {"key back", VK_ESCAPE, {}},
+                        {"key delete", VK_DELETE, {}},
+                        {"key space", VK_SPACE, {}}};
+  for (const Case& c : cases) {
+    ScriptCommand cmd = ParseOne(c.line);
+    EXPECT_EQ(cmd.key, c.key) << c.line;
+    EXPECT_EQ(cmd.modifiers, c.modifiers) << c.line;
+  }
+}
+
+TEST(Script, WaitsShotsAndTheRest) {
+  EXPECT_EQ(ParseOne("wait 500").ms, 500);
+  EXPECT_EQ(ParseOne("wait idle").kind, ScriptCommand::WaitIdle);
+  EXPECT_EQ(ParseOne("shot out/a.png").file, "out/a.png");
+  EXPECT_EQ(ParseOne("rotate").kind, ScriptCommand::Rotate);
+  EXPECT_EQ(ParseOne("quit").kind, ScriptCommand::Quit);
+}
+
+TEST(Script, BadLinesAreRejectedWithTheirNumber) {
+  const char* bad[] = {"tapp 1 2", "tap 1",       "tap x 2", "drag 1 2 3 4",
+                       "key",      "key hyper+q", "key f13", "softkey middle",
+                       "wait -1",  "wait soon",   "shot",    "rotate now"};
+  for (const char* line : bad) {
+    ScriptCommand c;
+    bool has = true;
+    std::string error;
+    EXPECT_FALSE(ParseScriptLine(line, 3, &c, &has, &error)) << line;
+    EXPECT_FALSE(error.empty()) << line;
+  }
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  EXPECT_FALSE(ParseScript("# start\ntap 1 2\n\nwait 10\nfrobnicate\nquit\n", &commands, &error));
+  EXPECT_EQ(error.rfind("5: ", 0), 0u) << error;
+  EXPECT_NE(error.find("frobnicate"), std::string::npos);
+}
+
+TEST(Script, CommentsAndBlankLinesGiveNoCommand) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(ParseScript("\n   \n# only a comment\ntap 3 4 # trailing\n", &commands, &error));
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].line, 4);
+}
+
+TEST(EntryOptions, ScreenSizesAndTheRemainingWords) {
+  const char* argv[] = {"morvane",    "--screen", "320x240", "--headless", "Start",    "From",
+                        "NewAccount", "--zoom",   "3",       "--store",    "/tmp/s.db"};
+  EntryOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseEntryOptions(11, argv, &o, &error)) << error;
+  EXPECT_EQ(o.width, 320);
+  EXPECT_EQ(o.height, 240);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.zoom, 3);
+  EXPECT_EQ(o.store, "/tmp/s.db");
+  EXPECT_EQ(o.commandLine, "Start From NewAccount");
+}
+
+TEST(EntryOptions, BadValuesAreRejected) {
+  const std::vector<std::vector<const char*>> bad = {{"m", "--screen", "480x640"},
+                                                     {"m", "--screen"},
+                                                     {"m", "--zoom", "0"},
+                                                     {"m", "--zoom", "2x"},
+                                                     {"m", "--frobnicate"}};
+  for (const auto& args : bad) {
+    EntryOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseEntryOptions(int(args.size()), args.data(), &o, &error)) << args[1];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
