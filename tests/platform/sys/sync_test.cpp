@@ -195,20 +195,23 @@ TEST(CriticalSectionTest, RecursiveAndExclusive) {
   EXPECT_FALSE(otherGot);  // entered twice, left once
   LeaveCriticalSection(&section);
 
-  LONG counter = 0;
+  LONG guarded = 0;
+  LONG interlocked = 0;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < 1000; ++i) {
         EnterCriticalSection(&section);
-        counter = counter + 1;
+        guarded = guarded + 1;
         LeaveCriticalSection(&section);
-        InterlockedIncrement(&counter);
-        InterlockedDecrement(&counter);
+        InterlockedIncrement(&interlocked);
+        InterlockedIncrement(&interlocked);
+        InterlockedDecrement(&interlocked);
       }
     });
   for (std::thread& t : threads) t.join();
-  EXPECT_EQ(counter, 4000);
+  EXPECT_EQ(guarded, 4000);
+  EXPECT_EQ(interlocked, 4000);
   DeleteCriticalSection(&section);
 }
 
