@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/scroll/demo/scroll_demo_list.h"
+#include "platform/entry/entry.h"
 #include "platform/win/screen.h"
 
 namespace {
