@@ -15,6 +15,8 @@ namespace {
 
 const int kItemHeight = 24;
 const int kSeparatorHeight = 7;
+const int kTightSeparatorHeight = 3;
+const int kMinItemHeight = 14;
 const int kHeadHeight = 22;
 const int kTextLeft = 24;
 const wchar_t kPopupClass[] = L"PopupMenu";
@@ -45,21 +47,39 @@ bool IsSelectable(const MenuItem& item) {
   return !item.IsSeparator();
 }
 
+// The item and separator heights that fit the work area: the usual ones when they fit,
+// else tighter rows (a long menu on a landscape screen), never below kMinItemHeight.
+void FitHeights(int nAvailable, int nItems, int nSeparators, int* pnItem, int* pnSeparator) {
+  *pnItem = kItemHeight;
+  *pnSeparator = kSeparatorHeight;
+  if (nItems * kItemHeight + nSeparators * kSeparatorHeight <= nAvailable || nItems == 0) return;
+  *pnSeparator = kTightSeparatorHeight;
+  int nItem = (nAvailable - nSeparators * kTightSeparatorHeight) / nItems;
+  *pnItem = nItem < kMinItemHeight ? kMinItemHeight : (nItem > kItemHeight ? kItemHeight : nItem);
+}
+
 void LayOutLevel(Level& level) {
   MenuData* menu = LookUpMenu(level.hMenu);
   RECT work = PlatformWorkArea();
-  int nHeight = level.strHead.empty() ? 0 : kHeadHeight;
-  size_t nItems = menu != nullptr ? menu->items.size() : 0;
-  for (size_t i = 0; i < nItems; ++i)
-    nHeight += menu->items[i].IsSeparator() ? kSeparatorHeight : kItemHeight;
-  nHeight += 2;  // the border lines
+  size_t nCount = menu != nullptr ? menu->items.size() : 0;
+  int nSeparators = 0;
+  for (size_t i = 0; i < nCount; ++i)
+    if (menu->items[i].IsSeparator()) ++nSeparators;
+  int nHead = level.strHead.empty() ? 0 : kHeadHeight;
+  int nItemHeight = 0;
+  int nSeparatorHeight = 0;
+  FitHeights(work.bottom - work.top - nHead - 2, static_cast<int>(nCount) - nSeparators,
+             nSeparators, &nItemHeight, &nSeparatorHeight);
+  int nHeight = nHead + 2;  // the border lines
+  for (size_t i = 0; i < nCount; ++i)
+    nHeight += menu->items[i].IsSeparator() ? nSeparatorHeight : nItemHeight;
   int nTop = work.bottom - nHeight;
   if (nTop < work.top) nTop = work.top;
   level.rcPanel = {work.left, nTop, work.right, work.bottom};
   level.itemRects.clear();
-  int y = nTop + 1 + (level.strHead.empty() ? 0 : kHeadHeight);
-  for (size_t i = 0; i < nItems; ++i) {
-    int h = menu->items[i].IsSeparator() ? kSeparatorHeight : kItemHeight;
+  int y = nTop + 1 + nHead;
+  for (size_t i = 0; i < nCount; ++i) {
+    int h = menu->items[i].IsSeparator() ? nSeparatorHeight : nItemHeight;
     level.itemRects.push_back({work.left, y, work.right, y + h});
     y += h;
   }

@@ -209,4 +209,30 @@ TEST_F(MainBarTest, LeftKeySendsItsCommandUnlessDisabled) {
   EXPECT_EQ(window->Messages(WM_COMMAND).size(), 2u);
 }
 
+TEST_F(MainBarTest, LongMenusFitALandscapeScreen) {
+  screen.Rotate();
+  RECT work = PlatformWorkArea();
+  ASSERT_GT(work.right, work.bottom);
+  std::vector<RECT> mainItems;
+  std::vector<RECT> toolsItems;
+  CUserScript script(screen);
+  script.Then([&] {
+    for (int i = 0; i < 13; ++i) mainItems.push_back(PopupItemRect(i));
+  });
+  script.TapPopupItem(MAIN_MENU_POS_TOOLS);
+  script.Then([&] {
+    for (int i = 0; i < 9; ++i) toolsItems.push_back(PopupItemRect(i));
+  });
+  script.TapPopupItem(8);  // "Options..."
+  TapSoftKey(1);
+  for (const std::vector<RECT>* items : {&mainItems, &toolsItems}) {
+    ASSERT_FALSE(items->empty());
+    EXPECT_GE(items->front().top, work.top);
+    EXPECT_LE(items->back().bottom, work.bottom);
+    for (const RECT& rc : *items) EXPECT_GE(rc.bottom - rc.top, 3);
+  }
+  ASSERT_EQ(window->Messages(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(LOWORD(window->Messages(WM_COMMAND)[0].wParam), IDM_OPTIONS);
+}
+
 }  // namespace
