@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -39,9 +40,27 @@ struct TextSystem {
   }
 };
 
+TextSystem*& TextInstance() {
+  static TextSystem* text = nullptr;
+  return text;
+}
+
+// At exit the font map and fontconfig give back what they hold (leak checkers see it).
+void ReleaseText() {
+  TextSystem* text = TextInstance();
+  if (text == nullptr) return;
+  g_object_unref(text->context);
+  g_object_unref(text->fontMap);
+  delete text;
+  TextInstance() = nullptr;
+  FcFini();
+}
+
 TextSystem& Text() {
-  static auto* text = new TextSystem();
-  return *text;
+  static const bool registered = (std::atexit(ReleaseText), true);
+  (void)registered;
+  if (TextInstance() == nullptr) TextInstance() = new TextSystem();
+  return *TextInstance();
 }
 
 std::mutex& FontLock() {
