@@ -1,10 +1,12 @@
 #include "platform/sys/module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <climits>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/sys/error.h"
@@ -46,14 +48,36 @@ void* OpenModule(const std::string& path) {
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// Counted like the loader's own references: one entry per successful load.
+std::multiset<HMODULE>& LoadedModules() {
+  static std::multiset<HMODULE>* modules = new std::multiset<HMODULE>;
+  return *modules;
+}
+
+// The file of a module this process loaded, or empty.
+std::string LoadedModulePath(HMODULE module) {
+  {
+    std::lock_guard<std::mutex> hold(g_folderLock);
+    if (LoadedModules().count(module) == 0) return "";
+  }
+  link_map* map = nullptr;
+  if (dlinfo(reinterpret_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+      map->l_name == nullptr)
+    return "";
+  return map->l_name;
+}
+
 }  // namespace
 
+// A module loaded here names its own file; null or any other handle (the program's
+// instance) names the program.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
-  if (module != nullptr || buffer == nullptr || size == 0) {
+  if (buffer == nullptr || size == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::wstring path = Utf8ToWide(ProgramPath());
+  std::string file = module != nullptr ? LoadedModulePath(module) : "";
+  std::wstring path = Utf8ToWide(file.empty() ? ProgramPath() : file);
   if (path.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
@@ -90,7 +114,10 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  return reinterpret_cast<HMODULE>(handle);
+  HMODULE module = reinterpret_cast<HMODULE>(handle);
+  std::lock_guard<std::mutex> hold(g_folderLock);
+  LoadedModules().insert(module);
+  return module;
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* procName) {
@@ -112,10 +139,16 @@ FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (module == nullptr || dlclose(reinterpret_cast<void*>(module)) != 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  {
+    std::lock_guard<std::mutex> hold(g_folderLock);
+    auto it = LoadedModules().find(module);
+    if (it == LoadedModules().end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    LoadedModules().erase(it);
   }
+  dlclose(reinterpret_cast<void*>(module));
   return TRUE;
 }
 

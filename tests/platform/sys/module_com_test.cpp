@@ -32,9 +32,13 @@ TEST(ModuleTest, BareDllNameLoadsTheModuleBesideTheProgram) {
     AnswerFn answer = reinterpret_cast<AnswerFn>(GetProcAddressW(module, L"SysTestAnswer"));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
+    wchar_t file[MAX_PATH];
+    DWORD n = GetModuleFileNameW(module, file, MAX_PATH);
+    EXPECT_EQ(std::wstring(file, n).substr(n - 19), L"/sys_test_module.so");
     EXPECT_EQ(GetProcAddress(module, "DoMMSGeneralSettings"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
     EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(FreeLibrary(module));
   }
   EXPECT_EQ(LoadLibraryW(L"absent.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
