@@ -5,6 +5,7 @@
 #include "app/resources/resources.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/single_instance.h"
+#include "app/store/store_text.h"
 #include "platform/sys/com.h"
 
 namespace {
@@ -15,6 +16,7 @@ HANDLE g_hInstanceMutex = nullptr;
 int RunInbox(HINSTANCE hInstance, const std::wstring& strCommandLine, int nShowCmd,
              void (*onFrameCreated)(CMainFrame&, void*), void* pContext) {
   RegisterProgramResources(hInstance);
+  SetStoreTextInstance(hInstance);
 
   InstanceCheckResult check = CheckPreviousInstance(hInstance, strCommandLine);
   if (check.outcome == InstanceCheck::Failed) return static_cast<int>(check.hrError);

@@ -1,0 +1,108 @@
+// Two real processes: a second start hands the first character of its command line to the
+// running instance, brings it to the front and ends with exit code 1.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/resources/resources.h"
+#include "app/shell/main_frame.h"
+#include "platform/sys/sync.h"
+#include "platform/win/testing.h"
+
+extern char** environ;
+
+namespace {
+
+HINSTANCE TestInstance() {
+  return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+}
+
+std::string MorvaneBinary() {
+  const char* dir = std::getenv("MORVANE_BIN_DIR");
+  return std::string(dir != nullptr ? dir : ".") + "/morvane";
+}
+
+int RunChild(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// This process plays the running instance: it holds the instance name and runs the frame.
+class RunningInstance : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static char dir[] = "/tmp/morvane-instance-test-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+    RegisterProgramResources(TestInstance());
+    s_hMutex = CreateMutexW(nullptr, FALSE, L"Morvane");
+    ASSERT_NE(s_hMutex, nullptr);
+  }
+
+  static HANDLE s_hMutex;
+};
+HANDLE RunningInstance::s_hMutex = nullptr;
+
+struct SecondStart {
+  std::vector<std::string> args;
+  std::atomic<int> exitCode{-2};
+  std::wstring received;
+  HWND hWndFrame = nullptr;
+  CMainFrame* pFrame = nullptr;
+};
+
+void ReadRequestAndClose(void* context) {
+  SecondStart* start = static_cast<SecondStart*>(context);
+  start->received = start->pFrame->MainWindow().LastStartRequest();
+  DestroyWindow(start->hWndFrame);
+}
+
+TEST_F(RunningInstance, SecondStartForwardsTheFirstCharacterAndEndsWithOne) {
+  const struct {
+    const char* commandLine;
+    const wchar_t* request;
+  } cases[] = {{"N", L"N"}, {"Mail", L"M"}, {"", L""}};
+  for (const auto& c : cases) {
+    HeadlessScreen screen(240, 400);
+    _Module.Init(TestInstance());
+    CMessageLoop loop;
+    _Module.AddMessageLoop(&loop);
+    CMainFrame frame;
+    ASSERT_NE(frame.Create(TestInstance(), L"Morvane"), nullptr);
+    ShowWindow(frame.m_hWnd, SW_SHOW);
+    frame.MainWindow().HandleStartRequest(L"unchanged");
+
+    SecondStart start;
+    start.args = {MorvaneBinary(), "--headless"};
+    if (*c.commandLine != 0) start.args.push_back(c.commandLine);
+    start.hWndFrame = frame.m_hWnd;
+    start.pFrame = &frame;
+    DWORD uiThread = GetCurrentThreadId();
+    std::thread second([&start, uiThread] {
+      start.exitCode = RunChild(start.args);
+      PlatformPostThreadCallback(uiThread, &ReadRequestAndClose, &start);
+    });
+    EXPECT_EQ(loop.Run(), 1);
+    second.join();
+    _Module.RemoveMessageLoop();
+    _Module.Term();
+
+    EXPECT_EQ(start.exitCode, 1) << c.commandLine;
+    EXPECT_EQ(start.received, c.request) << c.commandLine;
+  }
+}
+
+}  // namespace
