@@ -6,7 +6,8 @@
 // Cast to the export's own type before calling.
 typedef void (*FARPROC)();
 
-// The program file's full path (from /proc/self/exe). With a null module, the program.
+// The full path of a module loaded with LoadLibraryW; null or any other handle (the
+// program's instance) gives the program file (from /proc/self/exe).
 // Answers the characters copied without the terminator; a short buffer gets the text cut
 // with ERROR_INSUFFICIENT_BUFFER and the answer equals `size`.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
