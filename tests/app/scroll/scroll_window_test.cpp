@@ -72,3 +72,30 @@ TEST(ScrollWindow, DemoListPaintsTheRowsWhereTheEngineMovedThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollWindow, ActivationSettlesAListLeftBeyondAnEnd) {
+  HeadlessScreen screen(240, 400);
+  CScrollDemoList other(FolderDialogScrollParams(), {3, 50, 0, FALSE});
+  CScrollDemoList list(FolderDialogScrollParams(), {30, 50, 0, FALSE});
+  ASSERT_NE(list.Create(nullptr, {0, kTop, 240, kTop + 300}, nullptr), nullptr);
+  ASSERT_NE(other.Create(nullptr, {0, kTop, 240, kTop + 100}, nullptr), nullptr);
+  SetActiveWindow(list.m_hWnd);
+  screen.PumpUntilIdle();
+  CKineticScroller& s = list.Scroller();
+  s.offset = 40.0f;
+  // Losing the activation settles nothing; gaining it eases the list back.
+  SetActiveWindow(other.m_hWnd);
+  screen.PumpUntilIdle();
+  EXPECT_EQ(s.RunningTimer(), 0u);
+  SetActiveWindow(list.m_hWnd);
+  screen.PumpUntilIdle();
+  EXPECT_EQ(s.RunningTimer(), (UINT_PTR)ID_TIMER_BOUNCE_TOP);
+  screen.Advance(10);
+  EXPECT_FLOAT_EQ(s.offset, 32.0f);
+  screen.Advance(200);
+  EXPECT_EQ(s.offset, 0.0f);
+}
+
+}  // namespace
