@@ -21,6 +21,7 @@ bool CInstanceLock::Open(const std::wstring& name) {
 }
 
 bool CInstanceLock::TryAcquire(unsigned long ownerThreadId) {
+  std::lock_guard<std::mutex> hold(m_lock);
   if (m_fd >= 0) return true;
   int fd = open(m_strLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CInstanceEndpoint;
@@ -16,9 +17,13 @@ class CInstanceLock {
   // Takes the lock if no other process holds it; true when this process holds it now.
   // The endpoint answers on the window thread `ownerThreadId`.
   bool TryAcquire(unsigned long ownerThreadId);
-  bool IsHeld() const { return m_fd >= 0; }
+  bool IsHeld() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_fd >= 0;
+  }
 
  private:
+  std::mutex m_lock;  // two threads may open the same name at once
   std::wstring m_strName;
   std::string m_strLockPath;
   int m_fd = -1;
