@@ -2,6 +2,7 @@
 // procedure first, the modal loop, and the default dialog behaviour.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/edit.h"
@@ -151,18 +152,61 @@ bool ModalDone(void* ctx) {
   return state == nullptr || state->bEnded;
 }
 
-// Enter and Escape of a control that does not take them end the dialog the usual way.
+bool IsMultiLineEdit(HWND hwnd) {
+  WCHAR className[16] = {0};
+  GetClassNameW(hwnd, className, 16);
+  return wcscmp(className, EDIT_CLASS_NAME) == 0 &&
+         (GetWindowLongW(hwnd, GWL_STYLE) & ES_MULTILINE);
+}
+
+BOOL CollectTabStop(HWND hwnd, LPARAM lParam) {
+  auto* stops = reinterpret_cast<std::vector<HWND>*>(lParam);
+  DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED))
+    stops->push_back(hwnd);
+  return TRUE;
+}
+
+// Moves the focus to the next (or previous) control that takes it, in template order;
+// false when there is no other.
+bool MoveFocus(HWND dialog, HWND from, bool bForward) {
+  std::vector<HWND> stops;
+  EnumChildWindows(dialog, CollectTabStop, reinterpret_cast<LPARAM>(&stops));
+  if (stops.empty()) return false;
+  size_t nCount = stops.size();
+  size_t nAt = nCount;
+  for (size_t i = 0; i < nCount; ++i)
+    if (stops[i] == from) nAt = i;
+  size_t nNext = nAt == nCount ? 0 : (bForward ? nAt + 1 : nAt + nCount - 1) % nCount;
+  HWND to = stops[nNext];
+  if (to == from) return false;
+  SetFocus(to);
+  WCHAR className[16] = {0};
+  GetClassNameW(to, className, 16);
+  if (wcscmp(className, EDIT_CLASS_NAME) == 0 && !IsMultiLineEdit(to))
+    SendMessageW(to, EM_SETSEL, 0, -1);
+  if (DialogState* state = FindDialogState(dialog)) state->hwndFocus = to;
+  return true;
+}
+
+// The keys a control leaves to its dialog: Enter and Escape end it the usual way, Tab
+// moves through the controls, and so do Up and Down outside a multi-line edit.
 bool TranslateDialogKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE))
+  if (msg.message != WM_KEYDOWN) return false;
+  WPARAM vk = msg.wParam;
+  if (vk != VK_RETURN && vk != VK_ESCAPE && vk != VK_TAB && vk != VK_UP && vk != VK_DOWN)
     return false;
   HWND dialog = TopLevelOwner(msg.hwnd);
   if (dialog == nullptr || dialog == msg.hwnd || FindDialogState(dialog) == nullptr) return false;
-  WCHAR className[16] = {0};
-  GetClassNameW(msg.hwnd, className, 16);
-  bool bMultiLineEdit = wcscmp(className, EDIT_CLASS_NAME) == 0 &&
-                        (GetWindowLongW(msg.hwnd, GWL_STYLE) & ES_MULTILINE);
-  if (msg.wParam == VK_RETURN && bMultiLineEdit) return false;
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(msg.wParam == VK_RETURN ? IDOK : IDCANCEL, 0), 0);
+  bool bMultiLineEdit = IsMultiLineEdit(msg.hwnd);
+  if (vk == VK_TAB) {
+    MoveFocus(dialog, msg.hwnd, GetKeyState(VK_SHIFT) >= 0);
+    return true;
+  }
+  if (vk == VK_UP || vk == VK_DOWN)
+    return !bMultiLineEdit && MoveFocus(dialog, msg.hwnd, vk == VK_DOWN);
+  if (vk == VK_RETURN && bMultiLineEdit) return false;
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(vk == VK_RETURN ? IDOK : IDCANCEL, 0), 0);
   return true;
 }
 
@@ -218,10 +262,15 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ACTIVATE: {
+      // The control that had the focus gets it back when the dialog is active again.
       DialogState* state = FindDialogState(hwnd);
-      if (state != nullptr && LOWORD(wParam) != WA_INACTIVE && state->hwndFocus != nullptr &&
-          IsWindow(state->hwndFocus))
+      if (state == nullptr) return 0;
+      HWND hwndFocus = GetFocus();
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (IsChildOf(hwndFocus, hwnd)) state->hwndFocus = hwndFocus;
+      } else if (state->hwndFocus != nullptr && IsWindow(state->hwndFocus)) {
         SetFocus(state->hwndFocus);
+      }
       return 0;
     }
     case WM_DESTROY:

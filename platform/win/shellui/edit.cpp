@@ -186,21 +186,38 @@ void Changed(HWND hwnd, EditState& state, bool bTextChanged) {
   if (bTextChanged) Notify(hwnd, EN_CHANGE);
 }
 
-// The caret position nearest to the pen on a single line.
-size_t PositionAt(HWND hwnd, const EditState& state, int x) {
+// The position in text[nStart, nEnd) nearest to the pixel offset nTarget.
+size_t NearestInLine(HDC hdc, const std::wstring& text, size_t nStart, size_t nEnd, int nTarget) {
+  size_t nBest = nStart;
+  int nPrevious = 0;
+  for (size_t i = nStart + 1; i <= nEnd; ++i) {
+    int nWidth = shellui::TextWidth(hdc, text.c_str() + nStart, static_cast<int>(i - nStart));
+    if (nTarget >= (nPrevious + nWidth) / 2) nBest = i;
+    nPrevious = nWidth;
+  }
+  return nBest;
+}
+
+// The caret position nearest to the pen.
+size_t PositionAt(HWND hwnd, const EditState& state, int x, int y) {
   HDC hdc = GetDC(hwnd);
   HGDIOBJ oldFont = SelectObject(hdc, shellui::ControlFont());
   const std::wstring& text = state.model.Text();
-  int nTarget = x - TextArea(hwnd).left + state.nScrollX;
-  size_t nBest = 0;
-  for (size_t i = 1; i <= text.size(); ++i) {
-    int nWidth = shellui::TextWidth(hdc, text.c_str(), static_cast<int>(i));
-    int nPrevious = shellui::TextWidth(hdc, text.c_str(), static_cast<int>(i - 1));
-    if (nTarget >= (nPrevious + nWidth) / 2) nBest = i;
+  RECT area = TextArea(hwnd);
+  size_t nPos;
+  if (state.model.IsMultiLine()) {
+    std::vector<VisualLine> lines = WrapLines(hdc, text, area.right - area.left);
+    int nLine = state.nFirstLine + (y - area.top) / LineHeight();
+    if (y < area.top) nLine = state.nFirstLine;
+    if (nLine >= static_cast<int>(lines.size())) nLine = static_cast<int>(lines.size()) - 1;
+    const VisualLine& line = lines[static_cast<size_t>(nLine < 0 ? 0 : nLine)];
+    nPos = NearestInLine(hdc, text, line.nStart, line.nEnd, x - area.left);
+  } else {
+    nPos = NearestInLine(hdc, text, 0, text.size(), x - area.left + state.nScrollX);
   }
   SelectObject(hdc, oldFont);
   ReleaseDC(hwnd, hdc);
-  return nBest;
+  return nPos;
 }
 
 LRESULT GetText(const EditState& state, WPARAM maxCount, LPARAM buffer) {
@@ -269,8 +286,9 @@ LRESULT OnMessage(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, LPARAM l
     }
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
-      if (!state.model.IsMultiLine()) {
-        int nPos = static_cast<int>(PositionAt(hwnd, state, GET_X_LPARAM(lParam)));
+      {
+        int nPos =
+            static_cast<int>(PositionAt(hwnd, state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         state.model.SetSel(nPos, nPos);
       }
       InvalidateRect(hwnd, nullptr, FALSE);
