@@ -39,8 +39,10 @@ bool IsOwnEndpointPath(const std::string& path) {
 }
 
 CInstanceEndpoint::CInstanceEndpoint(std::unique_ptr<IInstanceRequestHandler> handler,
-                                     uid_t allowedUid)
-    : m_handler(std::move(handler)), m_allowedUid(allowedUid) {}
+                                     uid_t allowedUid, int requestTimeoutMs)
+    : m_handler(std::move(handler)),
+      m_allowedUid(allowedUid),
+      m_requestTimeoutMs(requestTimeoutMs) {}
 
 CInstanceEndpoint::~CInstanceEndpoint() {
   m_handler->Stop();  // a request waiting on this very thread gives up at once
@@ -94,7 +96,7 @@ void CInstanceEndpoint::Run() {
 
 // Anything but a whole, well-formed request from the same user is dropped without an answer.
 void CInstanceEndpoint::Serve(int fd) {
-  SetSocketTimeouts(fd, kRequestTimeoutMs);  // for the reply
+  SetSocketTimeouts(fd, m_requestTimeoutMs);  // for the reply
   uid_t peer = 0;
   if (!PeerUserId(fd, &peer) || peer != m_allowedUid) {
     DebugLine(L"Instance endpoint: refused a peer of user " + std::to_wstring(peer));
@@ -106,16 +108,16 @@ void CInstanceEndpoint::Serve(int fd) {
   std::vector<uint8_t> payload;
   IpcRequest request;
   auto start = std::chrono::steady_clock::now();
-  if (!ReadExactWithin(fd, header, sizeof header, kRequestTimeoutMs) ||
+  if (!ReadExactWithin(fd, header, sizeof header, m_requestTimeoutMs) ||
       !DecodeRequestHeader(header, &kind, &length)) {
     DebugLine(L"Instance endpoint: dropped a malformed request");
     return;
   }
   payload.resize(length);
   int left =
-      kRequestTimeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now() - start)
-                                               .count());
+      m_requestTimeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count());
   if (!ReadExactWithin(fd, payload.data(), length, left) ||
       !DecodeRequestPayload(kind, payload, &request)) {
     DebugLine(L"Instance endpoint: dropped a malformed request");

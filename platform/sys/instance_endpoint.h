@@ -22,12 +22,13 @@ class IInstanceRequestHandler {
 class CInstanceEndpoint {
  public:
   // Peers whose user id differs from `allowedUid` are dropped unread.
-  CInstanceEndpoint(std::unique_ptr<IInstanceRequestHandler> handler, uid_t allowedUid);
+  // A peer has `requestTimeoutMs` to deliver its whole request.
+  CInstanceEndpoint(std::unique_ptr<IInstanceRequestHandler> handler, uid_t allowedUid,
+                    int requestTimeoutMs = kRequestTimeoutMs);
   ~CInstanceEndpoint();  // stops the listener and removes the socket
   bool Start(const std::string& socketPath);
   const std::string& SocketPath() const { return m_strPath; }
 
-  // A peer has this long to deliver its whole request.
   static const int kRequestTimeoutMs = 2000;
 
  private:
@@ -36,6 +37,7 @@ class CInstanceEndpoint {
 
   std::unique_ptr<IInstanceRequestHandler> m_handler;
   uid_t m_allowedUid;
+  int m_requestTimeoutMs;
   std::string m_strPath;
   int m_listenFd = -1;
   int m_wakeFds[2] = {-1, -1};

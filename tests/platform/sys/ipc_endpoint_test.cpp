@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/debug.h"
@@ -30,10 +31,11 @@ class CRecordingHandler : public IInstanceRequestHandler {
 
 class EndpointTest : public ::testing::Test {
  protected:
-  void StartEndpoint(uid_t allowed) {
+  void StartEndpoint(uid_t allowed, int requestTimeoutMs = CInstanceEndpoint::kRequestTimeoutMs) {
     m_path = m_dir.Path() + "/Morvane.sock";
     m_endpoint.reset(new CInstanceEndpoint(
-        std::unique_ptr<IInstanceRequestHandler>(new CRecordingHandler(&m_seen)), allowed));
+        std::unique_ptr<IInstanceRequestHandler>(new CRecordingHandler(&m_seen)), allowed,
+        requestTimeoutMs));
     ASSERT_TRUE(m_endpoint->Start(m_path));
     PlatformSetDebugSink([this](const std::wstring& line) {
       std::lock_guard<std::mutex> hold(m_linesLock);
@@ -118,6 +120,24 @@ TEST_F(EndpointTest, RefusesPeersOfAnotherUser) {
   EXPECT_TRUE(m_seen.empty());
   ASSERT_EQ(m_lines.size(), 1u);
   EXPECT_EQ(m_lines[0], L"Instance endpoint: refused a peer of user " + std::to_wstring(getuid()));
+}
+
+TEST_F(EndpointTest, APeerTricklingItsRequestIsCutOffAtTheDeadline) {
+  StartEndpoint(getuid(), 100);
+  std::vector<uint8_t> bytes = EncodeRequest(FindRequest(L"Morvane"));
+  int fd = ConnectTo(m_path, 5000);
+  ASSERT_GE(fd, 0);
+  auto start = std::chrono::steady_clock::now();
+  for (uint8_t byte : bytes) {  // a byte each 20 ms: every read is quick, the whole is not
+    if (!WriteExact(fd, &byte, 1)) break;  // the endpoint has hung up
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  uint8_t answer[kIpcReplySize];
+  EXPECT_FALSE(ReadExact(fd, answer, sizeof answer));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  close(fd);
+  m_endpoint.reset();
+  EXPECT_TRUE(m_seen.empty());
 }
 
 TEST(IpcSocketTest, ASilentPeerTimesOut) {
