@@ -189,6 +189,54 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// The key (0 or 1) whose command is uId, or -1.
+int KeyOfCommand(const BarState& bar, UINT uId) {
+  for (int nKey = 0; nKey < 2; ++nKey)
+    if (KeyExists(bar, nKey) && GetMenuItemID(bar.hMenu, nKey) == uId) return nKey;
+  return -1;
+}
+
+HMENU PopupOfCommand(const BarState& bar, UINT uId) {
+  for (int nKey = 0; nKey < 2 && KeyExists(bar, nKey); ++nKey) {
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_ID | MIIM_SUBMENU;
+    if (GetMenuItemInfoW(bar.hMenu, static_cast<UINT>(nKey), TRUE, &info) &&
+        info.hSubMenu != nullptr && info.wID == uId)
+      return info.hSubMenu;
+  }
+  return nullptr;
+}
+
+// The messages a program sends to its bar.
+LRESULT OnBarRequest(BarState& bar, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int nKey = KeyOfCommand(bar, static_cast<UINT>(wParam));
+  switch (msg) {
+    case TB_ENABLEBUTTON:
+      if (nKey < 0) return FALSE;
+      EnableMenuItem(bar.hMenu, static_cast<UINT>(nKey),
+                     MF_BYPOSITION | (LOWORD(lParam) ? MF_ENABLED : MF_GRAYED));
+      RepaintHost();
+      return TRUE;
+    case TB_ISBUTTONENABLED:
+      return nKey >= 0 && KeyEnabled(bar, nKey);
+    case SHCMBM_GETMENU:
+      return reinterpret_cast<LRESULT>(bar.hMenu);
+    case SHCMBM_GETSUBMENU:
+      return reinterpret_cast<LRESULT>(PopupOfCommand(bar, static_cast<UINT>(lParam)));
+  }
+  return 0;
+}
+
+void ForgetBar(HWND hwnd) {
+  BarState* bar = FindBar(hwnd);
+  if (bar != nullptr) DestroyMenu(bar->hMenu);
+  Keys().bars.erase(hwnd);
+  std::vector<HWND>& order = Keys().order;
+  order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
+  RepaintHost();
+}
+
 LRESULT BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   BarState* bar = FindBar(hwnd);
   switch (msg) {
@@ -209,42 +257,12 @@ LRESULT BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TB_ISBUTTONENABLED:
     case SHCMBM_GETMENU:
     case SHCMBM_GETSUBMENU:
-      break;
-    case WM_DESTROY: {
-      if (bar != nullptr) DestroyMenu(bar->hMenu);
-      Keys().bars.erase(hwnd);
-      std::vector<HWND>& order = Keys().order;
-      order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
-      RepaintHost();
-      return 0;
-    }
-    default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  if (bar == nullptr) return 0;
-  switch (msg) {
-    case TB_ENABLEBUTTON: {
-      EnableMenuItem(bar->hMenu, static_cast<UINT>(wParam),
-                     MF_BYCOMMAND | (LOWORD(lParam) ? MF_ENABLED : MF_GRAYED));
-      RepaintHost();
-      return TRUE;
-    }
-    case TB_ISBUTTONENABLED:
-      return !(GetMenuState(bar->hMenu, static_cast<UINT>(wParam), MF_BYCOMMAND) & MF_GRAYED);
-    case SHCMBM_GETMENU:
-      return reinterpret_cast<LRESULT>(bar->hMenu);
-    case SHCMBM_GETSUBMENU:
-      for (int nKey = 0; nKey < GetMenuItemCount(bar->hMenu); ++nKey) {
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_ID | MIIM_SUBMENU;
-        if (GetMenuItemInfoW(bar->hMenu, static_cast<UINT>(nKey), TRUE, &info) &&
-            info.hSubMenu != nullptr && info.wID == static_cast<UINT>(lParam))
-          return reinterpret_cast<LRESULT>(info.hSubMenu);
-      }
+      return bar != nullptr ? OnBarRequest(*bar, msg, wParam, lParam) : 0;
+    case WM_DESTROY:
+      ForgetBar(hwnd);
       return 0;
   }
-  return 0;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void RegisterClassOnce(LPCWSTR name, WNDPROC proc) {
