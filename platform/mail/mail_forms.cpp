@@ -1,0 +1,128 @@
+#include "platform/mail/mail_forms.h"
+
+#include <mutex>
+
+#include "platform/win/dialog.h"
+#include "platform/win/edit.h"
+#include "platform/win/menu.h"
+#include "platform/win/resource.h"
+#include "platform/win/screen.h"
+#include "platform/win/softkey.h"
+
+namespace {
+int g_instanceTag;
+HINSTANCE MailInstance() {
+  return reinterpret_cast<HINSTANCE>(&g_instanceTag);
+}
+
+const MenuResourceItem kViewerKeys[] = {{MF_STRING, IDOK, L"Close", {nullptr, 0}}};
+const MenuResourceItem kComposerKeys[] = {{MF_STRING, IDOK, L"Send", {nullptr, 0}},
+                                          {MF_STRING, IDCANCEL, L"Cancel", {nullptr, 0}}};
+const MenuResourceItem kWizardKeys[] = {{MF_STRING, IDOK, L"Create", {nullptr, 0}},
+                                        {MF_STRING, IDCANCEL, L"Cancel", {nullptr, 0}}};
+const MenuResource kViewerMenu = {kViewerKeys, 1};
+const MenuResource kComposerMenu = {kComposerKeys, 2};
+const MenuResource kWizardMenu = {kWizardKeys, 2};
+
+void RegisterMenus() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterResource(MailInstance(), ResourceType::Menu, kViewerMenuId, &kViewerMenu);
+    RegisterResource(MailInstance(), ResourceType::Menu, kComposerMenuId, &kComposerMenu);
+    RegisterResource(MailInstance(), ResourceType::Menu, kWizardMenuId, &kWizardMenu);
+  });
+}
+
+// Dialog units of a 240-pixel-wide work area: 160 across.
+constexpr short kWidth = 160;
+constexpr short kLabelHeight = 9;
+constexpr short kFieldHeight = 12;
+constexpr short kMargin = 4;
+
+void FitToWorkArea(HWND hwnd) {
+  RECT work = PlatformWorkArea();
+  MoveWindow(hwnd, work.left, work.top, work.right - work.left, work.bottom - work.top, FALSE);
+}
+
+void ReadBack(HWND hwnd, FormSpec* spec) {
+  WCHAR buffer[4096];
+  for (size_t i = 0; i < spec->fields.size(); ++i) {
+    if (!spec->fields[i].bEditable) continue;
+    GetDlgItemTextW(hwnd, kFirstFieldId + static_cast<int>(i), buffer, 4096);
+    spec->fields[i].strText = buffer;
+  }
+  if (spec->bTextArea && spec->bTextAreaEditable) {
+    HWND area = GetDlgItem(hwnd, kTextAreaId);
+    int length = static_cast<int>(SendMessageW(area, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(area, &text[0], length + 1);
+    text.resize(static_cast<size_t>(length));
+    spec->strTextArea = text;
+  }
+}
+
+INT_PTR FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(hwnd, DWL_USER, lParam);
+      FormSpec* spec = reinterpret_cast<FormSpec*>(lParam);
+      FitToWorkArea(hwnd);
+      SHMENUBARINFO bar = {};
+      bar.cbSize = sizeof bar;
+      bar.hwndParent = hwnd;
+      bar.nToolBarId = spec->uMenuId;
+      bar.hInstRes = MailInstance();
+      SHCreateMenuBar(&bar);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (id != IDOK && id != IDCANCEL) return FALSE;
+      auto* spec = reinterpret_cast<FormSpec*>(GetWindowLongPtrW(hwnd, DWL_USER));
+      if (spec) ReadBack(hwnd, spec);
+      EndDialog(hwnd, id);
+      return TRUE;
+    }
+    case WM_SETTINGCHANGE:
+      FitToWorkArea(hwnd);
+      return TRUE;
+  }
+  return FALSE;
+}
+}  // namespace
+
+INT_PTR RunForm(HWND owner, FormSpec* spec) {
+  RegisterMenus();
+  PlatformRegisterEditClass();
+  std::vector<DialogControlTemplate> controls;
+  short y = kMargin;
+  for (size_t i = 0; i < spec->fields.size(); ++i) {
+    const FormField& field = spec->fields[i];
+    controls.push_back({L"STATIC", field.strLabel.c_str(), SS_LEFT | SS_NOPREFIX, kMargin, y,
+                        kWidth - 2 * kMargin, kLabelHeight, IDC_STATIC});
+    y += kLabelHeight;
+    DWORD style = field.bEditable ? (WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL)
+                                  : static_cast<DWORD>(ES_READONLY | ES_AUTOHSCROLL);
+    controls.push_back({L"EDIT", field.strText.c_str(), style, kMargin, y, kWidth - 2 * kMargin,
+                        kFieldHeight, kFirstFieldId + static_cast<int>(i)});
+    y += kFieldHeight + 2;
+  }
+  if (spec->bTextArea) {
+    DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL |
+                  (spec->bTextAreaEditable ? static_cast<DWORD>(WS_BORDER | WS_TABSTOP)
+                                           : static_cast<DWORD>(ES_READONLY));
+    short height = static_cast<short>(std::max(24, 220 - y));
+    controls.push_back({L"EDIT", spec->strTextArea.c_str(), style, kMargin, y, kWidth - 2 * kMargin,
+                        height, kTextAreaId});
+  }
+  DialogTemplate dialog = {WS_POPUP,
+                           0,
+                           0,
+                           kWidth,
+                           232,
+                           spec->strTitle.c_str(),
+                           controls.data(),
+                           static_cast<int>(controls.size())};
+  return DialogBoxIndirectParamW(MailInstance(), &dialog, owner, FormProc,
+                                 reinterpret_cast<LPARAM>(spec));
+}

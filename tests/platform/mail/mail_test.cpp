@@ -1,0 +1,221 @@
+// The mail application on a real store through the headless screen: the viewer marks read,
+// the composer files or discards, send and receive moves and delivers, the wizard creates
+// an account that is announced created and then modified.
+#include "platform/mail/mail.h"
+
+#include <deque>
+#include <functional>
+#include <thread>
+
+#include "platform/mail/mail_forms.h"
+#include "platform/mail/mail_store.h"
+#include "platform/mapi/store_ops.h"
+#include "platform/win/dialog.h"
+#include "platform/win/softkey.h"
+#include "platform/win/testing.h"
+#include "tests/platform/mapi/mapi_test_util.h"
+
+namespace {
+// Steps played while a form waits for the user; with none left the form is cancelled.
+class FormScript {
+ public:
+  explicit FormScript(HeadlessScreen& screen) : m_screen(screen) {
+    m_screen.SetIdleHook([this] {
+      if (!FormOpen()) {
+        m_screen.Backend()->Wake();
+        return false;
+      }
+      if (m_steps.empty()) {
+        PlatformPressSoftKey(1);
+        return true;
+      }
+      auto step = std::move(m_steps.front());
+      m_steps.pop_front();
+      step(GetActiveWindow());
+      return true;
+    });
+  }
+  ~FormScript() {
+    HeadlessBackend* backend = m_screen.Backend();
+    m_screen.SetIdleHook([backend] {
+      backend->Wake();
+      return false;
+    });
+  }
+  void Then(std::function<void(HWND)> step) { m_steps.push_back(std::move(step)); }
+  void Type(int id, const std::wstring& text) {
+    Then([id, text](HWND form) { SetDlgItemTextW(form, id, text.c_str()); });
+  }
+  void PressKey(int index) {
+    Then([index](HWND) { PlatformPressSoftKey(index); });
+  }
+
+ private:
+  static bool FormOpen() {
+    WCHAR name[32] = {0};
+    HWND active = GetActiveWindow();
+    return active && GetClassNameW(active, name, 32) > 0 && wcscmp(name, DIALOG_CLASS_NAME) == 0;
+  }
+  HeadlessScreen& m_screen;
+  std::deque<std::function<void(HWND)>> m_steps;
+};
+
+class MailTest : public TempStoreTest {
+ protected:
+  void SetUp() override {
+    TempStoreTest::SetUp();
+    m_screen.reset(new HeadlessScreen(240, 400));
+    std::string error;
+    m_db = CStoreDb::Acquire(m_path, &error);
+    ASSERT_TRUE(m_db);
+    ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &m_session.p), S_OK);
+  }
+  void TearDown() override {
+    m_session.Reset();
+    m_db.reset();
+    m_screen.reset();
+    TempStoreTest::TearDown();
+  }
+  // Notifications come through this thread's queue: pump until they are in.
+  bool PumpFor(RecordingSink& sink, size_t n) {
+    for (int i = 0; i < 10000; ++i) {
+      m_screen->PumpUntilIdle();
+      if (sink.Events().size() >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  int64_t Folder(const char* account, int role) {
+    StoreInfo store;
+    FindStoreByName(*m_db, account, &store);
+    return FolderOfRole(*m_db, store.nId, role);
+  }
+  std::unique_ptr<HeadlessScreen> m_screen;
+  std::shared_ptr<CStoreDb> m_db;
+  Ref<IMAPISession> m_session;
+};
+
+TEST_F(MailTest, ViewerMarksTheMessageReadAndCloses) {
+  Ref<IMsgStore> store(OpenStoreNamed(m_session, L"SMS"));
+  Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
+  Bytes id = AddMessage(inbox, L"Ann", L"Are you there?");
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(store->Advise(0, nullptr, 0xC00003FF, &sink, &connection), S_OK);
+  {
+    FormScript script(*m_screen);
+    script.Then([](HWND form) {
+      WCHAR text[64] = {0};
+      GetDlgItemTextW(form, kFirstFieldId, text, 64);
+      EXPECT_STREQ(text, L"Ann");
+    });
+    script.PressKey(0);
+    EXPECT_EQ(MailDisplayMessage(id.data.data(), id.cb()), S_OK);
+  }
+  ASSERT_TRUE(PumpFor(sink, 1));
+  EXPECT_EQ(sink.Events()[0].event, fnevObjectModified);
+  EXPECT_TRUE(sink.Events()[0].obj == id);
+  EXPECT_EQ(ReadLong(inbox, PR_CONTENT_UNREAD), 0);
+  EXPECT_EQ(MailDisplayMessage(nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(store->Unadvise(connection), S_OK);
+}
+
+TEST_F(MailTest, ComposerSendsTextAtOnceQueuesMailAndDiscardsOnCancel) {
+  MAILCOMPOSEFIELDS fields = {};
+  fields.cbSize = MAILCOMPOSEFIELDS_PHONE_SIZE;
+  fields.dwFlags = MCF_ACCOUNT_IS_NAME;
+  fields.pszAccount = L"SMS";
+  fields.pszMsgClass = L"IPM.SMStext";
+  fields.pszBody = L"old text";  // a forward starts with the old text
+  {
+    FormScript script(*m_screen);
+    script.Type(kFirstFieldId, L"+15550100");
+    script.PressKey(0);
+    EXPECT_EQ(MailComposeMessage(&fields), S_OK);
+  }
+  EXPECT_EQ(CountMessages(*m_db, Folder("SMS", kRoleSentItems), false), 1);
+  {
+    FormScript script(*m_screen);  // no steps: the composer is cancelled
+    EXPECT_EQ(MailComposeMessage(&fields), S_FALSE);
+  }
+  EXPECT_EQ(CountMessages(*m_db, Folder("SMS", kRoleSentItems), false), 1);
+
+  ASSERT_EQ(CreateMailAccount(*m_db, L"Work", L"me@example.com"), S_OK);
+  fields.pszAccount = L"Work";
+  fields.pszMsgClass = L"IPM.Note";
+  fields.pszBody = nullptr;
+  fields.pszTo = L"bob@example.com";  // a reply
+  {
+    FormScript script(*m_screen);
+    script.Type(kFirstFieldId + 1, L"Re: lunch");
+    script.Type(kTextAreaId, L"Noon is fine.");
+    script.PressKey(0);
+    EXPECT_EQ(MailComposeMessage(&fields), S_OK);
+  }
+  int64_t outbox = Folder("Work", kRoleOutbox);
+  ASSERT_EQ(CountMessages(*m_db, outbox, false), 1);
+  MessageView view;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    CStatement stmt = m_db->Prepare("SELECT id FROM messages WHERE folder_id = ?");
+    stmt.Bind(1, outbox);
+    ASSERT_EQ(stmt.Step(), SQLITE_ROW);
+    ASSERT_EQ(LoadMessageView(*m_db, stmt.Int(0), &view), S_OK);
+  }
+  EXPECT_EQ(view.strAddress, L"bob@example.com");
+  EXPECT_EQ(view.strSubject, L"Re: lunch");
+  EXPECT_EQ(view.strBody, L"Noon is fine.");
+}
+
+TEST_F(MailTest, SendAndReceiveEmptiesTheOutboxAndDeliversWaitingMail) {
+  ASSERT_EQ(CreateMailAccount(*m_db, L"Work", L"me@example.com"), S_OK);
+  ASSERT_EQ(FileComposedMessage(*m_db, L"Work", L"IPM.Note", L"bob@example.com", L"Hi", L"Body"),
+            S_OK);
+  {
+    CWriteTxn txn(*m_db);
+    StoreInfo store;
+    FindStoreByName(*m_db, "Work", &store);
+    CStatement stmt = m_db->Prepare(
+        "INSERT INTO mail_queue(store_id, sender_name, sender_addr, subject, body)"
+        " VALUES(?, 'Eve', 'eve@example.com', 'Waiting', 'For you')");
+    stmt.Bind(1, store.nId);
+    ASSERT_EQ(stmt.Step(), SQLITE_DONE);
+    ASSERT_TRUE(txn.Commit());
+  }
+  ASSERT_EQ(MailSwitchToAccount(L"Work", MCF_ACCOUNT_IS_NAME), S_OK);
+  EXPECT_STREQ(PlatformMailCurrentAccount(), L"Work");
+  EXPECT_EQ(MailSwitchToAccount(L"Nobody", MCF_ACCOUNT_IS_NAME), E_FAIL);
+  ASSERT_EQ(MailSyncMessages(L"Work", MCF_ACCOUNT_IS_NAME), S_OK);
+  EXPECT_EQ(CountMessages(*m_db, Folder("Work", kRoleOutbox), false), 0);
+  EXPECT_EQ(CountMessages(*m_db, Folder("Work", kRoleSentItems), false), 1);
+  EXPECT_EQ(CountMessages(*m_db, Folder("Work", kRoleInbox), true), 1);
+  ASSERT_EQ(MailSyncMessages(L"Work", MCF_ACCOUNT_IS_NAME), S_OK);  // nothing more waits
+  EXPECT_EQ(CountMessages(*m_db, Folder("Work", kRoleInbox), false), 1);
+}
+
+TEST_F(MailTest, WizardCreatesAnAccountAnnouncedCreatedThenModified) {
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(m_session->Advise(0, nullptr, 0x7C, &sink, &connection), S_OK);
+  {
+    FormScript script(*m_screen);
+    script.Type(kFirstFieldId, L"Home");
+    script.Type(kFirstFieldId + 1, L"me@home.example");
+    script.PressKey(0);
+    EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_OK);
+  }
+  ASSERT_TRUE(PumpFor(sink, 2));
+  std::vector<SeenEvent> events = sink.Events();
+  EXPECT_EQ(events[0].event, fnevObjectCreated);
+  EXPECT_EQ(events[1].event, fnevObjectModified);
+  EXPECT_EQ(events[0].objType, MAPI_STORE);
+  Ref<IMsgStore> store(OpenStoreNamed(m_session, L"Home"));
+  ASSERT_TRUE(store.p);
+  EXPECT_EQ(ReadText(store, PR_EMAIL_ADDRESS_W), L"Home <me@home.example>");
+  {
+    FormScript script(*m_screen);  // cancelled
+    EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_FALSE);
+  }
+  EXPECT_EQ(m_session->Unadvise(connection), S_OK);
+}
+}  // namespace
