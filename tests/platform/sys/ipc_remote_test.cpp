@@ -7,6 +7,7 @@
 #include "platform/sys/sync.h"
 #include "platform/sys/text.h"
 #include "platform/win/dialog.h"
+#include "platform/win/testing.h"
 #include "platform/win/win.h"
 #include "tests/platform/sys/ipc_client.h"
 #include "tests/platform/sys/process.h"
@@ -64,14 +65,7 @@ class RemoteTest : public ::testing::Test {
     unsetenv("XDG_RUNTIME_DIR");
   }
 
-  // Handles whatever is queued (the default backend follows real time, so this never waits).
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  void Pump() { m_screen.PumpUntilIdle(); }
 
   // Runs the message loop until `work` (on another thread) has finished; answers its value.
   int RunLoopWhile(std::function<int()> work) {
@@ -91,6 +85,7 @@ class RemoteTest : public ::testing::Test {
   }
 
   TempDir m_dir;
+  HeadlessScreen m_screen;
   HWND m_frame = nullptr;
   HANDLE m_mutex = nullptr;
 };
