@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -105,21 +107,33 @@ class SdlBackend : public Backend {
     MakeTexture(&error);
   }
 
+  // Waits until the clock reaches NowMs() + timeoutMs, on the millisecond boundary, so a
+  // 1 ms timer gets its ticks: long waits sleep in SDL, the last two milliseconds in short
+  // steps of our own.
   bool WaitEvent(InputEvent* event, uint32_t timeoutMs) override {
-    if (TakeInjected(event)) return true;
+    uint64_t deadlineUs = (NowMs() + timeoutMs) * 1000;
     SDL_Event e;
-    uint64_t deadline = NowMs() + timeoutMs;
     for (;;) {
-      uint64_t now = NowMs();
-      int wait = now >= deadline ? 0 : int(deadline - now);
-      if (!SDL_WaitEventTimeout(&e, wait)) return false;
-      if (e.type == mWakeEvent) return TakeInjected(event);
-      if (Translate(e, event)) return true;
-      if (NowMs() >= deadline) return false;
+      if (TakeInjected(event)) return true;
+      while (SDL_PollEvent(&e)) {
+        if (e.type == mWakeEvent) return TakeInjected(event);
+        if (Translate(e, event)) return true;
+      }
+      uint64_t now = NowUs();
+      if (now >= deadlineUs) return false;
+      uint64_t left = deadlineUs - now;
+      if (left > 3000) {
+        if (SDL_WaitEventTimeout(&e, int(left / 1000) - 2)) {
+          if (e.type == mWakeEvent) return TakeInjected(event);
+          if (Translate(e, event)) return true;
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(left < 250 ? left : 250));
+      }
     }
   }
 
-  uint64_t NowMs() override { return SDL_GetTicks64(); }
+  uint64_t NowMs() override { return NowUs() / 1000; }
 
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != mWidth || height != mHeight) return;
@@ -150,6 +164,11 @@ class SdlBackend : public Backend {
                                  mWidth, mHeight);
     if (!mTexture) *error = SDL_GetError();
     return mTexture != nullptr;
+  }
+
+  uint64_t NowUs() const {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<microseconds>(steady_clock::now() - mStart).count());
   }
 
   bool TakeInjected(InputEvent* event) {
@@ -204,6 +223,7 @@ class SdlBackend : public Backend {
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;
   Uint32 mWakeEvent = 0;
+  std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
   std::mutex mMutex;
   std::deque<InputEvent> mInjected;
 };

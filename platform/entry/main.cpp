@@ -108,5 +108,6 @@ int main(int argc, char** argv) {
   }
   PlatformSetCloseHook(nullptr);
   if (!screenshot.empty() && !std::ifstream(screenshot)) saveScreenshot();
+  PlatformReleaseScreen();
   return code;
 }

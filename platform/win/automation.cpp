@@ -37,3 +37,8 @@ void PlatformComposeScreen() {
 bool PlatformSaveScreenPng(const char* path) {
   return cairo_surface_write_to_png(PlatformScreenSurface(), path) == CAIRO_STATUS_SUCCESS;
 }
+
+void PlatformReleaseScreen() {
+  win::ResetScreen();
+  win::ReleaseTaskbarFonts();
+}

@@ -17,3 +17,5 @@ bool PlatformUiIdle(uint32_t withinMs);
 void PlatformComposeScreen();
 // Writes the last composed screen as PNG.
 bool PlatformSaveScreenPng(const char* path);
+// Gives back the screen frame and the taskbar's fonts (at the end of the program).
+void PlatformReleaseScreen();

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -22,16 +21,11 @@ std::map<Key, const void*>& Resources() {
 struct AcceleratorTable {
   std::vector<ACCEL> entries;
 };
-std::set<AcceleratorTable*>& Tables() {
-  static std::set<AcceleratorTable*> tables;
+// Tables live until destroyed; those never destroyed go with the program.
+std::map<AcceleratorTable*, std::unique_ptr<AcceleratorTable>>& Tables() {
+  static std::map<AcceleratorTable*, std::unique_ptr<AcceleratorTable>> tables;
   return tables;
 }
-// Tables live until destroyed; those never destroyed are freed at exit.
-struct TablesOwner {
-  ~TablesOwner() {
-    for (AcceleratorTable* t : Tables()) delete t;
-  }
-} gTablesOwner;
 
 bool Down(int vk) {
   return GetKeyState(vk) < 0;
@@ -71,18 +65,18 @@ HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR name) {
 
 HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count) {
   if (!entries || count <= 0) return nullptr;
-  auto* table = new AcceleratorTable{std::vector<ACCEL>(entries, entries + count)};
+  auto table = std::make_unique<AcceleratorTable>();
+  table->entries.assign(entries, entries + count);
+  AcceleratorTable* handle = table.get();
   std::lock_guard<std::mutex> lock(gMutex);
-  Tables().insert(table);
-  return HACCEL(table);
+  Tables()[handle] = std::move(table);
+  return HACCEL(handle);
 }
 
 BOOL DestroyAcceleratorTable(HACCEL accel) {
   auto* table = reinterpret_cast<AcceleratorTable*>(accel);
   std::lock_guard<std::mutex> lock(gMutex);
-  if (!Tables().erase(table)) return FALSE;
-  delete table;
-  return TRUE;
+  return Tables().erase(table) ? TRUE : FALSE;
 }
 
 int TranslateAcceleratorW(HWND hwnd, HACCEL accel, const MSG* msg) {

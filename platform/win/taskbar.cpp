@@ -20,6 +20,18 @@ HWND gButtonOwner = nullptr;
 int gButtonKind = TASKBAR_BUTTON_NONE;
 bool gButtonPressed = false;
 const int kButtonWidth = 38;
+// A font map of the taskbar's own, given back when the screen is released, so nothing of
+// fontconfig stays referenced at exit.
+PangoFontMap* gFontMap = nullptr;
+PangoContext* gFontContext = nullptr;
+
+PangoContext* FontContext() {
+  if (!gFontContext) {
+    gFontMap = pango_cairo_font_map_new();
+    gFontContext = pango_font_map_create_context(gFontMap);
+  }
+  return gFontContext;
+}
 
 bool ButtonShown() {
   return gButtonKind != TASKBAR_BUTTON_NONE && Find(gButtonOwner);
@@ -78,7 +90,9 @@ std::wstring Title() {
 
 void DrawText(cairo_t* cr, const std::string& text, const char* font, double x, double width,
               PangoAlignment align) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoContext* context = FontContext();
+  pango_cairo_update_context(cr, context);
+  PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* desc = pango_font_description_from_string(font);
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
@@ -136,7 +150,15 @@ bool TaskbarPen(InputEvent::Kind kind, POINT p) {
   return true;
 }
 
+void ReleaseTaskbarFonts() {
+  if (gFontContext) g_object_unref(gFontContext);
+  if (gFontMap) g_object_unref(gFontMap);
+  gFontContext = nullptr;
+  gFontMap = nullptr;
+}
+
 void ResetTaskbar() {
+  ReleaseTaskbarFonts();
   gButtonOwner = nullptr;
   gButtonKind = TASKBAR_BUTTON_NONE;
   gButtonPressed = false;

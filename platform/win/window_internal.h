@@ -93,6 +93,7 @@ void PostToFront(const MSG& msg);
 bool TaskbarPen(InputEvent::Kind kind, POINT screen);
 void DrawTaskbar(cairo_t* cr, int width);
 void ResetTaskbar();
+void ReleaseTaskbarFonts();
 
 // ---- focus (focus.cpp) ----------------------------------------------------------------
 void ActivateWindow(Window* w, int how);

@@ -1,0 +1,82 @@
+// The window system: dispatch throughput of posted messages (headless), and how many
+// ticks of a 1 ms timer arrive in one second on the SDL backend (needs a display: run
+// under xvfb-run when there is none; the goal is at least 900 of 1000).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/backend/sdl.h"
+#include "platform/win/automation.h"
+#include "platform/win/testing.h"
+#include "platform/win/win.h"
+
+namespace {
+
+long gCount = 0;
+
+LRESULT CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER || msg == WM_TIMER) {
+    ++gCount;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND CreateCounter() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = CountingProc;
+  wc.lpszClassName = L"BenchCounter";
+  RegisterClassW(&wc);
+  return CreateWindowW(L"BenchCounter", L"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+}
+
+void BM_PostAndDispatch(benchmark::State& state) {
+  HeadlessScreen screen;
+  HWND hwnd = CreateCounter();
+  screen.PumpUntilIdle();
+  const int batch = int(state.range(0));
+  for (auto _ : state) {
+    for (int i = 0; i < batch; ++i) PostMessageW(hwnd, WM_USER, i, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_PostAndDispatch)->Arg(1)->Arg(1000);
+
+void BM_SdlOneMsTimerTicksInOneSecond(benchmark::State& state) {
+  const char* display = getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  std::string error;
+  auto backend = CreateSdlBackend(240, 400, 1, &error);
+  if (!backend) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  PlatformAttachBackend(std::move(backend));
+  HWND hwnd = CreateCounter();
+  long ticks = 0;
+  for (auto _ : state) {
+    gCount = 0;
+    SetTimer(hwnd, 1, 1, nullptr);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    MSG msg;
+    while (std::chrono::steady_clock::now() < end && GetMessageW(&msg, nullptr, 0, 0))
+      DispatchMessageW(&msg);
+    KillTimer(hwnd, 1);
+    ticks = gCount;
+  }
+  state.counters["ticks_of_1000"] = double(ticks);
+  DestroyWindow(hwnd);
+  PlatformAttachBackend(nullptr);
+}
+BENCHMARK(BM_SdlOneMsTimerTicksInOneSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

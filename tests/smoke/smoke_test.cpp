@@ -1,0 +1,98 @@
+// The SDL backend for real: the demo program (and the inbox, when built) in an X server
+// of its own (Xvfb), tapped with xdotool, its screen taken through a script's `shot`.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Bin(const char* name) {
+  const char* dir = getenv("MORVANE_BIN_DIR");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
+
+bool Have(const char* tool) {
+  return system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string TempDir() {
+  char pattern[] = "/tmp/morvane-smoke-XXXXXX";
+  return mkdtemp(pattern);
+}
+
+int RunShell(const std::string& script, std::string* out) {
+  FILE* p = popen(("sh -c '" + script + "' 2>&1").c_str(), "r");
+  char buf[256];
+  out->clear();
+  while (fgets(buf, sizeof buf, p)) *out += buf;
+  return WEXITSTATUS(pclose(p));
+}
+
+// RGB of a pixel of a PNG, or -1 when the file cannot be read.
+long PixelOf(const std::string& png, int x, int y, int* width, int* height) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  long result = -1;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    *width = cairo_image_surface_get_width(s);
+    *height = cairo_image_surface_get_height(s);
+    auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    result = long(reinterpret_cast<uint32_t*>(row)[x] & 0xFFFFFF);
+  }
+  cairo_surface_destroy(s);
+  return result;
+}
+
+class Smoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("xvfb-run") || !Have("Xvfb") || !Have("xdotool"))
+      GTEST_SKIP() << "needs Xvfb and xdotool";
+    dir = TempDir();
+  }
+  std::string dir;
+};
+
+TEST_F(Smoke, DemoOnSdlShowsTheTappedSquare) {
+  std::string shot = dir + "/demo.png";
+  // The window is zoomed twice: screen pixel (60, 150) is window pixel (120, 300).
+  std::string feed =
+      "w=$(timeout 20 xdotool search --sync --name Morvane | head -1); "
+      "xdotool mousemove --window $w 120 300 click 1; sleep 0.5; "
+      "echo \"shot " +
+      shot + "\"; echo quit";
+  std::string script = "export XDG_RUNTIME_DIR=" + dir + "; (" + feed + ") | " +
+                       Bin("morvane-demo") + " --zoom 2 --script -";
+  std::string out;
+  int code =
+      RunShell("xvfb-run -a -s \"-screen 0 800x900x24\" sh -c '\\''" + script + "'\\''", &out);
+  EXPECT_EQ(code, 1) << out;
+  EXPECT_NE(out.find("shot " + shot), std::string::npos) << out;
+  int w = 0, h = 0;
+  EXPECT_EQ(PixelOf(shot, 60, 150, &w, &h), 0xFF0000) << out;
+  EXPECT_EQ(w, 240);
+  EXPECT_EQ(h, 400);
+  EXPECT_EQ(PixelOf(shot, 200, 150, &w, &h), 0xFFFFFF);
+}
+
+TEST_F(Smoke, InboxStartsOnSdlAndEndsWithItsScript) {
+  std::string inbox = Bin("morvane");
+  if (!std::ifstream(inbox)) GTEST_SKIP() << "the inbox is not built";
+  std::string shot = dir + "/inbox.png";
+  std::ofstream(dir + "/s.txt") << "wait 1500\nshot " << shot << "\n";
+  std::string script = "export XDG_RUNTIME_DIR=" + dir + " XDG_DATA_HOME=" + dir +
+                       " XDG_CONFIG_HOME=" + dir + "; " + inbox + " --screen 240x320 --store " +
+                       dir + "/store.db --script " + dir + "/s.txt";
+  std::string out;
+  int code = RunShell("xvfb-run -a sh -c '\\''" + script + "'\\''", &out);
+  EXPECT_EQ(code, 1) << out;
+  int w = 0, h = 0;
+  EXPECT_NE(PixelOf(shot, 10, 100, &w, &h), -1) << out;
+  EXPECT_EQ(w, 240);
+  EXPECT_EQ(h, 320);
+}
+
+}  // namespace
