@@ -45,20 +45,7 @@ TextSystem*& TextInstance() {
   return text;
 }
 
-// At exit the font map and fontconfig give back what they hold (leak checkers see it).
-void ReleaseText() {
-  TextSystem* text = TextInstance();
-  if (text == nullptr) return;
-  g_object_unref(text->context);
-  g_object_unref(text->fontMap);
-  delete text;
-  TextInstance() = nullptr;
-  FcFini();
-}
-
 TextSystem& Text() {
-  static const bool registered = (std::atexit(ReleaseText), true);
-  (void)registered;
   if (TextInstance() == nullptr) TextInstance() = new TextSystem();
   return *TextInstance();
 }
@@ -104,6 +91,18 @@ std::string FamilyOf(const LOGFONTW& lf) {
 }
 
 }  // namespace
+
+void ReleaseTextSystem() {
+  if (TextSystem* text = TextInstance()) {
+    g_object_unref(text->context);
+    g_object_unref(text->fontMap);
+    delete text;
+    TextInstance() = nullptr;
+  }
+  // The thread's default font map, which other parts of the platform may have laid out
+  // text with, goes too. (Fontconfig keeps its own data; its caches stay reachable.)
+  pango_cairo_font_map_set_default(nullptr);
+}
 
 PangoContext* TextContext() {
   return Text().context;

@@ -9,6 +9,8 @@ namespace gdi {
 
 PangoContext* TextContext();
 PangoFontMap* TextFontMap();
+// Gives back the font maps and fontconfig's data (at exit, so leak checkers see them freed).
+void ReleaseTextSystem();
 // The character (em) height in pixels that a LOGFONT asks for.
 double CharacterHeight(const LOGFONTW& lf);
 

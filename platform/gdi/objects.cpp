@@ -2,10 +2,12 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/win/surface.h"
 
@@ -73,6 +75,9 @@ StockObjects& Stock() {
   static auto* stock = new StockObjects();
   return *stock;
 }
+
+// Registered before main, so it runs after everything else at exit.
+const bool g_releaseAtExit = (std::atexit(ReleaseTextSystem), true);
 
 }  // namespace
 
@@ -344,6 +349,13 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT objectType) {
       return hdc->font;
   }
   return nullptr;
+}
+
+// Fontconfig keeps some of what it allocates while reading its configuration until the
+// process ends, unreachable; leak checking of sanitizer builds is told to pass over it
+// (weak: a program with suppressions of its own keeps them).
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
 }
 
 BOOL PlatformBrushColor(HBRUSH brush, COLORREF* color) {
