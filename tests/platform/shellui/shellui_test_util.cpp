@@ -1,5 +1,8 @@
 #include "tests/platform/shellui/shellui_test_util.h"
 
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
 #include <cwchar>
 
 #include "platform/win/dialog.h"
@@ -47,12 +50,21 @@ LRESULT CRecordingWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 }
 
 // Text drawing goes through fontconfig, which keeps its configuration for the life of the
-// process.
-extern "C" const char* __lsan_default_suppressions() {
+// process. Weak: the drawing layer may name the same suppression itself.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n";
 }
 
 namespace {
+
+// The taskbar lays its text out with pango's default font map, which must be let go before
+// the drawing layer hands fontconfig's data back at exit (fontconfig asserts otherwise).
+class ReleaseDefaultFontMap : public ::testing::Environment {
+ public:
+  void TearDown() override { pango_cairo_font_map_set_default(nullptr); }
+};
+::testing::Environment* const kReleaseDefaultFontMap =
+    ::testing::AddGlobalTestEnvironment(new ReleaseDefaultFontMap);
 
 // A popup menu or a dialog (message boxes are dialogs) waiting for the user.
 bool ModalUiOpen() {
