@@ -19,6 +19,7 @@ struct EditState {
   CEditModel model;
   bool bFocused = false;
   bool bReadOnly = false;
+  bool bPassword = false;
   int nScrollX = 0;    // one line: pixels scrolled left
   int nFirstLine = 0;  // many lines: the top visual line
 };
@@ -31,6 +32,12 @@ std::map<HWND, std::unique_ptr<EditState>>& States() {
 EditState* StateOf(HWND hwnd) {
   auto found = States().find(hwnd);
   return found != States().end() ? found->second.get() : nullptr;
+}
+
+// What the control shows: the text, or one bullet per character of a password.
+std::wstring DisplayText(const EditState& state) {
+  if (!state.bPassword) return state.model.Text();
+  return std::wstring(state.model.Text().size(), L'\u2022');
 }
 
 struct VisualLine {
@@ -119,7 +126,7 @@ void DrawCaret(HDC hdc, int x, int y) {
 
 void PaintSingleLine(HDC hdc, HWND hwnd, EditState& state) {
   RECT area = TextArea(hwnd);
-  const std::wstring& text = state.model.Text();
+  const std::wstring text = DisplayText(state);
   int nCaretX = shellui::TextWidth(hdc, text.c_str(), static_cast<int>(state.model.Caret()));
   int nWidth = area.right - area.left;
   if (nCaretX - state.nScrollX > nWidth - 1) state.nScrollX = nCaretX - nWidth + 1;
@@ -132,7 +139,7 @@ void PaintSingleLine(HDC hdc, HWND hwnd, EditState& state) {
 
 void PaintMultiLine(HDC hdc, HWND hwnd, EditState& state) {
   RECT area = TextArea(hwnd);
-  const std::wstring& text = state.model.Text();
+  const std::wstring text = DisplayText(state);
   std::vector<VisualLine> lines = WrapLines(hdc, text, area.right - area.left);
   int nVisible = (area.bottom - area.top) / LineHeight();
   if (nVisible < 1) nVisible = 1;
@@ -202,7 +209,7 @@ size_t NearestInLine(HDC hdc, const std::wstring& text, size_t nStart, size_t nE
 size_t PositionAt(HWND hwnd, const EditState& state, int x, int y) {
   HDC hdc = GetDC(hwnd);
   HGDIOBJ oldFont = SelectObject(hdc, shellui::ControlFont());
-  const std::wstring& text = state.model.Text();
+  const std::wstring text = DisplayText(state);
   RECT area = TextArea(hwnd);
   size_t nPos;
   if (state.model.IsMultiLine()) {
@@ -313,6 +320,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     auto state = std::make_unique<EditState>((cs->style & ES_MULTILINE) != 0);
     state->bReadOnly = (cs->style & ES_READONLY) != 0;
+    state->bPassword = (cs->style & ES_PASSWORD) != 0 && !(cs->style & ES_MULTILINE);
     state->model.SetText(cs->lpszName != nullptr ? cs->lpszName : L"");
     States()[hwnd] = std::move(state);
     return 0;

@@ -84,4 +84,25 @@ TEST_F(EditControlTest, CaretIsDrawnWhereTheTextEnds) {
   EXPECT_EQ(screen.Pixel(rc.left + 3, y), RGB(255, 255, 255)) << "no caret without the focus";
 }
 
+TEST_F(EditControlTest, PasswordShowsBulletsButKeepsItsText) {
+  HWND hPlain = MakeEdit(0, L"lll");
+  HWND hPassword =
+      CreateWindowExW(0, EDIT_CLASS_NAME, L"lll", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_PASSWORD,
+                      10, 80, 200, 60, parent->hwnd(), nullptr, nullptr, nullptr);
+  SetFocus(nullptr);
+  screen.PumpUntilIdle();
+  EXPECT_EQ(Text(hPassword), L"lll");
+  RECT rcPlain;
+  RECT rcPassword;
+  GetWindowRect(hPlain, &rcPlain);
+  GetWindowRect(hPassword, &rcPassword);
+  int nDifferent = 0;
+  for (int dy = 2; dy < 58; ++dy)
+    for (int dx = 2; dx < 40; ++dx)
+      if (screen.Pixel(rcPlain.left + dx, rcPlain.top + dy) !=
+          screen.Pixel(rcPassword.left + dx, rcPassword.top + dy))
+        ++nDifferent;
+  EXPECT_GT(nDifferent, 10) << "the characters are not shown";
+}
+
 }  // namespace
