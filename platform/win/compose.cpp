@@ -63,7 +63,10 @@ void ComposeNow() {
   cairo_set_source_rgb(cr, 0.13, 0.16, 0.22);
   cairo_rectangle(cr, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
   cairo_fill(cr);
-  for (Window* w : TopLevels()) DrawWindow(cr, w, w->rect.left, w->rect.top);
+  {
+    std::lock_guard<std::recursive_mutex> tree(TreeLock());
+    for (Window* w : TopLevels()) DrawWindow(cr, w, w->rect.left, w->rect.top);
+  }
   DrawTaskbar(cr, width);
   cairo_destroy(cr);
   cairo_surface_flush(gScreen);

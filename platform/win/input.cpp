@@ -84,6 +84,7 @@ bool KeyMessage(const InputEvent& e, MSG* msg) {
 void CloseTopLevels() {
   if (CloseHook()) CloseHook()();
   bool any = false;
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   for (Window* w : TopLevels())
     if (!w->destroyed && !w->owner && w->threadId == GetCurrentThreadId()) {
       PostMessageW(w->hwnd, WM_CLOSE, 0, 0);

@@ -34,6 +34,7 @@ void FreeSurface(Window* w) {
 
 bool FindWindowToPaint(HWND filter, HWND* hwnd) {
   DWORD thread = GetCurrentThreadId();
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   for (Window* w : TopLevels())
     if (Window* found = FindPending(w, filter, thread)) {
       *hwnd = found->hwnd;
@@ -48,7 +49,7 @@ using namespace win;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (!hwnd) {
-    for (Window* w : TopLevels()) InvalidateRect(w->hwnd, nullptr, erase);
+    for (HWND top : TopLevelHandles()) InvalidateRect(top, nullptr, erase);
     return TRUE;
   }
   Window* w = Find(hwnd);

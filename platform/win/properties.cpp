@@ -19,6 +19,7 @@ void NotifyMoveAndSize(HWND hwnd, bool moved, bool sized) {
 }
 
 Window* FirstVisibleTopLevel(Window* except) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   auto& tops = TopLevels();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it)
     if (*it != except && ((*it)->style & WS_VISIBLE) && !(*it)->destroyed) return *it;
@@ -163,6 +164,7 @@ HWND GetParent(HWND hwnd) {
 HWND GetDlgItem(HWND dialog, int id) {
   Window* w = Find(dialog);
   if (!w) return nullptr;
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   for (Window* c : w->children)
     if (c->id == id) return c->hwnd;
   return nullptr;
@@ -247,6 +249,7 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
 }
 
 HWND WindowFromPoint(POINT p) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   auto& tops = TopLevels();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Window* w = *it;

@@ -7,12 +7,12 @@ using namespace win;
 
 namespace {
 
-void ResizeCovering(const RECT& from, const RECT& to, std::vector<HWND>* resized) {
-  for (Window* w : TopLevels()) {
-    if (w->destroyed || !EqualRect(&w->rect, &from)) continue;
-    resized->push_back(w->hwnd);
-  }
-  (void)to;
+std::vector<HWND> Covering(const RECT& area) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
+  std::vector<HWND> out;
+  for (Window* w : TopLevels())
+    if (!w->destroyed && EqualRect(&w->rect, &area)) out.push_back(w->hwnd);
+  return out;
 }
 
 }  // namespace
@@ -40,13 +40,11 @@ RECT PlatformSoftKeyBarRect() {
 void PlatformSetScreenSize(int width, int height) {
   RECT oldAreas[3] = {PlatformWorkArea(), PlatformScreenRect(), PlatformSoftKeyBarRect()};
   std::vector<HWND> covering[3];
-  for (int i = 0; i < 3; ++i) ResizeCovering(oldAreas[i], oldAreas[i], &covering[i]);
+  for (int i = 0; i < 3; ++i) covering[i] = Covering(oldAreas[i]);
   GetBackend()->SetScreenSize(width, height);
   MarkScreenDirty();
   RECT newAreas[3] = {PlatformWorkArea(), PlatformScreenRect(), PlatformSoftKeyBarRect()};
-  std::vector<HWND> tops;
-  for (Window* w : TopLevels()) tops.push_back(w->hwnd);
-  for (HWND hwnd : tops) SendMessageW(hwnd, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+  for (HWND hwnd : TopLevelHandles()) SendMessageW(hwnd, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
   for (int i = 0; i < 3; ++i)
     for (HWND hwnd : covering[i]) {
       const RECT& r = newAreas[i];

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/win/automation.h"
 #include "platform/win/surface.h"
 #include "platform/win/window_internal.h"
 
@@ -35,6 +36,7 @@ HeadlessScreen::HeadlessScreen(int width, int height) {
 HeadlessScreen::~HeadlessScreen() {
   mBackend->SetIdleHook(nullptr);
   ResetWindowSystem();
+  PlatformReleaseScreen();
   SetBackend(nullptr);
 }
 

@@ -42,6 +42,7 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name) {
 }
 
 void Unlink(Window* w) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   std::vector<Window*>& list = w->parent ? w->parent->children : gTopLevels;
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
   std::lock_guard<std::mutex> lock(gTableMutex);
@@ -66,13 +67,21 @@ void SendDestroy(Window* w) {
   w->destroyed = true;  // from here on DestroyWindow on it does nothing
   CallHandle(w->hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
-  for (Window* c : w->children) children.push_back(c->hwnd);
+  {
+    std::lock_guard<std::recursive_mutex> tree(TreeLock());
+    for (Window* c : w->children) children.push_back(c->hwnd);
+  }
   for (HWND c : children)
     if (Window* cw = Find(c)) SendDestroy(cw);
 }
 
 void Release(Window* w) {
-  for (Window* c : std::vector<Window*>(w->children)) Release(c);
+  std::vector<Window*> children;
+  {
+    std::lock_guard<std::recursive_mutex> tree(TreeLock());
+    children = w->children;
+  }
+  for (Window* c : children) Release(c);
   KillTimersOf(w->hwnd);
   DropMessagesFor(w->hwnd);
   FreeSurface(w);
@@ -96,6 +105,18 @@ DWORD OwnerThread(HWND hwnd) {
 
 std::vector<Window*>& TopLevels() {
   return gTopLevels;
+}
+
+std::recursive_mutex& TreeLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+std::vector<HWND> TopLevelHandles() {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
+  std::vector<HWND> out;
+  for (Window* w : gTopLevels) out.push_back(w->hwnd);
+  return out;
 }
 
 LRESULT Call(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -133,6 +154,7 @@ POINT ScreenOrigin(const Window* w) {
 }
 
 void PlaceInZOrder(Window* w, HWND insertAfter) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   std::vector<Window*>& list = w->parent ? w->parent->children : gTopLevels;
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
   if (!w->parent) {
@@ -167,10 +189,14 @@ void PlaceInZOrder(Window* w, HWND insertAfter) {
 
 void DestroyAllWindowsOfThread(DWORD threadId) {
   for (;;) {
-    auto it = std::find_if(gTopLevels.rbegin(), gTopLevels.rend(),
-                           [&](Window* w) { return w->threadId == threadId; });
-    if (it == gTopLevels.rend()) return;
-    Window* w = *it;
+    Window* w;
+    {
+      std::lock_guard<std::recursive_mutex> tree(TreeLock());
+      auto it = std::find_if(gTopLevels.rbegin(), gTopLevels.rend(),
+                             [&](Window* t) { return t->threadId == threadId; });
+      if (it == gTopLevels.rend()) return;
+      w = *it;
+    }
     if (w->destroyed) {  // destroyed inside its own handler: just let it go
       Release(w);
       continue;
@@ -274,8 +300,11 @@ BOOL DestroyWindow(HWND hwnd) {
   if (!w || w->destroyed) return FALSE;
   // Owned popups go first, as they would be useless without their owner.
   std::vector<HWND> owned;
-  for (Window* t : TopLevels())
-    if (t->owner == hwnd) owned.push_back(t->hwnd);
+  {
+    std::lock_guard<std::recursive_mutex> tree(TreeLock());
+    for (Window* t : TopLevels())
+      if (t->owner == hwnd) owned.push_back(t->hwnd);
+  }
   for (HWND o : owned) DestroyWindow(o);
   if (!(w = Find(hwnd)) || w->destroyed) return FALSE;
   if (w->style & WS_VISIBLE) MarkScreenDirty();
@@ -295,7 +324,8 @@ BOOL IsWindow(HWND hwnd) {
   return w != nullptr;
 }
 
-HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+static HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   for (auto it = TopLevels().rbegin(); it != TopLevels().rend(); ++it) {
     Window* w = *it;
     if (w->destroyed) continue;
@@ -303,6 +333,11 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     if (windowName && w->text != windowName) continue;
     return w->hwnd;
   }
+  return nullptr;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  if (HWND found = FindLocalWindow(className, windowName)) return found;
   if (className && !IS_INTRESOURCE(className) && RemoteFindWindow)
     return RemoteFindWindow(className);
   return nullptr;
