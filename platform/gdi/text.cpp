@@ -279,6 +279,9 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     if (Intersect(&back, back, clip)) FillOpaque(t, back, hdc->bkColor);
   }
   BlendRun(t, *run, x0, y0, hdc->textColor, clip);
+  // Placed lower in its box, the text answers where it ends below the box's top.
+  if (single && (format & (DT_VCENTER | DT_BOTTOM)))
+    return y0 - (rect->top + hdc->origin.y) + run->logicalHeight;
   return run->logicalHeight;
 }
 

@@ -155,3 +155,109 @@ TEST(FontResolutionTest, TahomaComesFromItsOwnFontFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box around the inked pixels of a canvas (right and bottom exclusive).
+RECT InkBox(const TestCanvas& c) {
+  RECT box{c.width(), c.height(), 0, 0};
+  for (int y = 0; y < c.height(); ++y) {
+    for (int x = 0; x < c.width(); ++x) {
+      if ((c.At(x, y) & 0x00FFFFFFu) == 0x00FFFFFFu) continue;
+      box.left = std::min<LONG>(box.left, x);
+      box.top = std::min<LONG>(box.top, y);
+      box.right = std::max<LONG>(box.right, x + 1);
+      box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  }
+  return box;
+}
+
+struct PlaceCase {
+  UINT format;
+  int expectLeft;  // -1: centred, 1: right, 0: left
+  int expectTop;   // -1: centred, 1: bottom, 0: top
+};
+
+class TextPlacementTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(TextPlacementTest, AlignsInItsBox) {
+  const PlaceCase& c = GetParam();
+  TestCanvas canvas(200, 80);
+  canvas.Fill(0xFFFFFFFFu);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  HFONT font = MakeFont(-16, FW_NORMAL);
+  SelectObject(canvas.dc(), font);
+  RECT r{0, 0, 200, 80};
+  DrawTextW(canvas.dc(), L"HHHH", -1, &r, c.format);
+  RECT ink = InkBox(canvas);
+  ASSERT_LT(ink.left, ink.right);
+  int leftGap = ink.left, rightGap = 200 - ink.right;
+  int topGap = ink.top, bottomGap = 80 - ink.bottom;
+  switch (c.expectLeft) {
+    case 0:
+      EXPECT_LT(leftGap, 4);
+      break;
+    case 1:
+      EXPECT_LT(rightGap, 4);
+      break;
+    default:
+      EXPECT_NEAR(leftGap, rightGap, 4);
+  }
+  switch (c.expectTop) {
+    case 0:
+      EXPECT_LT(topGap, 8);
+      break;
+    case 1:
+      EXPECT_LT(bottomGap, 8);
+      break;
+    default:
+      EXPECT_NEAR(topGap, bottomGap, 4);
+  }
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TextPlacementTest,
+    ::testing::Values(PlaceCase{DT_SINGLELINE, 0, 0}, PlaceCase{DT_SINGLELINE | DT_VCENTER, 0, -1},
+                      PlaceCase{DT_SINGLELINE | DT_CENTER | DT_VCENTER, -1, -1},
+                      PlaceCase{DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, 1, 1},
+                      PlaceCase{DT_CENTER | DT_WORDBREAK, -1, 0}, PlaceCase{0x8824, 0, -1},
+                      PlaceCase{0x40000, 0, 0},
+                      // Without DT_SINGLELINE vertical centring does not apply.
+                      PlaceCase{DT_VCENTER, 0, 0}));
+
+TEST(TextResultTest, VerticallyCentredTextAnswersItsBottom) {
+  TestCanvas canvas(100, 60);
+  RECT r{0, 0, 100, 60};
+  RECT calc = r;
+  int h = DrawTextW(canvas.dc(), L"x", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+  int bottom = DrawTextW(canvas.dc(), L"x", -1, &r, DT_SINGLELINE | DT_VCENTER);
+  EXPECT_EQ((60 - h) / 2 + h, bottom);
+}
+
+TEST(TextEllipsisTest, ALongTextEndsInsideItsBox) {
+  TestCanvas wide(400, 30), narrow(400, 30);
+  wide.Fill(0xFFFFFFFFu);
+  narrow.Fill(0xFFFFFFFFu);
+  const wchar_t* text = L"A subject much too long for the box it is drawn into";
+  RECT all{0, 0, 400, 30}, part{0, 0, 120, 30};
+  DrawTextW(wide.dc(), text, -1, &all, DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(narrow.dc(), text, -1, &part, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  EXPECT_GT(InkBox(wide).right, 200);
+  EXPECT_LE(InkBox(narrow).right, 120);
+  EXPECT_GT(InkBox(narrow).right, 90);  // the ellipsis ends near the right edge
+}
+
+TEST(TextPrefixTest, AmpersandMarksAreNotDrawnWithoutNoPrefix) {
+  TestCanvas canvas(10, 10);
+  RECT a{0, 0, 200, 30}, b = a, c = a;
+  DrawTextW(canvas.dc(), L"&File", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(canvas.dc(), L"File", -1, &b, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(canvas.dc(), L"&File", -1, &c, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(b.right, a.right);
+  EXPECT_GT(c.right, b.right);
+}
+
+}  // namespace
