@@ -20,7 +20,10 @@ const MenuResourceItem kComposerKeys[] = {{MF_STRING, IDOK, L"Send", {nullptr, 0
                                           {MF_STRING, IDCANCEL, L"Cancel", {nullptr, 0}}};
 const MenuResourceItem kWizardKeys[] = {{MF_STRING, IDOK, L"Create", {nullptr, 0}},
                                         {MF_STRING, IDCANCEL, L"Cancel", {nullptr, 0}}};
+const MenuResourceItem kSettingsKeys[] = {{MF_STRING, IDOK, L"Save", {nullptr, 0}},
+                                          {MF_STRING, IDCANCEL, L"Cancel", {nullptr, 0}}};
 const MenuResource kViewerMenu = {kViewerKeys, 1};
+const MenuResource kSettingsMenu = {kSettingsKeys, 2};
 const MenuResource kComposerMenu = {kComposerKeys, 2};
 const MenuResource kWizardMenu = {kWizardKeys, 2};
 
@@ -30,6 +33,7 @@ void RegisterMenus() {
     RegisterResource(MailInstance(), ResourceType::Menu, kViewerMenuId, &kViewerMenu);
     RegisterResource(MailInstance(), ResourceType::Menu, kComposerMenuId, &kComposerMenu);
     RegisterResource(MailInstance(), ResourceType::Menu, kWizardMenuId, &kWizardMenu);
+    RegisterResource(MailInstance(), ResourceType::Menu, kSettingsMenuId, &kSettingsMenu);
   });
 }
 

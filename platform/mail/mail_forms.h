@@ -31,6 +31,7 @@ constexpr int kTextAreaId = 1100;
 constexpr UINT kViewerMenuId = 9100;
 constexpr UINT kComposerMenuId = 9101;
 constexpr UINT kWizardMenuId = 9102;
+constexpr UINT kSettingsMenuId = 9103;
 
 // Runs the form; answers the command that closed it (IDOK, IDCANCEL) and leaves the edited
 // texts in the spec.
