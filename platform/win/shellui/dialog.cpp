@@ -222,6 +222,8 @@ void RegisterDialogClass() {
   if (GetClassInfoW(nullptr, DIALOG_CLASS_NAME, &wc)) return;
   wc.lpfnWndProc = DialogProc;
   wc.cbWndExtra = 3 * sizeof(LONG_PTR);
+  // Dialogs are white under their controls and whatever they draw themselves.
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
   wc.lpszClassName = DIALOG_CLASS_NAME;
   RegisterClassW(&wc);
 }
@@ -246,12 +248,11 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
       return 0;
-    case WM_ERASEBKGND: {
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      shellui::FillSolid(reinterpret_cast<HDC>(wParam), rc, RGB(255, 255, 255));
-      return 1;
-    }
+    case WM_KEYDOWN:
+      // A dialog that leaves these keys to the system ends the usual way.
+      if (wParam == VK_ESCAPE || wParam == VK_RETURN)
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(wParam == VK_RETURN ? IDOK : IDCANCEL, 0), 0);
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC hdc = BeginPaint(hwnd, &ps);

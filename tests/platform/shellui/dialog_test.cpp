@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win/edit.h"
 #include "platform/win/resource.h"
 #include "platform/win/testing.h"
@@ -103,6 +104,36 @@ TEST_F(DialogTest, EndedDuringInitialisationAndMissingTemplates) {
                             owner->hwnd(), endAtOnce, 0),
             -1);
   EXPECT_FALSE(EndDialog(owner->hwnd(), 1)) << "not a dialog";
+}
+
+TEST_F(DialogTest, WhatADialogDoesNotPaintIsWhite) {
+  static const DialogTemplate kPlain = {WS_POPUP, 0, 0, 150, 150, L"Plain", nullptr, 0};
+  auto paintCorner = [](HWND hDlg, UINT msg, WPARAM wParam, LPARAM) -> INT_PTR {
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) EndDialog(hDlg, IDCANCEL);
+    if (msg != WM_PAINT) return msg == WM_INITDIALOG || msg == WM_COMMAND;
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hDlg, &ps);
+    RECT rc = {0, 0, 10, 10};
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(hdc, &rc, brush);
+    DeleteObject(brush);
+    EndPaint(hDlg, &ps);
+    return TRUE;
+  };
+  COLORREF corner = 0;
+  COLORREF middle = 0;
+  CUserScript script(screen);
+  script.Then([&] {
+    RECT rc;
+    GetWindowRect(FindWindowW(nullptr, L"Plain"), &rc);
+    corner = screen.Pixel(rc.left + 5, rc.top + 5);
+    middle = screen.Pixel(rc.left + 100, rc.top + 100);
+  });
+  script.Press(VK_ESCAPE);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kPlain, owner->hwnd(), paintCorner, 0), IDCANCEL)
+      << "Escape on a dialog without controls";
+  EXPECT_EQ(corner, RGB(255, 0, 0));
+  EXPECT_EQ(middle, RGB(255, 255, 255));
 }
 
 }  // namespace

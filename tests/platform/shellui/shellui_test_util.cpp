@@ -85,13 +85,14 @@ CUserScript::CUserScript(HeadlessScreen& screen) : m_screen(screen) {
       return false;
     }
     if (m_steps.empty()) {
-      if (m_nEscapes < 20) {
-        ++m_nEscapes;
+      ++m_nEscapes;
+      if (m_nEscapes <= 20) {
         m_screen.InjectKey(VK_ESCAPE);
-        return true;
+      } else {
+        ADD_FAILURE() << "the modal window does not end";
+        EndDialog(GetActiveWindow(), -2);
       }
-      m_screen.Backend()->Wake();
-      return false;
+      return true;
     }
     std::function<void()> step = std::move(m_steps.front());
     m_steps.pop_front();
