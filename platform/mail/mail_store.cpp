@@ -40,8 +40,9 @@ HRESULT LoadMessageView(CStoreDb& db, int64_t messageId, MessageView* view) {
   view->strSubject = TextOf(props, PR_SUBJECT_W);
   view->strBody = TextOf(props, PR_BODY_W);
   view->strClass = TextOf(props, PR_MESSAGE_CLASS_W);
+  // A zero delivery time is no time at all: the message shows when it was last changed.
   const PropVal* time = Find(props, PR_MESSAGE_DELIVERY_TIME);
-  if (!time) time = Find(props, PR_LAST_MODIFICATION_TIME);
+  if (!time || time->nValue <= 0) time = Find(props, PR_LAST_MODIFICATION_TIME);
   view->strTime = time ? TimeText(time->nValue) : std::wstring();
   return S_OK;
 }

@@ -2,7 +2,9 @@
 // registrations, and a change made by another process reaching this one.
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/platform/mapi/mapi_test_util.h"
 
@@ -152,6 +154,50 @@ TEST_F(NotifyTest, ChangeByAnotherProcessReachesTheSink) {
   ULONG type = 0;
   ASSERT_EQ(m_session->OpenEntry(e.obj.cb(), e.obj.id(), nullptr, 0, &type, &message), S_OK);
   EXPECT_EQ(ReadText(static_cast<IMessage*>(message.p), PR_SUBJECT_W), L"from afar");
+  EXPECT_EQ(m_store->Unadvise(connection), S_OK);
+}
+}  // namespace
+
+namespace {
+// A load thread reads the folder while the window thread files messages through the same
+// session, as the inbox does; every message and every notification arrives.
+TEST_F(NotifyTest, ReadingAndWritingFromTwoThreadsShareOneSession) {
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, fnevObjectCreated, &sink, &connection), S_OK);
+  const int kMessages = 150;
+  std::atomic<bool> writing{true};
+  std::thread reader([&] {
+    SizedSPropTagArray(2, cols) = {2, {PR_MESSAGE_FLAGS, PR_ENTRYID}};
+    while (writing) {
+      Ref<IMAPITable> table;
+      ASSERT_EQ(m_inbox->GetContentsTable(MAPI_UNICODE, &table), S_OK);
+      table->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0);
+      SizedSSortOrderSet(1, sort) = {1, 0, 0, {{PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND}}};
+      table->SortTable(reinterpret_cast<LPSSortOrderSet>(&sort), 0);
+      for (;;) {
+        LPSRowSet rows = nullptr;
+        ASSERT_EQ(table->QueryRows(1, 0, &rows), S_OK);
+        bool one = rows->cRows == 1;
+        if (one) {
+          SBinary id = rows->aRow[0].lpProps[1].Value.bin;
+          Ref<IUnknown> message;
+          ULONG type = 0;
+          m_session->OpenEntry(id.cb, reinterpret_cast<LPENTRYID>(id.lpb), nullptr,
+                               MAPI_BEST_ACCESS, &type, &message);
+          if (message.p) ReadText(static_cast<IMessage*>(message.p), PR_SUBJECT_W);
+        }
+        FreeProws(rows);
+        if (!one) break;
+      }
+    }
+  });
+  for (int i = 0; i < kMessages; ++i) AddMessage(m_inbox, L"Writer", L"m" + std::to_wstring(i));
+  writing = false;
+  reader.join();
+  EXPECT_EQ(ReadLong(m_inbox, PR_CONTENT_COUNT), kMessages);
+  ASSERT_TRUE(sink.WaitFor(kMessages));
+  EXPECT_EQ(sink.Events().size(), static_cast<size_t>(kMessages));
   EXPECT_EQ(m_store->Unadvise(connection), S_OK);
 }
 }  // namespace
