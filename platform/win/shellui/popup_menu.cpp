@@ -217,7 +217,8 @@ void OnPenUp(Tracker& tracker, POINT pt) {
     if (bPressedOutside) tracker.bDone = true;  // a tap outside the menu cancels it
     return;
   }
-  if (nLevel != nPressLevel || nItem != nPressItem) return;
+  // The pen may slide along the items of the level it pressed; it chooses where it lifts.
+  if (bPressedOutside || nLevel != nPressLevel || (nItem < 0) != (nPressItem < 0)) return;
   // A tap on a parent level goes back to it first.
   while (static_cast<int>(tracker.levels.size()) - 1 > nLevel) CloseLevel(tracker);
   if (nItem < 0) {
@@ -225,6 +226,19 @@ void OnPenUp(Tracker& tracker, POINT pt) {
     return;
   }
   Activate(tracker, nItem);
+}
+
+// While the pen slides over the innermost level the item under it has the focus.
+void OnPenMove(Tracker& tracker, POINT pt) {
+  int nLevel = -1;
+  int nItem = -1;
+  int nInnermost = static_cast<int>(tracker.levels.size()) - 1;
+  if (tracker.bPressOutside || tracker.nPressLevel != nInnermost) return;
+  if (!HitTest(tracker, pt, &nLevel, &nItem) || nLevel != nInnermost || nItem < 0) return;
+  Level& level = tracker.levels.back();
+  if (level.nFocus == nItem) return;
+  level.nFocus = nItem;
+  InvalidateRect(tracker.hwndPopup, nullptr, FALSE);
 }
 
 void PaintItem(HDC hdc, const MenuItem& item, RECT rc, bool bFocused) {
@@ -322,6 +336,8 @@ bool TakeInput(Tracker& tracker, const MSG& msg) {
       OnPenUp(tracker, ScreenPoint(msg));
       return true;
     case WM_MOUSEMOVE:
+      if (msg.wParam & MK_LBUTTON) OnPenMove(tracker, ScreenPoint(msg));
+      return true;
     case WM_LBUTTONDBLCLK:
     case WM_KEYUP:
     case WM_CHAR:

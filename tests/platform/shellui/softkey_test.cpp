@@ -114,6 +114,24 @@ TEST_F(SoftKeyTest, TapOutsideTheMenuCancelsIt) {
   EXPECT_TRUE(Commands().empty());
 }
 
+TEST_F(SoftKeyTest, ThePenSlidesToTheItemItLiftsOn) {
+  MakeBar(500);
+  CUserScript script(screen);
+  RECT rcFirst = {0, 0, 0, 0};
+  RECT rcSecond = {0, 0, 0, 0};
+  script.Then([&] {
+    rcFirst = PopupItemRect(0);
+    rcSecond = PopupItemRect(2);
+    screen.InjectPen(InputEvent::PenDown, 60, (rcFirst.top + rcFirst.bottom) / 2);
+    screen.InjectPen(InputEvent::PenMove, 60, (rcFirst.bottom + rcSecond.top) / 2);
+    screen.InjectPen(InputEvent::PenMove, 60, (rcSecond.top + rcSecond.bottom) / 2);
+    screen.InjectPen(InputEvent::PenUp, 60, (rcSecond.top + rcSecond.bottom) / 2);
+  });
+  TapKey(1);
+  EXPECT_EQ(script.EscapesPressed(), 0);
+  EXPECT_EQ(Commands(), (std::vector<WORD>{32}));
+}
+
 TEST_F(SoftKeyTest, KeysFollowTheScreenWhenItRotates) {
   MakeBar(500);
   screen.Rotate();
