@@ -443,6 +443,10 @@ HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t des
     if (!LogChange(db, fnevObjectMoved, MAPI_FOLDER, dest.nStoreId, FolderEid(folderId),
                    FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
       return MAPI_E_DISK_ERROR;
+    if (folder.nStoreId != dest.nStoreId &&
+        !LogChange(db, fnevObjectMoved, MAPI_FOLDER, folder.nStoreId, FolderEid(folderId),
+                   FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
+      return MAPI_E_DISK_ERROR;
   } else {
     int64_t copyId = 0;
     HRESULT hr = CopyFolderTree(db, folderId, destId, dest.nStoreId, name,
@@ -750,8 +754,9 @@ HRESULT CopyMessages(CStoreDb& db, int64_t srcFolderId, const std::vector<int64_
                      int64_t destFolderId, bool move) {
   CWriteTxn txn(db);
   if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo dest;
-  if (!LoadFolder(db, destFolderId, &dest)) return MAPI_E_NOT_FOUND;
+  FolderInfo src, dest;
+  if (!LoadFolder(db, srcFolderId, &src) || !LoadFolder(db, destFolderId, &dest))
+    return MAPI_E_NOT_FOUND;
   bool skipped = false;
   for (int64_t id : ids) {
     CStatement owner = db.Prepare("SELECT folder_id FROM messages WHERE id = ?");
@@ -766,6 +771,11 @@ HRESULT CopyMessages(CStoreDb& db, int64_t srcFolderId, const std::vector<int64_
       stmt.Bind(1, destFolderId).Bind(2, dest.nStoreId).Bind(3, id);
       if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
       if (!LogChange(db, fnevObjectMoved, MAPI_MESSAGE, dest.nStoreId, MessageEid(id),
+                     FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
+        return MAPI_E_DISK_ERROR;
+      // A move between stores is announced to the sinks of both.
+      if (src.nStoreId != dest.nStoreId &&
+          !LogChange(db, fnevObjectMoved, MAPI_MESSAGE, src.nStoreId, MessageEid(id),
                      FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
         return MAPI_E_DISK_ERROR;
     } else {

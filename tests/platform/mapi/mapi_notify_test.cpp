@@ -201,3 +201,25 @@ TEST_F(NotifyTest, ReadingAndWritingFromTwoThreadsShareOneSession) {
   EXPECT_EQ(m_store->Unadvise(connection), S_OK);
 }
 }  // namespace
+
+namespace {
+TEST_F(NotifyTest, MoveBetweenStoresIsAnnouncedToBoth) {
+  Ref<IMsgStore> sync(OpenStoreNamed(m_session, L"ActiveSync"));
+  Ref<IMAPIFolder> syncInbox(OpenFolderOf(sync, PR_CE_IPM_INBOX_ENTRYID));
+  Bytes message = AddMessage(m_inbox, L"Ann", L"travelling");
+  RecordingSink from, to;
+  ULONG c1 = 0, c2 = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, fnevObjectMoved, &from, &c1), S_OK);
+  ASSERT_EQ(sync->Advise(0, nullptr, fnevObjectMoved, &to, &c2), S_OK);
+  SBinary entry[1] = {{message.cb(), message.data.data()}};
+  ENTRYLIST list = {1, entry};
+  ASSERT_EQ(m_inbox->CopyMessages(&list, nullptr, syncInbox, 0, nullptr, MESSAGE_MOVE), S_OK);
+  ASSERT_TRUE(from.WaitFor(1));
+  ASSERT_TRUE(to.WaitFor(1));
+  ExpectEvent(from.Events()[0], fnevObjectMoved, MAPI_MESSAGE, message,
+              ReadBin(syncInbox, PR_ENTRYID), message, ReadBin(m_inbox, PR_ENTRYID));
+  EXPECT_EQ(to.Events().size(), 1u);
+  EXPECT_EQ(m_store->Unadvise(c1), S_OK);
+  EXPECT_EQ(sync->Unadvise(c2), S_OK);
+}
+}  // namespace
