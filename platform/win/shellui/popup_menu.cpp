@@ -306,6 +306,12 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_SETTINGCHANGE && gTracker != nullptr && gTracker->hwndPopup == hwnd) {
+    // The screen turned: the panels stand on the new soft-key bar.
+    for (Level& level : gTracker->levels) LayOutLevel(level);
+    PlacePopupWindow(*gTracker);
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

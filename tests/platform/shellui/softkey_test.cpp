@@ -141,6 +141,20 @@ TEST_F(SoftKeyTest, KeysFollowTheScreenWhenItRotates) {
   script.TapPopupItem(2);
   TapKey(1);
   EXPECT_EQ(Commands(), (std::vector<WORD>{32}));
+  // An open menu turns with the screen.
+  RECT rcLast = {0, 0, 0, 0};
+  script.Then([&] {
+    InputEvent rotate;
+    rotate.kind = InputEvent::Rotate;
+    screen.Backend()->Inject(rotate);
+  });
+  script.Then([&] { rcLast = PopupItemRect(2); });
+  script.Press(VK_ESCAPE);
+  TapKey(1);
+  RECT work = PlatformWorkArea();
+  EXPECT_EQ(work.right, 240) << "portrait again";
+  EXPECT_EQ(rcLast.right, work.right);
+  EXPECT_EQ(rcLast.bottom, work.bottom - 1);
 }
 
 TEST_F(SoftKeyTest, ABoxTakesTheKeysAndGivesThemBack) {
