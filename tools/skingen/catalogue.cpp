@@ -114,8 +114,10 @@ void AddIconFolder(std::vector<Art>* out) {
   for (const char* name :
        {"newaccount_email", "newaccount_message", "newaccount_outlook", "newaccount_newaccount"}) {
     std::string n = name;
-    out->push_back(
-        File(f, n, kIconSize, kIconSize, [n](cairo_t* cr, int, int) { DrawAccountIcon(cr, n); }));
+    // Account rows show the same icon selected or not: a light halo keeps it clear on blue.
+    out->push_back(File(f, n, kIconSize, kIconSize, [n](cairo_t* cr, int w, int h) {
+      WithHalo(cr, w, h, [&](cairo_t* c) { DrawAccountIcon(c, n); });
+    }));
   }
 }
 
