@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +54,18 @@ int LargestDifference(const std::string& a, const std::string& b) {
 }
 
 TEST(SkinArtTest, TheCommittedSkinIsWhatTheGeneratorDraws) {
-  const char* bin = getenv("MORVANE_BIN_DIR");
-  ASSERT_NE(nullptr, bin);
-  std::string skingen = std::string(bin) + "/skingen";
+  // The generator lies beside the test program (ctest also names the folder).
+  std::string bin;
+  if (const char* dir = getenv("MORVANE_BIN_DIR")) {
+    bin = dir;
+  } else {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    bin = std::string(exe).substr(0, std::string(exe).rfind('/'));
+  }
+  std::string skingen = bin + "/skingen";
   char pattern[] = "/tmp/morvane-skingen-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(pattern));
   std::string dir = pattern;
