@@ -261,3 +261,19 @@ TEST(TextPrefixTest, AmpersandMarksAreNotDrawnWithoutNoPrefix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FontFallbackTest, AnUnknownFaceStillDrawsText) {
+  TestCanvas canvas(120, 30);
+  canvas.Fill(0xFFFFFFFFu);
+  HFONT font = MakeFont(-16, FW_BOLD, L"No Such Face");
+  SelectObject(canvas.dc(), font);
+  RECT r{0, 0, 120, 30};
+  DrawTextW(canvas.dc(), L"Hello", -1, &r, DT_SINGLELINE);
+  EXPECT_GT(canvas.CountWhere(IsInked), 30);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+}  // namespace
