@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/edit.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
 #include "platform/win/testing.h"
 #include "tests/platform/shellui/shellui_test_util.h"
@@ -30,7 +31,13 @@ struct Texts {
   int nFocusAtStart = 0;
 };
 
+const int kAskCommand = 1234;
+
 INT_PTR ComposeProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && LOWORD(wParam) == kAskCommand) {
+    MessageBoxW(hDlg, L"Send now?", L"Question", MB_YESNO);
+    return TRUE;
+  }
   if (msg == WM_INITDIALOG) {
     SetWindowLongPtrW(hDlg, DWL_USER, lParam);
     return TRUE;  // the first field takes the focus
@@ -90,6 +97,27 @@ TEST_F(DialogTest, TabAndArrowsMoveBetweenFieldsAndThePenFocusesOne) {
   EXPECT_EQ(texts.to, L"ae");
   EXPECT_EQ(texts.subject, L"b");
   EXPECT_EQ(texts.body, L"cx\r\nd");
+}
+
+TEST_F(DialogTest, TheFieldKeepsTheFocusAcrossAMessageBox) {
+  Texts texts;
+  CUserScript script(screen);
+  script.Press('A');
+  script.Then([&] {
+    PostMessageW(FindWindowW(nullptr, L"Compose"), WM_COMMAND, MAKEWPARAM(kAskCommand, 0), 0);
+  });
+  bool bAsked = false;
+  script.Then([&] {
+    bAsked = FindWindowW(nullptr, L"Question") != nullptr;
+    screen.InjectKey(VK_RETURN);
+  });
+  script.Press('B');
+  script.Press(VK_RETURN);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kCompose, owner->hwnd(), ComposeProc,
+                                    reinterpret_cast<LPARAM>(&texts)),
+            IDOK);
+  EXPECT_TRUE(bAsked);
+  EXPECT_EQ(texts.to, L"ab");
 }
 
 TEST_F(DialogTest, EndedDuringInitialisationAndMissingTemplates) {
