@@ -67,7 +67,12 @@ struct TableSortKey {
   ULONG ulTag;
   bool bDescending;
 };
-typedef std::vector<std::vector<PropVal>> TableRows;
+// Rows of a table, one after another: row r is values[r * columns .. (r + 1) * columns).
+struct TableRows {
+  size_t nColumns = 0;
+  std::vector<PropVal> values;
+  size_t Count() const { return nColumns ? values.size() / nColumns : 0; }
+};
 class CTableSource {
  public:
   virtual ~CTableSource() = default;

@@ -141,23 +141,33 @@ void FillValue(const PropVal& prop, size_t wideLength, SPropValue* out, BYTE** c
 }
 }  // namespace
 
-HRESULT BuildPropArray(const std::vector<PropVal>& props, ULONG* lpcValues,
+HRESULT BuildPropArray(const PropVal* props, size_t count, ULONG* lpcValues,
                        LPSPropValue* lppArray) {
   *lppArray = nullptr;
   *lpcValues = 0;
-  std::vector<size_t> wide(props.size());
-  size_t total = AlignUp(sizeof(SPropValue) * (props.empty() ? 1 : props.size()));
-  for (size_t i = 0; i < props.size(); ++i) total += PayloadSize(props[i], &wide[i]);
+  // Text lengths, kept on the stack for the usual few columns.
+  size_t small[32];
+  std::vector<size_t> large;
+  size_t* wide = small;
+  if (count > 32) {
+    large.resize(count);
+    wide = large.data();
+  }
+  size_t header = AlignUp(sizeof(SPropValue) * (count ? count : 1));
+  size_t total = header;
+  for (size_t i = 0; i < count; ++i) {
+    wide[i] = 0;
+    total += PayloadSize(props[i], &wide[i]);
+  }
   if (total > 0xFFFFFFF0u) return MAPI_E_NOT_ENOUGH_MEMORY;
   void* block = nullptr;
   if (FAILED(MAPIAllocateBuffer(static_cast<ULONG>(total), &block)))
     return MAPI_E_NOT_ENOUGH_MEMORY;
   auto* values = static_cast<SPropValue*>(block);
-  BYTE* cursor =
-      static_cast<BYTE*>(block) + AlignUp(sizeof(SPropValue) * (props.empty() ? 1 : props.size()));
-  for (size_t i = 0; i < props.size(); ++i) FillValue(props[i], wide[i], &values[i], &cursor);
+  BYTE* cursor = static_cast<BYTE*>(block) + header;
+  for (size_t i = 0; i < count; ++i) FillValue(props[i], wide[i], &values[i], &cursor);
   *lppArray = values;
-  *lpcValues = static_cast<ULONG>(props.size());
+  *lpcValues = static_cast<ULONG>(count);
   return S_OK;
 }
 

@@ -25,7 +25,12 @@ struct PropVal {
 // The value a caller passed; texts become UTF-8. False for types the service does not keep.
 bool PropFromSPropValue(const SPropValue& value, PropVal* prop);
 // One block (freed with MAPIFreeBuffer) holding the values and everything they point to.
-HRESULT BuildPropArray(const std::vector<PropVal>& props, ULONG* lpcValues, LPSPropValue* lppArray);
+HRESULT BuildPropArray(const PropVal* props, size_t count, ULONG* lpcValues,
+                       LPSPropValue* lppArray);
+inline HRESULT BuildPropArray(const std::vector<PropVal>& props, ULONG* lpcValues,
+                              LPSPropValue* lppArray) {
+  return BuildPropArray(props.data(), props.size(), lpcValues, lppArray);
+}
 // A database column read as the requested tag; NULL reads as missing.
 PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag);
 // Binds the value for storage in a column of any type.

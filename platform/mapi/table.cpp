@@ -23,7 +23,7 @@ class CTable : public CRefCounted<IMAPITable> {
     if (!lpulCount) return MAPI_E_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_bLoaded) {
-      *lpulCount = static_cast<ULONG>(m_rows.size());
+      *lpulCount = static_cast<ULONG>(m_rows.Count());
       return S_OK;
     }
     int64_t count = m_pSource->Count();
@@ -36,7 +36,7 @@ class CTable : public CRefCounted<IMAPITable> {
     std::lock_guard<std::mutex> lock(m_lock);
     HRESULT hr = EnsureLoaded();
     if (FAILED(hr)) return hr;
-    int64_t size = static_cast<int64_t>(m_rows.size());
+    int64_t size = static_cast<int64_t>(m_rows.Count());
     int64_t origin = bkOrigin == BOOKMARK_BEGINNING ? 0
                      : bkOrigin == BOOKMARK_CURRENT ? m_nPosition
                      : bkOrigin == BOOKMARK_END     ? size
@@ -69,7 +69,7 @@ class CTable : public CRefCounted<IMAPITable> {
     std::lock_guard<std::mutex> lock(m_lock);
     HRESULT hr = EnsureLoaded();
     if (FAILED(hr)) return hr;
-    int64_t size = static_cast<int64_t>(m_rows.size());
+    int64_t size = static_cast<int64_t>(m_rows.Count());
     int64_t first, count;
     if (lRowCount >= 0) {
       first = m_nPosition;
@@ -86,7 +86,8 @@ class CTable : public CRefCounted<IMAPITable> {
     for (int64_t i = 0; i < count; ++i) {
       SRow& row = rows->aRow[i];
       row.ulAdrEntryPad = 0;
-      hr = BuildPropArray(m_rows[static_cast<size_t>(first + i)], &row.cValues, &row.lpProps);
+      size_t index = static_cast<size_t>(first + i) * m_rows.nColumns;
+      hr = BuildPropArray(&m_rows.values[index], m_rows.nColumns, &row.cValues, &row.lpProps);
       if (FAILED(hr)) {
         FreeProws(rows);
         return hr;
@@ -107,8 +108,8 @@ class CTable : public CRefCounted<IMAPITable> {
     TableRows rows;
     HRESULT hr = m_pSource->Load(m_columns, m_sort, &rows);
     if (FAILED(hr)) return hr;
-    m_rows.swap(rows);
-    m_nPosition = std::min<int64_t>(m_nPosition, static_cast<int64_t>(m_rows.size()));
+    m_rows = std::move(rows);
+    m_nPosition = std::min<int64_t>(m_nPosition, static_cast<int64_t>(m_rows.Count()));
     m_bLoaded = true;
     return S_OK;
   }
@@ -177,8 +178,10 @@ class CMemorySource : public CTableSource {
       }
       return false;
     });
-    rows->clear();
-    for (Item& item : items) rows->push_back(std::move(item.row));
+    rows->nColumns = columns.size();
+    rows->values.clear();
+    for (Item& item : items)
+      for (PropVal& value : item.row) rows->values.push_back(std::move(value));
     return S_OK;
   }
 
@@ -202,9 +205,11 @@ class CContentsSource : public CTableSource {
                TableRows* rows) override {
     std::string sql = "SELECT m.id, m.store_id, m.folder_id";
     std::vector<int64_t> tagBinds;
+    std::vector<bool> computed;
     for (ULONG tag : columns) {
       bool bindsTag = false;
       const char* expr = MessageColumnSql(tag, &bindsTag);
+      computed.push_back(expr == nullptr);
       sql += ", ";
       sql += expr ? expr : "NULL";
       if (bindsTag) tagBinds.push_back(static_cast<int64_t>(tag));
@@ -228,20 +233,20 @@ class CContentsSource : public CTableSource {
     for (int64_t tag : tagBinds) stmt.Bind(index++, tag);
     stmt.Bind(index++, m_nFolderId);
     for (int64_t tag : sortBinds) stmt.Bind(index++, tag);
-    rows->clear();
+    rows->nColumns = columns.size();
+    rows->values.clear();
+    rows->values.reserve(columns.size() *
+                         static_cast<size_t>(CountMessages(*m_db, m_nFolderId, false)));
+    std::vector<PropVal>& row = rows->values;
     int rc;
     while ((rc = stmt.Step()) == SQLITE_ROW) {
-      std::vector<PropVal> row;
-      row.reserve(columns.size());
       int64_t id = stmt.Int(0), storeId = stmt.Int(1), folderId = stmt.Int(2);
       for (size_t c = 0; c < columns.size(); ++c) {
-        bool bindsTag = false;
-        if (!MessageColumnSql(columns[c], &bindsTag))
+        if (computed[c])
           row.push_back(ComputedMessageProp(columns[c], id, storeId, folderId));
         else
           row.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), columns[c]));
       }
-      rows->push_back(std::move(row));
     }
     return rc == SQLITE_DONE ? S_OK : MAPI_E_CALL_FAILED;
   }
