@@ -89,14 +89,19 @@ int main(int argc, char** argv) {
   if (!backend) return 2;
   Backend* raw = backend.get();
   PlatformAttachBackend(std::move(backend));
+  // The screen is saved when it is asked to close (window closed, end of the script) and,
+  // if that never happened, as last composed when the program ends by itself.
   std::string screenshot = o.screenshot;
-  auto saveScreenshot = [screenshot] {
+  bool saved = false;
+  auto saveScreenshot = [&screenshot, &saved](bool compose) {
     if (screenshot.empty()) return;
-    PlatformComposeScreen();
-    if (!PlatformSaveScreenPng(screenshot.c_str()))
+    if (compose) PlatformComposeScreen();
+    if (PlatformSaveScreenPng(screenshot.c_str()))
+      saved = true;
+    else
       fprintf(stderr, "morvane: cannot write %s\n", screenshot.c_str());
   };
-  PlatformSetCloseHook(saveScreenshot);
+  PlatformSetCloseHook([&saveScreenshot] { saveScreenshot(true); });
   if (runner) runner->Start(raw, o.headless);
 
   std::wstring commandLine = FromUtf8(o.commandLine);
@@ -107,7 +112,7 @@ int main(int argc, char** argv) {
     if (runner->ExitOverride() >= 0) code = runner->ExitOverride();
   }
   PlatformSetCloseHook(nullptr);
-  if (!screenshot.empty() && !std::ifstream(screenshot)) saveScreenshot();
+  if (!saved) saveScreenshot(false);
   PlatformReleaseScreen();
   return code;
 }
