@@ -8,6 +8,7 @@
 
 #include "platform/backend/sdl.h"
 #include "platform/win/automation.h"
+#include "platform/win/surface.h"
 #include "platform/win/testing.h"
 #include "platform/win/win.h"
 
@@ -45,6 +46,36 @@ void BM_PostAndDispatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_PostAndDispatch)->Arg(1)->Arg(1000);
+
+LRESULT FillingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  RECT update;
+  BOOL erased;
+  PlatformBeginPaint(hwnd, &update, &erased);
+  cairo_t* cr = cairo_create(PlatformWindowSurface(hwnd));
+  cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  PlatformEndPaint(hwnd);
+  return 0;
+}
+
+// One frame of a full-screen window: its paint, the composition and the present.
+void BM_RepaintAndCompose(benchmark::State& state) {
+  HeadlessScreen screen;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = FillingProc;
+  wc.lpszClassName = L"BenchFiller";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowW(L"BenchFiller", L"Bench", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  screen.PumpUntilIdle();
+  for (auto _ : state) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    screen.PumpUntilIdle();
+  }
+}
+BENCHMARK(BM_RepaintAndCompose);
 
 void BM_SdlOneMsTimerTicksInOneSecond(benchmark::State& state) {
   const char* display = getenv("DISPLAY");
