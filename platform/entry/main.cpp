@@ -12,8 +12,18 @@
 #include "platform/entry/script_runner.h"
 #include "platform/sys/options.h"
 #include "platform/win/automation.h"
+#include "platform/win/remote.h"
 
 namespace {
+
+// The window system reaches other processes' windows through weak references; naming the
+// hooks here makes every program started by this entry link them in.
+__attribute__((used))
+const void* const kRemoteHooks[] = {reinterpret_cast<const void*>(&RemoteFindWindow),
+                                    reinterpret_cast<const void*>(&IsRemoteWindow),
+                                    reinterpret_cast<const void*>(&RemoteSendMessage),
+                                    reinterpret_cast<const void*>(&RemotePostMessage),
+                                    reinterpret_cast<const void*>(&RemoteSetForegroundWindow)};
 
 std::wstring FromUtf8(const std::string& text) {
   std::wstring out;
