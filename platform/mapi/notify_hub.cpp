@@ -45,8 +45,23 @@ struct Registration {
   DWORD dwThreadId = 0;
   int64_t nFromSeq = 0;
   std::atomic<bool> bActive{true};
+  // Held while the sink is called, so that Unadvise returns only once no call is running
+  // (a sink may cancel itself from inside its own call).
+  std::recursive_mutex deliverLock;
+
   ~Registration() {
     if (pSink) pSink->Release();
+  }
+  // Stops deliveries and gives back the sink's reference once no call is running.
+  void Cancel() {
+    bActive = false;
+    IMAPIAdviseSink* sink = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(deliverLock);
+      sink = pSink;
+      pSink = nullptr;
+    }
+    if (sink) sink->Release();
   }
 };
 
@@ -67,9 +82,13 @@ struct Batch {
 
 void RunBatch(void* ctx) {
   Batch* batch = static_cast<Batch*>(ctx);
-  if (batch->reg->bActive.load() && batch->reg->pSink)
-    batch->reg->pSink->OnNotify(static_cast<ULONG>(batch->notifications.size()),
-                                batch->notifications.data());
+  {
+    Registration& reg = *batch->reg;
+    std::lock_guard<std::recursive_mutex> lock(reg.deliverLock);
+    if (reg.bActive.load() && reg.pSink)
+      reg.pSink->OnNotify(static_cast<ULONG>(batch->notifications.size()),
+                          batch->notifications.data());
+  }
   delete batch;
 }
 
@@ -276,7 +295,7 @@ HRESULT CNotifyHub::Unadvise(int64_t storeId, ULONG connection) {
     reg = it->second;
     m_state->registrations.erase(it);
   }
-  reg->bActive = false;
+  reg->Cancel();
   return S_OK;
 }
 
@@ -289,7 +308,7 @@ void CNotifyHub::Shutdown() {
     regs.swap(m_state->registrations);
     watcher.swap(m_state->watcher);
   }
-  for (auto& entry : regs) entry.second->bActive = false;
+  for (auto& entry : regs) entry.second->Cancel();
   if (m_state->nStopFd >= 0) {
     uint64_t one = 1;
     ssize_t written = write(m_state->nStopFd, &one, sizeof one);
