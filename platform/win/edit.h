@@ -1,7 +1,8 @@
 // The edit control (window class L"EDIT"): single-line, or multi-line with ES_MULTILINE.
 // Text comes from WM_CHAR (typed characters, Backspace), keys move the caret (Left, Right,
-// Home, End; Up and Down between lines of a multi-line control) and Delete removes the
-// character after it; typing replaces the selection. WM_SETTEXT / WM_GETTEXT /
+// Home, End; Up and Down between the wrapped lines of a multi-line control) and Delete
+// removes the character after it; typing replaces the selection. The pen places the caret;
+// dragging a multi-line control scrolls its text. WM_SETTEXT / WM_GETTEXT /
 // WM_GETTEXTLENGTH read and write the text.
 #pragma once
 
@@ -26,8 +27,9 @@
 #define EM_GETSEL 0x00B0  // *wParam start, *lParam end (DWORD*); answers MAKELONG
 #define EM_SETSEL 0x00B1  // start, end; (0, -1) selects all, (-1, ..) removes it
 #define EM_GETLINECOUNT 0x00BA
-#define EM_REPLACESEL 0x00C2  // lParam the text
-#define EM_LIMITTEXT 0x00C5   // wParam characters, 0 for no limit
+#define EM_REPLACESEL 0x00C2           // lParam the text
+#define EM_GETFIRSTVISIBLELINE 0x00CE  // the wrapped line at the top
+#define EM_LIMITTEXT 0x00C5            // wParam characters, 0 for no limit
 #define EM_SETREADONLY 0x00CF
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 

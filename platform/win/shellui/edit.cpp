@@ -13,6 +13,7 @@
 namespace {
 
 const int kPadding = 3;
+const int kDragDistance = 6;  // pixels the pen moves before a press becomes a drag
 
 struct EditState {
   explicit EditState(bool bMultiLine) : model(bMultiLine) {}
@@ -20,8 +21,14 @@ struct EditState {
   bool bFocused = false;
   bool bReadOnly = false;
   bool bPassword = false;
-  int nScrollX = 0;    // one line: pixels scrolled left
-  int nFirstLine = 0;  // many lines: the top visual line
+  int nScrollX = 0;          // one line: pixels scrolled left
+  int nFirstLine = 0;        // many lines: the top visual line
+  bool bFollowCaret = true;  // the next paint scrolls the caret into view
+  // The pen on a multi-line control: a drag scrolls, a tap places the caret.
+  bool bPenDown = false;
+  bool bDragged = false;
+  int nPenStartY = 0;
+  int nPenStartLine = 0;
 };
 
 std::map<HWND, std::unique_ptr<EditState>>& States() {
@@ -91,6 +98,34 @@ size_t LineOfPosition(const std::vector<VisualLine>& lines, size_t nPos) {
   return nLine;
 }
 
+struct Layout {
+  std::vector<VisualLine> lines;
+  int nVisible;
+};
+
+Layout LayOut(HDC hdc, HWND hwnd, const EditState& state) {
+  RECT area = TextArea(hwnd);
+  Layout layout;
+  layout.lines = WrapLines(hdc, DisplayText(state), area.right - area.left);
+  layout.nVisible = (area.bottom - area.top) / LineHeight();
+  if (layout.nVisible < 1) layout.nVisible = 1;
+  return layout;
+}
+
+// Keeps the top line in range and, after a caret move, the caret line in view.
+void PlaceFirstLine(EditState& state, const Layout& layout) {
+  if (state.bFollowCaret) {
+    int nCaretLine = static_cast<int>(LineOfPosition(layout.lines, state.model.Caret()));
+    if (nCaretLine < state.nFirstLine) state.nFirstLine = nCaretLine;
+    if (nCaretLine >= state.nFirstLine + layout.nVisible)
+      state.nFirstLine = nCaretLine - layout.nVisible + 1;
+    state.bFollowCaret = false;
+  }
+  int nLast = static_cast<int>(layout.lines.size()) - layout.nVisible;
+  if (state.nFirstLine > nLast) state.nFirstLine = nLast;
+  if (state.nFirstLine < 0) state.nFirstLine = 0;
+}
+
 // One line of text from nStart to nEnd at (x, y), the selected part highlighted.
 void DrawRuns(HDC hdc, const EditState& state, const std::wstring& text, size_t nStart, size_t nEnd,
               int x, int y) {
@@ -140,12 +175,10 @@ void PaintSingleLine(HDC hdc, HWND hwnd, EditState& state) {
 void PaintMultiLine(HDC hdc, HWND hwnd, EditState& state) {
   RECT area = TextArea(hwnd);
   const std::wstring text = DisplayText(state);
-  std::vector<VisualLine> lines = WrapLines(hdc, text, area.right - area.left);
-  int nVisible = (area.bottom - area.top) / LineHeight();
-  if (nVisible < 1) nVisible = 1;
+  Layout layout = LayOut(hdc, hwnd, state);
+  const std::vector<VisualLine>& lines = layout.lines;
+  PlaceFirstLine(state, layout);
   int nCaretLine = static_cast<int>(LineOfPosition(lines, state.model.Caret()));
-  if (nCaretLine < state.nFirstLine) state.nFirstLine = nCaretLine;
-  if (nCaretLine >= state.nFirstLine + nVisible) state.nFirstLine = nCaretLine - nVisible + 1;
   IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
   for (int i = state.nFirstLine; i < static_cast<int>(lines.size()); ++i) {
     int y = area.top + (i - state.nFirstLine) * LineHeight();
@@ -187,6 +220,7 @@ void Notify(HWND hwnd, WORD code) {
 
 // Keeps the window system's copy of the text current, for GetWindowTextW and FindWindowW.
 void Changed(HWND hwnd, EditState& state, bool bTextChanged) {
+  state.bFollowCaret = true;
   if (bTextChanged)
     DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.model.Text().c_str()));
   InvalidateRect(hwnd, nullptr, FALSE);
@@ -227,6 +261,72 @@ size_t PositionAt(HWND hwnd, const EditState& state, int x, int y) {
   return nPos;
 }
 
+// Up and Down in a multi-line control go to the wrapped line above or below, as near as
+// can be to the caret's column.
+void MoveVertically(HWND hwnd, EditState& state, bool bDown, bool bShift) {
+  HDC hdc = GetDC(hwnd);
+  HGDIOBJ oldFont = SelectObject(hdc, shellui::ControlFont());
+  const std::wstring text = DisplayText(state);
+  Layout layout = LayOut(hdc, hwnd, state);
+  size_t nCaret = state.model.Caret();
+  int nLine = static_cast<int>(LineOfPosition(layout.lines, nCaret));
+  int nTarget = nLine + (bDown ? 1 : -1);
+  if (nTarget >= 0 && nTarget < static_cast<int>(layout.lines.size())) {
+    const VisualLine& from = layout.lines[static_cast<size_t>(nLine)];
+    const VisualLine& to = layout.lines[static_cast<size_t>(nTarget)];
+    int nX =
+        shellui::TextWidth(hdc, text.c_str() + from.nStart, static_cast<int>(nCaret - from.nStart));
+    size_t nPos = NearestInLine(hdc, text, to.nStart, to.nEnd, nX);
+    // A soft-wrapped line ends where the next begins; stay on the line itself.
+    if (nPos == to.nEnd && nTarget + 1 < static_cast<int>(layout.lines.size()) &&
+        layout.lines[static_cast<size_t>(nTarget) + 1].nStart == to.nEnd && nPos > to.nStart)
+      --nPos;
+    state.model.MoveTo(nPos, bShift);
+  }
+  SelectObject(hdc, oldFont);
+  ReleaseDC(hwnd, hdc);
+  Changed(hwnd, state, false);
+}
+
+void OnPenDown(HWND hwnd, EditState& state, int x, int y) {
+  SetFocus(hwnd);
+  if (!state.model.IsMultiLine()) {
+    int nPos = static_cast<int>(PositionAt(hwnd, state, x, y));
+    state.model.SetSel(nPos, nPos);
+    Changed(hwnd, state, false);
+    return;
+  }
+  SetCapture(hwnd);
+  state.bPenDown = true;
+  state.bDragged = false;
+  state.nPenStartY = y;
+  state.nPenStartLine = state.nFirstLine;
+}
+
+// A drag of a multi-line control scrolls its text with the pen.
+void OnPenMove(HWND hwnd, EditState& state, int y) {
+  if (!state.bPenDown) return;
+  int nDistance = state.nPenStartY - y;
+  if (!state.bDragged && (nDistance > kDragDistance || nDistance < -kDragDistance))
+    state.bDragged = true;
+  if (!state.bDragged) return;
+  int nFirstLine = state.nPenStartLine + nDistance / LineHeight();
+  if (nFirstLine == state.nFirstLine) return;
+  state.nFirstLine = nFirstLine;
+  state.bFollowCaret = false;
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void OnPenUp(HWND hwnd, EditState& state, int x, int y) {
+  if (!state.bPenDown) return;
+  state.bPenDown = false;
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (state.bDragged) return;
+  int nPos = static_cast<int>(PositionAt(hwnd, state, x, y));
+  state.model.SetSel(nPos, nPos);
+  Changed(hwnd, state, false);
+}
+
 LRESULT GetText(const EditState& state, WPARAM maxCount, LPARAM buffer) {
   LPWSTR out = reinterpret_cast<LPWSTR>(buffer);
   if (out == nullptr || maxCount == 0) return 0;
@@ -237,12 +337,24 @@ LRESULT GetText(const EditState& state, WPARAM maxCount, LPARAM buffer) {
   return static_cast<LRESULT>(nCopied);
 }
 
+int FirstVisibleLine(HWND hwnd, EditState& state) {
+  if (!state.model.IsMultiLine()) return 0;
+  HDC hdc = GetDC(hwnd);
+  HGDIOBJ oldFont = SelectObject(hdc, shellui::ControlFont());
+  PlaceFirstLine(state, LayOut(hdc, hwnd, state));
+  SelectObject(hdc, oldFont);
+  ReleaseDC(hwnd, hdc);
+  return state.nFirstLine;
+}
+
 LRESULT OnEditMessage(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case EM_SETSEL:
       state.model.SetSel(static_cast<int>(wParam), static_cast<int>(lParam));
-      InvalidateRect(hwnd, nullptr, FALSE);
+      Changed(hwnd, state, false);
       return 0;
+    case EM_GETFIRSTVISIBLELINE:
+      return FirstVisibleLine(hwnd, state);
     case EM_GETSEL: {
       DWORD nStart = static_cast<DWORD>(state.model.SelStart());
       DWORD nEnd = static_cast<DWORD>(state.model.SelEnd());
@@ -273,6 +385,7 @@ LRESULT OnMessage(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, LPARAM l
       state.model.SetText(lParam != 0 ? reinterpret_cast<LPCWSTR>(lParam) : L"");
       state.nScrollX = 0;
       state.nFirstLine = 0;
+      state.bFollowCaret = true;
       DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.model.Text().c_str()));
       InvalidateRect(hwnd, nullptr, FALSE);
       return TRUE;
@@ -286,19 +399,23 @@ LRESULT OnMessage(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, LPARAM l
     case WM_KEYDOWN: {
       bool bChanged = false;
       if (wParam == VK_DELETE && state.bReadOnly) return 0;
+      if ((wParam == VK_UP || wParam == VK_DOWN) && state.model.IsMultiLine()) {
+        MoveVertically(hwnd, state, wParam == VK_DOWN, GetKeyState(VK_SHIFT) < 0);
+        return 0;
+      }
       if (!state.model.PressKey(static_cast<UINT>(wParam), GetKeyState(VK_SHIFT) < 0, &bChanged))
         return DefWindowProcW(hwnd, msg, wParam, lParam);
       Changed(hwnd, state, bChanged);
       return 0;
     }
     case WM_LBUTTONDOWN:
-      SetFocus(hwnd);
-      {
-        int nPos =
-            static_cast<int>(PositionAt(hwnd, state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        state.model.SetSel(nPos, nPos);
-      }
-      InvalidateRect(hwnd, nullptr, FALSE);
+      OnPenDown(hwnd, state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      OnPenMove(hwnd, state, GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      OnPenUp(hwnd, state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -124,6 +124,12 @@ size_t CEditModel::VerticalMove(bool bDown) const {
   return nTarget + nColumn < nTargetEnd ? nTarget + nColumn : nTargetEnd;
 }
 
+void CEditModel::MoveTo(size_t nPos, bool bShift) {
+  if (nPos > m_strText.size()) nPos = m_strText.size();
+  if (nPos > 0 && nPos < m_strText.size() && m_strText[nPos] == L'\n') --nPos;
+  MoveCaret(nPos, bShift);
+}
+
 void CEditModel::MoveCaret(size_t nPos, bool bShift) {
   m_nCaret = nPos;
   if (!bShift) m_nAnchor = nPos;

@@ -29,6 +29,9 @@ class CEditModel {
   // Delete, Left, Right, Home, End, Up, Down; with bShift the selection grows.
   // Answers whether the key was one of these.
   bool PressKey(UINT vk, bool bShift, bool* pbChanged);
+  // Puts the caret at nPos (kept off the middle of a line break); with bShift the selection
+  // grows to it.
+  void MoveTo(size_t nPos, bool bShift);
   void SetLimit(size_t nLimit) { m_nLimit = nLimit; }
   size_t Limit() const { return m_nLimit; }
   bool IsMultiLine() const { return m_bMultiLine; }

@@ -84,6 +84,44 @@ TEST_F(EditControlTest, CaretIsDrawnWhereTheTextEnds) {
   EXPECT_EQ(screen.Pixel(rc.left + 3, y), RGB(255, 255, 255)) << "no caret without the focus";
 }
 
+TEST_F(EditControlTest, DraggingScrollsALongTextAndATapPlacesTheCaret) {
+  std::wstring text;
+  for (int i = 0; i < 30; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+  HWND hwnd = MakeEdit(ES_MULTILINE | ES_READONLY, text.c_str());
+  EXPECT_EQ(SendMessageW(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  // Up by five lines of 16 pixels: the text follows the pen.
+  screen.Drag(100, rc.bottom - 5, 100, rc.bottom - 5 - 80, 40);
+  EXPECT_EQ(SendMessageW(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0), 5);
+  DWORD nStart = 0;
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), 0);
+  EXPECT_EQ(nStart, 0u) << "a drag leaves the caret";
+  // Far down: the last lines stand at the bottom, no further.
+  screen.Drag(100, rc.bottom - 5, 100, rc.top - 2000, 40);
+  EXPECT_EQ(SendMessageW(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0), 31 - 3);
+  // A tap on the top line puts the caret at its start.
+  screen.Tap(rc.left + 2, rc.top + 10);
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), 0);
+  EXPECT_EQ(text.substr(nStart, 7), L"line 28");
+}
+
+TEST_F(EditControlTest, UpAndDownFollowTheWrappedLines) {
+  // One paragraph that wraps over several lines of the 200-pixel control.
+  std::wstring text;
+  for (int i = 0; i < 12; ++i) text += L"word" + std::to_wstring(i) + L" ";
+  HWND hwnd = MakeEdit(ES_MULTILINE, text.c_str());
+  DWORD nAfterDown = 0;
+  screen.Key(VK_DOWN);
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&nAfterDown), 0);
+  EXPECT_GT(nAfterDown, 0u);
+  EXPECT_LT(nAfterDown, text.size()) << "the next wrapped line, not the paragraph's end";
+  screen.Key(VK_UP);
+  DWORD nAfterUp = 9;
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&nAfterUp), 0);
+  EXPECT_EQ(nAfterUp, 0u);
+}
+
 TEST_F(EditControlTest, PasswordShowsBulletsButKeepsItsText) {
   HWND hPlain = MakeEdit(0, L"lll");
   HWND hPassword =
