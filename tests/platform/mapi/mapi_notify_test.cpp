@@ -223,3 +223,37 @@ TEST_F(NotifyTest, MoveBetweenStoresIsAnnouncedToBoth) {
   EXPECT_EQ(sync->Unadvise(c2), S_OK);
 }
 }  // namespace
+
+namespace {
+// A sink that cancels its own registration from inside its call.
+class SelfCancellingSink : public RecordingSink {
+ public:
+  IMsgStore* pStore = nullptr;
+  ULONG ulConnection = 0;
+  HRESULT hrUnadvise = E_FAIL;
+  ULONG OnNotify(ULONG count, LPNOTIFICATION notifications) override {
+    if (ulConnection) hrUnadvise = pStore->Unadvise(ulConnection);
+    ulConnection = 0;
+    return RecordingSink::OnNotify(count, notifications);
+  }
+};
+
+TEST_F(NotifyTest, SinkMayCancelItselfWhileItIsCalled) {
+  SelfCancellingSink sink;
+  sink.pStore = m_store;
+  ULONG connection = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, fnevObjectCreated, &sink, &connection), S_OK);
+  sink.ulConnection = connection;
+  AddMessage(m_inbox, L"Ann", L"first");
+  ASSERT_TRUE(sink.WaitFor(1));
+  RecordingSink witness;  // registered later, so it hears of the second message after the first
+  ULONG witnessConnection = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, fnevObjectCreated, &witness, &witnessConnection), S_OK);
+  AddMessage(m_inbox, L"Ann", L"second");
+  ASSERT_TRUE(witness.WaitFor(1));
+  EXPECT_EQ(sink.hrUnadvise, S_OK);
+  EXPECT_EQ(sink.Events().size(), 1u);
+  EXPECT_EQ(sink.RefCount(), 1u);
+  EXPECT_EQ(m_store->Unadvise(witnessConnection), S_OK);
+}
+}  // namespace
