@@ -1,5 +1,7 @@
 // Sessions and the service's entry points.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "platform/mapi/notify_hub.h"
 #include "platform/mapi/objects.h"
@@ -54,18 +56,21 @@ class CSession : public CRefCounted<IMAPISession> {
       filter.assign(bytes, bytes + cbEntryID);
     }
     HRESULT hr = m_db->Hub().Advise(0, filter, ulEventMask, lpAdviseSink, lpulConnection);
-    if (SUCCEEDED(hr)) m_connections.push_back(*lpulConnection);
+    if (SUCCEEDED(hr)) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_connections.push_back(*lpulConnection);
+    }
     return hr;
   }
 
   HRESULT Unadvise(ULONG ulConnection) override {
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-      if (*it == ulConnection) {
-        m_connections.erase(it);
-        return m_db->Hub().Unadvise(0, ulConnection);
-      }
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      auto it = std::find(m_connections.begin(), m_connections.end(), ulConnection);
+      if (it == m_connections.end()) return MAPI_E_NOT_FOUND;
+      m_connections.erase(it);
     }
-    return MAPI_E_NOT_FOUND;
+    return m_db->Hub().Unadvise(0, ulConnection);
   }
 
   HRESULT CreateMsgStore(LPCWSTR lpszDisplayName, LPCWSTR lpszEmailAddress,
@@ -101,11 +106,16 @@ class CSession : public CRefCounted<IMAPISession> {
 
  private:
   void CancelRegistrations() {
-    for (ULONG connection : m_connections) m_db->Hub().Unadvise(0, connection);
-    m_connections.clear();
+    std::vector<ULONG> connections;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      connections.swap(m_connections);
+    }
+    for (ULONG connection : connections) m_db->Hub().Unadvise(0, connection);
   }
 
   StoreDbPtr m_db;
+  std::mutex m_lock;  // guards the connections
   std::vector<ULONG> m_connections;
   std::atomic<bool> m_bLoggedOff{false};
 };
