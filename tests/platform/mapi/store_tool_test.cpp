@@ -133,6 +133,16 @@ TEST_F(StoreToolTest, ExitCodesTellSuccessFailureAndUsage) {
     EXPECT_NE(help.out.find(verb), std::string::npos) << verb;
 }
 
+TEST_F(StoreToolTest, WithoutStoreOptionTheUsersDataFolderIsUsed) {
+  std::string data = m_dir + "/data";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ToolRun run = RunTool({"init"});
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, data + "/morvane/store.db\n");
+  EXPECT_EQ(QueryText(data + "/morvane/store.db", "PRAGMA journal_mode"), "wal");
+}
+
 TEST_F(StoreToolTest, AccountsFoldersAndMessagesAreManagedAndListed) {
   ASSERT_EQ(Tool({"add-account", "Work", "--email", "ann@example.com"}).exitCode, 0);
   EXPECT_EQ(Tool({"add-account", "Work", "--email", "x@example.com"}).exitCode, 1);
