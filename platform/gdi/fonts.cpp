@@ -3,6 +3,7 @@
 #include "platform/gdi/fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr double kMeasureSize = 1000.0;
 struct TextSystem {
   PangoFontMap* fontMap = nullptr;
   PangoContext* context = nullptr;
-  std::map<std::string, double> cellPerEm;  // by family and weight
+  std::map<std::string, FaceMetrics> metrics;  // by family and weight
 
   TextSystem() {
     FcConfigAppFontAddDir(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kWineFontDir));
@@ -55,28 +56,63 @@ std::mutex& FontLock() {
   return lock;
 }
 
-// Cell height (ascent + descent) per pixel of character height, for the face and weight.
-double CellPerEm(const std::string& family, int weight) {
+uint16_t BigEndian16(const char* p) {
+  return uint16_t((uint8_t(p[0]) << 8) | uint8_t(p[1]));
+}
+
+// The face's cell as the phone measures it: the ascent and descent of its OS/2 table's
+// "Windows" metrics, per unit of character height. False when the face has no such table.
+bool WindowsCell(PangoFont* font, double* ascent, double* descent) {
+  hb_font_t* hb = pango_font_get_hb_font(font);
+  if (hb == nullptr) return false;
+  hb_face_t* face = hb_font_get_face(hb);
+  unsigned int upem = hb_face_get_upem(face);
+  hb_blob_t* os2 = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+  unsigned int length = 0;
+  const char* data = hb_blob_get_data(os2, &length);
+  bool ok = data != nullptr && length >= 78 && upem > 0;
+  if (ok) {
+    *ascent = double(BigEndian16(data + 74)) / upem;
+    *descent = double(BigEndian16(data + 76)) / upem;
+    ok = *ascent + *descent > 0;
+  }
+  hb_blob_destroy(os2);
+  return ok;
+}
+
+// Measured once per family and weight at a large size.
+const FaceMetrics& MetricsOf(const std::string& family, int weight) {
   std::string key = family + "/" + std::to_string(weight);
-  auto found = Text().cellPerEm.find(key);
-  if (found != Text().cellPerEm.end()) return found->second;
+  auto found = Text().metrics.find(key);
+  if (found != Text().metrics.end()) return found->second;
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, family.c_str());
   pango_font_description_set_weight(desc, PangoWeight(weight));
   pango_font_description_set_absolute_size(desc, kMeasureSize * PANGO_SCALE);
-  double ratio = 1.2;
+  FaceMetrics m;
   if (PangoFont* font = pango_font_map_load_font(Text().fontMap, Text().context, desc)) {
     PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
-    double cell =
-        double(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
-        PANGO_SCALE;
-    if (cell > 0) ratio = cell / kMeasureSize;
+    double ascent = double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE / kMeasureSize;
+    double descent = double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE / kMeasureSize;
     pango_font_metrics_unref(metrics);
+    if (ascent + descent > 0) {
+      m.layoutPerEm = ascent + descent;
+      m.ascentPerEm = ascent;
+      m.descentPerEm = descent;
+    }
+    double winAscent = 0, winDescent = 0;
+    if (WindowsCell(font, &winAscent, &winDescent)) {
+      m.ascentPerEm = winAscent;
+      m.descentPerEm = winDescent;
+    }
     g_object_unref(font);
   }
   pango_font_description_free(desc);
-  Text().cellPerEm[key] = ratio;
-  return ratio;
+  return Text().metrics[key] = m;
+}
+
+int WeightOf(const LOGFONTW& lf) {
+  return lf.lfWeight == 0 ? FW_NORMAL : std::min<int>(1000, std::max<int>(100, lf.lfWeight));
 }
 
 std::string FamilyOf(const LOGFONTW& lf) {
@@ -111,10 +147,13 @@ PangoFontMap* TextFontMap() {
   return Text().fontMap;
 }
 
+const FaceMetrics& MetricsOf(const LOGFONTW& lf) {
+  return MetricsOf(FamilyOf(lf), WeightOf(lf));
+}
+
 double CharacterHeight(const LOGFONTW& lf) {
   if (lf.lfHeight < 0) return -double(lf.lfHeight);
-  int weight = lf.lfWeight == 0 ? FW_NORMAL : int(lf.lfWeight);
-  if (lf.lfHeight > 0) return lf.lfHeight / CellPerEm(FamilyOf(lf), weight);
+  if (lf.lfHeight > 0) return lf.lfHeight / MetricsOf(lf).CellPerEm();
   return 12.0 * PlatformScreenDpi() / 96.0;
 }
 
@@ -123,14 +162,14 @@ PangoFontDescription* FontDescription(GdiFont* font) {
   int dpi = PlatformScreenDpi();
   if (font->desc != nullptr && (!font->bSystemFont || font->nResolvedDpi == dpi)) return font->desc;
   LOGFONTW lf = LogFontOf(font);
-  int weight = lf.lfWeight == 0 ? FW_NORMAL : std::min<int>(1000, std::max<int>(100, lf.lfWeight));
+  int weight = WeightOf(lf);
   PangoFontDescription* desc = pango_font_description_new();
   std::string family = FamilyOf(lf);
   pango_font_description_set_family(desc, family.c_str());
   pango_font_description_set_weight(desc, PangoWeight(weight));
   pango_font_description_set_style(desc, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   double em = lf.lfHeight < 0   ? -double(lf.lfHeight)
-              : lf.lfHeight > 0 ? lf.lfHeight / CellPerEm(family, weight)
+              : lf.lfHeight > 0 ? lf.lfHeight / MetricsOf(family, weight).CellPerEm()
                                 : 12.0 * dpi / 96.0;
   pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
   if (font->desc != nullptr) pango_font_description_free(font->desc);

@@ -7,6 +7,16 @@
 
 namespace gdi {
 
+// A face's vertical measures per pixel of character height: the cell of the phone (ascent
+// and descent) and the line height the layout engine gives its lines.
+struct FaceMetrics {
+  double ascentPerEm = 1.0;
+  double descentPerEm = 0.2;
+  double layoutPerEm = 1.2;
+  double CellPerEm() const { return ascentPerEm + descentPerEm; }
+};
+const FaceMetrics& MetricsOf(const LOGFONTW& lf);
+
 PangoContext* TextContext();
 PangoFontMap* TextFontMap();
 // Gives back the font maps and fontconfig's data (at exit, so leak checkers see them freed).

@@ -8,6 +8,8 @@
 #include <list>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
@@ -16,7 +18,7 @@ using namespace gdi;
 
 namespace {
 
-constexpr size_t kCacheEntries = 1024;
+constexpr size_t kCacheEntries = 512;
 // Format bits that change the layout (the others only place it).
 constexpr UINT kLayoutFlags = DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX |
                               DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_EXPANDTABS;
@@ -50,6 +52,11 @@ struct TextRun {
   int maskX = 0;     // mask position relative to the layout origin
   int maskY = 0;
   cairo_surface_t* mask = nullptr;  // A8, null when nothing is inked
+  // The inked part of each mask row, [first, last) columns.
+  std::vector<std::pair<int, int>> rowInk;
+  // The mask in the colour it was last drawn in, premultiplied pixels row by row.
+  COLORREF colouredFor = CLR_INVALID;
+  std::vector<uint32_t> coloured;
   ~TextRun() {
     if (mask != nullptr) cairo_surface_destroy(mask);
   }
@@ -96,9 +103,27 @@ std::wstring Prepare(const std::wstring& text, UINT flags) {
   return s;
 }
 
+void FindRowInk(TextRun* run) {
+  int w = cairo_image_surface_get_width(run->mask), h = cairo_image_surface_get_height(run->mask);
+  int stride = cairo_image_surface_get_stride(run->mask);
+  const uint8_t* mask = cairo_image_surface_get_data(run->mask);
+  run->rowInk.resize(size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = mask + size_t(y) * stride;
+    int first = 0, last = w;
+    while (first < w && row[first] == 0) ++first;
+    while (last > first && row[last - 1] == 0) --last;
+    run->rowInk[size_t(y)] = {first, last};
+  }
+}
+
 std::shared_ptr<TextRun> MakeRun(GdiFont* font, const LayoutKey& key) {
   PangoLayout* layout = pango_layout_new(TextContext());
   pango_layout_set_font_description(layout, FontDescription(font));
+  // Lines are as tall as the phone's cell of the face, which may differ from the height
+  // the layout engine would give them.
+  const FaceMetrics& metrics = MetricsOf(LogFontOf(font));
+  pango_layout_set_line_spacing(layout, float(metrics.CellPerEm() / metrics.layoutPerEm));
   std::string utf8 = Utf8FromWide(key.text.data(), key.text.size());
   pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
   UINT flags = key.flags;
@@ -123,8 +148,14 @@ std::shared_ptr<TextRun> MakeRun(GdiFont* font, const LayoutKey& key) {
   pango_layout_get_pixel_extents(layout, &ink, &logical);
   auto run = std::make_shared<TextRun>();
   run->logicalWidth = logical.width;
-  run->logicalHeight = logical.height;
   run->logicalX = logical.x;
+  // Each line is one cell of the phone's font tall, its baseline an ascent below its top.
+  double em = CharacterHeight(LogFontOf(font));
+  int ascent = int(std::lround(metrics.ascentPerEm * em));
+  int cell = ascent + int(std::lround(metrics.descentPerEm * em));
+  int lines = std::max(1, pango_layout_get_line_count(layout));
+  run->logicalHeight = lines * cell;
+  int shift = ascent - PANGO_PIXELS(pango_layout_get_baseline(layout));
   if (ink.width > 0 && ink.height > 0) {
     run->maskX = ink.x - 1;
     run->maskY = ink.y - 1;
@@ -135,6 +166,8 @@ std::shared_ptr<TextRun> MakeRun(GdiFont* font, const LayoutKey& key) {
     pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     cairo_surface_flush(run->mask);
+    run->maskY += shift;
+    FindRowInk(run.get());
   }
   g_object_unref(layout);
   return run;
@@ -176,29 +209,38 @@ const uint32_t* CoverageTable(COLORREF color) {
 }
 
 // Blends the run's mask in colour at the layout origin (device coordinates) within clip.
-void BlendRun(const Target& t, const TextRun& run, int x0, int y0, COLORREF color, RECT clip) {
+// The run's mask turned into premultiplied pixels of the colour (kept for the next draw).
+const uint32_t* ColouredMask(TextRun& run, COLORREF color) {
+  if (run.colouredFor != color) {
+    int w = cairo_image_surface_get_width(run.mask), h = cairo_image_surface_get_height(run.mask);
+    int stride = cairo_image_surface_get_stride(run.mask);
+    const uint8_t* mask = cairo_image_surface_get_data(run.mask);
+    const uint32_t* lut = CoverageTable(color);
+    run.coloured.resize(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        run.coloured[size_t(y) * w + x] = lut[mask[size_t(y) * stride + x]];
+    run.colouredFor = color;
+  }
+  return run.coloured.data();
+}
+
+// Blends the run in colour at the layout origin (device coordinates) within clip, row by
+// row over the inked part of each row.
+void BlendRun(const Target& t, TextRun& run, int x0, int y0, COLORREF color, RECT clip) {
   if (run.mask == nullptr) return;
   int mw = cairo_image_surface_get_width(run.mask), mh = cairo_image_surface_get_height(run.mask);
-  int mstride = cairo_image_surface_get_stride(run.mask);
-  const uint8_t* mask = cairo_image_surface_get_data(run.mask);
   RECT r{x0 + run.maskX, y0 + run.maskY, x0 + run.maskX + mw, y0 + run.maskY + mh};
   if (!Intersect(&r, r, clip) || !ClipToTarget(t, &r)) return;
-  const uint32_t* lut = CoverageTable(color);
+  const uint32_t* coloured = ColouredMask(run, color);
+  int left = x0 + run.maskX, top = y0 + run.maskY;
   for (int y = r.top; y < r.bottom; ++y) {
-    const uint8_t* m = mask + size_t(y - y0 - run.maskY) * mstride - (x0 + run.maskX);
-    uint32_t* out = t.pixels + size_t(y) * t.stride;
-    int x = r.left;
-    // Most of a text's box is empty: eight empty coverage values are stepped over at once;
-    // the others are blended without branches (coverage 0 leaves the pixel as it is).
-    for (; x + 8 <= r.right; x += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, m + x, sizeof(eight));
-      if (eight == 0) continue;
-      uint32_t colour[8];
-      for (int i = 0; i < 8; ++i) colour[i] = lut[m[x + i]];
-      BlendSpan(out + x, colour, 8);
-    }
-    for (; x < r.right; ++x) out[x] = BlendPremultiplied(lut[m[x]], out[x]);
+    const std::pair<int, int>& ink = run.rowInk[size_t(y - top)];
+    int from = std::max<int>(r.left, left + ink.first);
+    int to = std::min<int>(r.right, left + ink.second);
+    if (from >= to) continue;
+    BlendSpan(t.pixels + size_t(y) * t.stride + from,
+              coloured + size_t(y - top) * mw + (from - left), size_t(to - from));
   }
   EndWrite(t, r);
 }
@@ -324,20 +366,19 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics) {
   if (!IsDc(hdc) || metrics == nullptr) return FALSE;
   GdiFont* font = CurrentFont(hdc);
   PangoFontDescription* desc = FontDescription(font);
+  LOGFONTW lf = LogFontOf(font);
+  const FaceMetrics& face = MetricsOf(lf);
+  double em = CharacterHeight(lf);
   PangoFontMetrics* m = pango_context_get_metrics(TextContext(), desc, nullptr);
   if (m == nullptr) return FALSE;
-  int ascent = (pango_font_metrics_get_ascent(m) + PANGO_SCALE - 1) / PANGO_SCALE;
-  int descent = (pango_font_metrics_get_descent(m) + PANGO_SCALE - 1) / PANGO_SCALE;
   *metrics = TEXTMETRICW{};
-  metrics->tmAscent = ascent;
-  metrics->tmDescent = descent;
-  metrics->tmHeight = ascent + descent;
-  int em = int(std::lround(CharacterHeight(LogFontOf(font))));
-  metrics->tmInternalLeading = std::max(0, metrics->tmHeight - em);
+  metrics->tmAscent = LONG(std::lround(face.ascentPerEm * em));
+  metrics->tmDescent = LONG(std::lround(face.descentPerEm * em));
+  metrics->tmHeight = metrics->tmAscent + metrics->tmDescent;
+  metrics->tmInternalLeading = std::max<LONG>(0, metrics->tmHeight - LONG(std::lround(em)));
   metrics->tmAveCharWidth = pango_font_metrics_get_approximate_char_width(m) / PANGO_SCALE;
   metrics->tmMaxCharWidth = metrics->tmAveCharWidth * 2;
-  LONG weight = LogFontOf(font).lfWeight;
-  metrics->tmWeight = weight == 0 ? FW_NORMAL : weight;
+  metrics->tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
   pango_font_metrics_unref(m);
   return TRUE;
 }

@@ -277,3 +277,35 @@ TEST(FontFallbackTest, AnUnknownFaceStillDrawsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Tahoma-compatible face measures its cell by its "Windows" ascent and descent
+// (2049 and 423 of 2048 units), as the phone does.
+TEST(TahomaMetricsTest, CellsAndLinesAreThePhonesOnes) {
+  TestCanvas canvas(4, 4);
+  struct Case {
+    LONG height;
+    LONG tmHeight, tmAscent, tmDescent;
+  };
+  for (const Case& c :
+       {Case{-16, 19, 16, 3}, Case{-10, 12, 10, 2}, Case{18, 18, 15, 3}, Case{21, 21, 17, 4}}) {
+    HFONT font = MakeFont(c.height, FW_NORMAL);
+    SelectObject(canvas.dc(), font);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &tm));
+    EXPECT_EQ(c.tmHeight, tm.tmHeight) << c.height;
+    EXPECT_EQ(c.tmAscent, tm.tmAscent) << c.height;
+    EXPECT_EQ(c.tmDescent, tm.tmDescent) << c.height;
+    RECT line{0, 0, 300, 100};
+    EXPECT_EQ(c.tmHeight, DrawTextW(canvas.dc(), L"Hg", -1, &line, DT_CALCRECT | DT_SINGLELINE));
+    RECT lines{0, 0, 40, 500};
+    int h = DrawTextW(canvas.dc(), L"one two three four", -1, &lines, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(0, h % c.tmHeight) << c.height;
+    EXPECT_GE(h, 3 * c.tmHeight) << c.height;
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+}
+
+}  // namespace
