@@ -1,0 +1,144 @@
+// Accounts, folders and the listing of messages.
+#include <cstdio>
+
+#include "platform/mapi/text.h"
+#include "tools/morvane-store/tool_commands.h"
+
+int CTool::Accounts() {
+  std::vector<StoreInfo> stores = ListStores(*m_db);
+  if (m_bJson) {
+    std::printf("[");
+    for (size_t i = 0; i < stores.size(); ++i)
+      std::printf("%s{\"name\": %s, \"email\": %s, \"default\": %s}", i ? ", " : "",
+                  JsonText(stores[i].strName).c_str(), JsonText(stores[i].strEmail).c_str(),
+                  stores[i].bDefault ? "true" : "false");
+    std::printf("]\n");
+  } else {
+    for (const StoreInfo& store : stores) std::printf("%s\n", store.strName.c_str());
+  }
+  return kExitOk;
+}
+
+int CTool::AddAccount(const std::string& name, const std::string& email) {
+  if (name.empty()) return Usage("the account name is empty");
+  StoreInfo existing;
+  if (FindStoreByName(*m_db, name, &existing)) return Fail("account exists: " + name);
+  std::string address = email.find('<') == std::string::npos ? name + " <" + email + ">" : email;
+  int64_t id = 0;
+  if (FAILED(CreateStore(*m_db, name, address, &id))) return Fail("cannot add the account");
+  return kExitOk;
+}
+
+int CTool::DeleteAccount(const std::string& name) {
+  StoreInfo store;
+  if (!FindAccount(name, &store)) return kExitFailure;
+  if (store.bPlatform) return Fail("the platform's account cannot be deleted: " + name);
+  if (FAILED(DeleteStore(*m_db, store.nId))) return Fail("cannot delete the account");
+  return kExitOk;
+}
+
+int CTool::Folders(const std::string& account) {
+  StoreInfo store;
+  if (!FindAccount(account, &store)) return kExitFailure;
+  int64_t root = FolderOfRole(*m_db, store.nId, kRoleSubtree);
+  if (m_bJson) std::printf("[");
+  bool first = true;
+  PrintFolders(root, 0, &first);
+  if (m_bJson) std::printf("]\n");
+  return kExitOk;
+}
+
+void CTool::PrintFolders(int64_t parent, int depth, bool* first) {
+  for (const FolderInfo& folder : ChildFolders(*m_db, parent)) {
+    if (folder.nRole == kRoleSearchRoot) continue;  // hidden from users
+    if (m_bJson) {
+      std::printf("%s{\"name\": %s, \"depth\": %d, \"messages\": %lld, \"unread\": %lld}",
+                  *first ? "" : ", ", JsonText(folder.strName).c_str(), depth,
+                  static_cast<long long>(CountMessages(*m_db, folder.nId, false)),
+                  static_cast<long long>(CountMessages(*m_db, folder.nId, true)));
+    } else {
+      std::printf("%s%s\n", std::string(static_cast<size_t>(depth) * 2, ' ').c_str(),
+                  folder.strName.c_str());
+    }
+    *first = false;
+    PrintFolders(folder.nId, depth + 1, first);
+  }
+}
+
+int CTool::AddFolder(const std::string& account, const std::string& name,
+                     const std::string& parent) {
+  StoreInfo store;
+  if (!FindAccount(account, &store)) return kExitFailure;
+  int64_t parentId = FolderOfRole(*m_db, store.nId, kRoleSubtree);
+  if (!parent.empty() && !(parentId = FindFolder(store, parent)))
+    return Fail("no such folder: " + parent);
+  int64_t id = 0;
+  HRESULT hr = CreateFolder(*m_db, parentId, name, false, &id);
+  if (hr == MAPI_E_COLLISION) return Fail("folder exists: " + name);
+  if (FAILED(hr)) return Fail("cannot add the folder");
+  return kExitOk;
+}
+
+int CTool::List(const std::string& account, const std::string& folderName) {
+  StoreInfo store;
+  if (!FindAccount(account, &store)) return kExitFailure;
+  int64_t folder = FindFolder(store, folderName);
+  if (!folder) return Fail("no such folder: " + folderName);
+  std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+  CStatement stmt = m_db->Prepare(
+      "SELECT coalesce(sender_name, ''), coalesce(subject, ''), coalesce(delivery_time,"
+      " mod_time), flags, coalesce(class, '') FROM messages WHERE folder_id = ?"
+      " ORDER BY coalesce(delivery_time, mod_time) DESC, id");
+  stmt.Bind(1, folder);
+  if (m_bJson) std::printf("[");
+  bool first = true;
+  while (stmt.Step() == SQLITE_ROW) {
+    bool read = (stmt.Int(3) & MSGFLAG_READ) != 0;
+    std::string time = LocalTimeText(stmt.Int(2));
+    if (m_bJson)
+      std::printf("%s{\"from\": %s, \"subject\": %s, \"time\": %s, \"read\": %s, \"class\": %s}",
+                  first ? "" : ", ", JsonText(stmt.Text(0)).c_str(), JsonText(stmt.Text(1)).c_str(),
+                  JsonText(time).c_str(), read ? "true" : "false", JsonText(stmt.Text(4)).c_str());
+    else
+      std::printf("%s\t%s\t%s\t%s\n", stmt.Text(0).c_str(), stmt.Text(1).c_str(), time.c_str(),
+                  read ? "read" : "unread");
+    first = false;
+  }
+  if (m_bJson) std::printf("]\n");
+  return kExitOk;
+}
+
+bool CTool::FindAccount(const std::string& name, StoreInfo* store) {
+  if (FindStoreByName(*m_db, name, store)) return true;
+  Fail("no such account: " + name);
+  return false;
+}
+
+// A folder by name anywhere in the store, or by path from the top ("Inbox/Work").
+
+int64_t CTool::FindFolder(const StoreInfo& store, const std::string& path) {
+  int64_t current = FolderOfRole(*m_db, store.nId, kRoleSubtree);
+  size_t start = 0;
+  bool isPath = path.find('/') != std::string::npos;
+  if (!isPath) return FindByName(current, path);
+  while (current && start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    int64_t next = 0;
+    for (const FolderInfo& child : ChildFolders(*m_db, current))
+      if (child.strName == part) next = child.nId;
+    current = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return current;
+}
+
+int64_t CTool::FindByName(int64_t parent, const std::string& name) {
+  for (const FolderInfo& child : ChildFolders(*m_db, parent))
+    if (child.strName == name) return child.nId;
+  for (const FolderInfo& child : ChildFolders(*m_db, parent))
+    if (int64_t found = FindByName(child.nId, name)) return found;
+  return 0;
+}

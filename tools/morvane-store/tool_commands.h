@@ -1,0 +1,56 @@
+// The commands of morvane-store on one open store.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/mapi/props.h"
+#include "platform/mapi/store_db.h"
+#include "platform/mapi/store_ops.h"
+#include "tools/morvane-store/store_tool.h"
+#include "tools/morvane-store/tool_common.h"
+
+class CTool {
+ public:
+  CTool(std::shared_ptr<CStoreDb> db, bool json) : m_db(std::move(db)), m_bJson(json) {}
+  int Run(const Command& c);
+
+ private:
+  // store_tool.cpp
+  int Init();
+  int Demo();
+  // tool_accounts.cpp: accounts, folders, listings
+  int Accounts();
+  int AddAccount(const std::string& name, const std::string& email);
+  int DeleteAccount(const std::string& name);
+  int Folders(const std::string& account);
+  void PrintFolders(int64_t parent, int depth, bool* first);
+  int AddFolder(const std::string& account, const std::string& name, const std::string& parent);
+  int List(const std::string& account, const std::string& folderName);
+  bool FindAccount(const std::string& name, StoreInfo* store);
+  int64_t FindFolder(const StoreInfo& store, const std::string& path);
+  int64_t FindByName(int64_t parent, const std::string& name);
+  // tool_delivery.cpp: delivering, queueing, marking
+  int DeliverSms(const std::string& from, const std::string& text, bool toSim);
+  HRESULT WriteToSim(const std::string& from, const std::string& text, DWORD* slot);
+  std::vector<PropVal> MailProps(const std::string& from, const std::string& subject,
+                                 const std::string& body, int64_t when);
+  int DeliverMail(const std::string& account, const std::string& from, const std::string& subject,
+                  const std::string& body);
+  int Queue(const std::string& account, const std::string& from, const std::string& subject,
+            const std::string& body);
+  int ListQueue();
+  int Mark(const std::string& account, const std::string& folderName, bool read, bool all,
+           const std::string& subject);
+  int BulkDeliver(const std::string& account, const std::string& folderName, long long count,
+                  long long batch);
+  // tool_sim.cpp
+  int Sim(const Command& c);
+  HRESULT FillSim();
+  HRESULT ClearSim();
+  int PrintSim();
+
+  std::shared_ptr<CStoreDb> m_db;
+  bool m_bJson;
+};

@@ -1,0 +1,96 @@
+#include "tools/morvane-store/tool_common.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "tools/morvane-store/store_tool.h"
+
+namespace {
+const std::set<std::string> kValueFlags = {"--store", "--email", "--parent",
+                                           "--from",  "--text",  "--subject",
+                                           "--body",  "--batch", "--capacity"};
+const std::set<std::string> kSwitches = {"--json",   "--help",    "--sim",  "--fill",   "--clear",
+                                         "--absent", "--present", "--read", "--unread", "--all"};
+}  // namespace
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "morvane-store: %s\nTry 'morvane-store --help'.\n", message.c_str());
+  return kExitUsage;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "morvane-store: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+bool ParseCount(const std::string& text, long long minimum, long long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long long n = std::strtoll(text.c_str(), &end, 10);
+  if (*end || n < minimum) return false;
+  *value = n;
+  return true;
+}
+
+std::string LocalTimeText(int64_t filetime) {
+  time_t seconds = static_cast<time_t>((filetime - 116444736000000000LL) / 10000000);
+  struct tm local;
+  localtime_r(&seconds, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
+  return buf;
+}
+
+// Sender name and address of "Name <addr>"; a bare address names itself.
+void SplitSender(const std::string& from, std::string* name, std::string* address) {
+  size_t open = from.find('<');
+  size_t close = from.rfind('>');
+  if (open == std::string::npos || close == std::string::npos || close < open) {
+    *name = from;
+    *address = from;
+    return;
+  }
+  *name = from.substr(0, open);
+  while (!name->empty() && name->back() == ' ') name->pop_back();
+  *address = from.substr(open + 1, close - open - 1);
+  if (name->empty()) *name = *address;
+}
+
+bool ParseCommand(const std::vector<std::string>& args, Command* c, std::string* error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (kValueFlags.count(a)) {
+      if (i + 1 >= args.size()) {
+        *error = a + " needs a value";
+        return false;
+      }
+      c->values[a] = args[++i];
+    } else if (kSwitches.count(a)) {
+      c->switches.insert(a);
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      *error = "unknown option " + a;
+      return false;
+    } else {
+      c->words.push_back(a);
+    }
+  }
+  return true;
+}
