@@ -1,0 +1,287 @@
+// Folders: creating, moving, copying, renaming, deleting and emptying them.
+#include "platform/mapi/store_ops.h"
+#include "platform/mapi/store_ops_common.h"
+
+using namespace storeops;
+
+namespace {
+int64_t ChildByName(CStoreDb& db, int64_t parentId, const std::string& name) {
+  CStatement stmt = db.Prepare("SELECT id FROM folders WHERE parent_id = ? AND name = ?");
+  stmt.Bind(1, parentId).Bind(2, name);
+  return stmt.Step() == SQLITE_ROW ? stmt.Int(0) : 0;
+}
+
+// True when folderId is ancestorId or lies below it.
+bool IsWithin(CStoreDb& db, int64_t folderId, int64_t ancestorId) {
+  FolderInfo info;
+  for (int64_t id = folderId; id && LoadFolder(db, id, &info); id = info.nParentId)
+    if (id == ancestorId) return true;
+  return false;
+}
+
+void CollectSubtree(CStoreDb& db, int64_t folderId, std::vector<int64_t>* ids) {
+  ids->push_back(folderId);
+  for (const FolderInfo& child : ChildFolders(db, folderId)) CollectSubtree(db, child.nId, ids);
+}
+
+HRESULT DeleteFolderRows(CStoreDb& db, int64_t folderId) {
+  CStatement props = db.Prepare(
+      "DELETE FROM message_props WHERE message_id IN (SELECT id FROM messages WHERE folder_id = "
+      "?)");
+  props.Bind(1, folderId);
+  if (props.Step() != SQLITE_DONE) return MAPI_E_DISK_ERROR;
+  CStatement messages = db.Prepare("DELETE FROM messages WHERE folder_id = ?");
+  messages.Bind(1, folderId);
+  if (messages.Step() != SQLITE_DONE) return MAPI_E_DISK_ERROR;
+  CStatement folder = db.Prepare("DELETE FROM folders WHERE id = ?");
+  folder.Bind(1, folderId);
+  return folder.Step() == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT CopyFolderTree(CStoreDb& db, int64_t folderId, int64_t destId, int64_t destStoreId,
+                       const std::string& name, bool subfolders, int64_t* newId) {
+  FolderInfo source;
+  if (!LoadFolder(db, folderId, &source)) return MAPI_E_NOT_FOUND;
+  HRESULT hr = InsertFolderRow(db, destStoreId, destId, name, FOLDER_GENERIC, kRoleUser, newId);
+  if (FAILED(hr)) return hr;
+  CStatement ids = db.Prepare("SELECT id FROM messages WHERE folder_id = ? ORDER BY id");
+  ids.Bind(1, folderId);
+  std::vector<int64_t> messages;
+  while (ids.Step() == SQLITE_ROW) messages.push_back(ids.Int(0));
+  for (int64_t messageId : messages) {
+    int64_t copyId = 0;
+    if (FAILED(hr = CopyMessageRow(db, messageId, destStoreId, *newId, &copyId))) return hr;
+  }
+  if (!subfolders) return S_OK;
+  for (const FolderInfo& child : ChildFolders(db, folderId)) {
+    if (child.nId == *newId) continue;
+    int64_t childCopy = 0;
+    hr = CopyFolderTree(db, child.nId, *newId, destStoreId, child.strName, true, &childCopy);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+// ---- Folders ---------------------------------------------------------------------------
+bool LoadFolder(CStoreDb& db, int64_t folderId, FolderInfo* info) {
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  CStatement stmt = db.Prepare(
+      "SELECT id, store_id, coalesce(parent_id, 0), name, folder_type, role FROM folders"
+      " WHERE id = ?");
+  stmt.Bind(1, folderId);
+  if (stmt.Step() != SQLITE_ROW) return false;
+  info->nId = stmt.Int(0);
+  info->nStoreId = stmt.Int(1);
+  info->nParentId = stmt.Int(2);
+  info->strName = stmt.Text(3);
+  info->ulFolderType = static_cast<ULONG>(stmt.Int(4));
+  info->nRole = static_cast<int>(stmt.Int(5));
+  return true;
+}
+
+std::vector<FolderInfo> ChildFolders(CStoreDb& db, int64_t parentId) {
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  std::vector<FolderInfo> children;
+  CStatement stmt = db.Prepare(
+      "SELECT id, store_id, name, folder_type, role FROM folders WHERE parent_id = ? ORDER BY id");
+  stmt.Bind(1, parentId);
+  while (stmt.Step() == SQLITE_ROW) {
+    FolderInfo info;
+    info.nId = stmt.Int(0);
+    info.nStoreId = stmt.Int(1);
+    info.nParentId = parentId;
+    info.strName = stmt.Text(2);
+    info.ulFolderType = static_cast<ULONG>(stmt.Int(3));
+    info.nRole = static_cast<int>(stmt.Int(4));
+    children.push_back(info);
+  }
+  return children;
+}
+
+HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
+                     int64_t* folderId) {
+  if (name.empty()) return MAPI_E_INVALID_PARAMETER;
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  FolderInfo parent;
+  if (!LoadFolder(db, parentId, &parent)) return MAPI_E_NOT_FOUND;
+  if (int64_t existing = ChildByName(db, parentId, name)) {
+    if (!openIfExists) return MAPI_E_COLLISION;
+    *folderId = existing;
+    return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  }
+  HRESULT hr =
+      InsertFolderRow(db, parent.nStoreId, parentId, name, FOLDER_GENERIC, kRoleUser, folderId);
+  if (FAILED(hr)) return hr;
+  if (!LogChange(db, fnevObjectCreated, MAPI_FOLDER, parent.nStoreId, FolderEid(*folderId),
+                 FolderEid(parentId)))
+    return MAPI_E_DISK_ERROR;
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t destId,
+                   const std::string& newName, ULONG flags) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  FolderInfo folder, dest;
+  if (!LoadFolder(db, folderId, &folder) || folder.nParentId != parentId ||
+      !LoadFolder(db, destId, &dest))
+    return MAPI_E_NOT_FOUND;
+  bool move = (flags & FOLDER_MOVE) != 0;
+  if (move && folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
+  if (IsWithin(db, destId, folderId)) return MAPI_E_FOLDER_CYCLE;
+  std::string name = newName.empty() ? folder.strName : newName;
+  if (ChildByName(db, destId, name)) return MAPI_E_COLLISION;
+  if (move) {
+    CStatement stmt = db.Prepare("UPDATE folders SET parent_id = ?, name = ? WHERE id = ?");
+    stmt.Bind(1, destId).Bind(2, name).Bind(3, folderId);
+    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+    if (dest.nStoreId != folder.nStoreId) {
+      std::vector<int64_t> subtree;
+      CollectSubtree(db, folderId, &subtree);
+      for (int64_t id : subtree) {
+        CStatement f = db.Prepare("UPDATE folders SET store_id = ? WHERE id = ?");
+        f.Bind(1, dest.nStoreId).Bind(2, id);
+        CStatement m = db.Prepare("UPDATE messages SET store_id = ? WHERE folder_id = ?");
+        m.Bind(1, dest.nStoreId).Bind(2, id);
+        if (!StepDone(f) || !StepDone(m)) return MAPI_E_DISK_ERROR;
+      }
+    }
+    if (!LogChange(db, fnevObjectMoved, MAPI_FOLDER, dest.nStoreId, FolderEid(folderId),
+                   FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
+      return MAPI_E_DISK_ERROR;
+    if (folder.nStoreId != dest.nStoreId &&
+        !LogChange(db, fnevObjectMoved, MAPI_FOLDER, folder.nStoreId, FolderEid(folderId),
+                   FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
+      return MAPI_E_DISK_ERROR;
+  } else {
+    int64_t copyId = 0;
+    HRESULT hr = CopyFolderTree(db, folderId, destId, dest.nStoreId, name,
+                                (flags & COPY_SUBFOLDERS) != 0, &copyId);
+    if (FAILED(hr)) return hr;
+    if (!LogChange(db, fnevObjectCopied, MAPI_FOLDER, dest.nStoreId, FolderEid(copyId),
+                   FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
+      return MAPI_E_DISK_ERROR;
+  }
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT DeleteFolder(CStoreDb& db, int64_t parentId, int64_t folderId, ULONG flags) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  FolderInfo folder;
+  if (!LoadFolder(db, folderId, &folder) || folder.nParentId != parentId) return MAPI_E_NOT_FOUND;
+  if (folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
+  std::vector<int64_t> subtree;
+  CollectSubtree(db, folderId, &subtree);
+  if (subtree.size() > 1 && !(flags & DEL_FOLDERS)) return MAPI_E_HAS_FOLDERS;
+  if (!(flags & DEL_MESSAGES)) {
+    for (int64_t id : subtree)
+      if (CountMessages(db, id, false) > 0) return MAPI_E_HAS_MESSAGES;
+  }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    FolderInfo info;
+    LoadFolder(db, *it, &info);
+    if (FAILED(DeleteFolderRows(db, *it))) return MAPI_E_DISK_ERROR;
+    if (!LogChange(db, fnevObjectDeleted, MAPI_FOLDER, folder.nStoreId, FolderEid(*it),
+                   FolderEid(info.nParentId)))
+      return MAPI_E_DISK_ERROR;
+  }
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT EmptyFolder(CStoreDb& db, int64_t folderId) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  FolderInfo folder;
+  if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
+  CStatement ids = db.Prepare("SELECT id FROM messages WHERE folder_id = ? ORDER BY id");
+  ids.Bind(1, folderId);
+  std::vector<int64_t> messages;
+  while (ids.Step() == SQLITE_ROW) messages.push_back(ids.Int(0));
+  if (!messages.empty() && FAILED(DeleteMessages(db, folderId, messages))) return MAPI_E_DISK_ERROR;
+  for (const FolderInfo& child : ChildFolders(db, folderId)) {
+    if (child.nRole != kRoleUser) continue;
+    HRESULT hr = DeleteFolder(db, folderId, child.nId, DEL_FOLDERS | DEL_MESSAGES);
+    if (FAILED(hr)) return hr;
+  }
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT SetFolderProps(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
+                       std::vector<ULONG>* failedTags) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  FolderInfo folder;
+  if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
+  bool changed = false;
+  for (const PropVal& prop : props) {
+    bool isName = PROP_ID(prop.ulTag) == PROP_ID(PR_DISPLAY_NAME_W) &&
+                  (PROP_TYPE(prop.ulTag) == PT_UNICODE || PROP_TYPE(prop.ulTag) == PT_STRING8);
+    if (!isName) {
+      failedTags->push_back(prop.ulTag);
+      continue;
+    }
+    if (prop.strText == folder.strName) continue;
+    if (folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
+    if (prop.strText.empty()) return MAPI_E_INVALID_PARAMETER;
+    if (ChildByName(db, folder.nParentId, prop.strText)) return MAPI_E_COLLISION;
+    CStatement stmt = db.Prepare("UPDATE folders SET name = ? WHERE id = ?");
+    stmt.Bind(1, prop.strText).Bind(2, folderId);
+    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+    folder.strName = prop.strText;
+    changed = true;
+  }
+  if (changed && !LogChange(db, fnevObjectModified, MAPI_FOLDER, folder.nStoreId,
+                            FolderEid(folderId), FolderEid(folder.nParentId)))
+    return MAPI_E_DISK_ERROR;
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+int64_t CountMessages(CStoreDb& db, int64_t folderId, bool unreadOnly) {
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  CStatement stmt = db.Prepare(unreadOnly ? "SELECT count(*) FROM messages WHERE folder_id = ?"
+                                            " AND (flags & 1) = 0"
+                                          : "SELECT count(*) FROM messages WHERE folder_id = ?");
+  stmt.Bind(1, folderId);
+  return stmt.Step() == SQLITE_ROW ? stmt.Int(0) : 0;
+}
+
+PropVal FolderProp(CStoreDb& db, const FolderInfo& folder, ULONG tag) {
+  PropVal stored;
+  switch (CHANGE_PROP_TYPE(tag, PT_UNSPECIFIED)) {
+    case CHANGE_PROP_TYPE(PR_DISPLAY_NAME_W, PT_UNSPECIFIED):
+      stored = PropVal::Text(PR_DISPLAY_NAME_W, folder.strName);
+      break;
+    case CHANGE_PROP_TYPE(PR_ENTRYID, PT_UNSPECIFIED):
+      stored = PropVal::Binary(PR_ENTRYID, FolderEid(folder.nId));
+      break;
+    case CHANGE_PROP_TYPE(PR_PARENT_ENTRYID, PT_UNSPECIFIED):
+      if (!folder.nParentId) return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+      stored = PropVal::Binary(PR_PARENT_ENTRYID, FolderEid(folder.nParentId));
+      break;
+    case CHANGE_PROP_TYPE(PR_STORE_ENTRYID, PT_UNSPECIFIED):
+      stored = PropVal::Binary(PR_STORE_ENTRYID, StoreEid(folder.nStoreId));
+      break;
+    case CHANGE_PROP_TYPE(PR_OBJECT_TYPE, PT_UNSPECIFIED):
+      stored = PropVal::Long(PR_OBJECT_TYPE, MAPI_FOLDER);
+      break;
+    case CHANGE_PROP_TYPE(PR_FOLDER_TYPE, PT_UNSPECIFIED):
+      stored = PropVal::Long(PR_FOLDER_TYPE, folder.ulFolderType);
+      break;
+    case CHANGE_PROP_TYPE(PR_CONTENT_COUNT, PT_UNSPECIFIED):
+      stored = PropVal::Long(PR_CONTENT_COUNT, CountMessages(db, folder.nId, false));
+      break;
+    case CHANGE_PROP_TYPE(PR_CONTENT_UNREAD, PT_UNSPECIFIED):
+      stored = PropVal::Long(PR_CONTENT_UNREAD, CountMessages(db, folder.nId, true));
+      break;
+    case CHANGE_PROP_TYPE(PR_SUBFOLDERS, PT_UNSPECIFIED):
+      stored = PropVal::Long(PR_SUBFOLDERS, ChildFolders(db, folder.nId).empty() ? 0 : 1);
+      break;
+    default:
+      return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+  }
+  return ConvertForRequest(stored, tag);
+}

@@ -1,0 +1,286 @@
+// Messages: their columns and properties, creating, changing, moving, copying and deleting them.
+#include "platform/mapi/store_ops.h"
+#include "platform/mapi/store_ops_common.h"
+#include "platform/mapi/text.h"
+
+using namespace storeops;
+
+namespace {
+struct MessageColumn {
+  ULONG ulTag;
+  const char* pszColumn;
+};
+const MessageColumn kMessageColumns[] = {
+    {PR_MESSAGE_FLAGS, "flags"},
+    {PR_MSG_STATUS, "status"},
+    {PR_SENDER_NAME_W, "sender_name"},
+    {PR_SENDER_EMAIL_ADDRESS_W, "sender_addr"},
+    {PR_SUBJECT_W, "subject"},
+    {PR_MESSAGE_CLASS_W, "class"},
+    {PR_MESSAGE_DELIVERY_TIME, "delivery_time"},
+    {PR_LAST_MODIFICATION_TIME, "mod_time"},
+    {PR_CREATION_TIME, "creation_time"},
+    {PR_MESSAGE_SIZE, "size"},
+    {PR_SIM_INDEX, "sim_index"},
+    {PR_BODY_W, "body"},
+    {PR_DISPLAY_TO_W, "display_to"},
+};
+
+bool SameIdAcceptedType(ULONG natural, ULONG tag) {
+  if (PROP_ID(natural) != PROP_ID(tag)) return false;
+  ULONG want = PROP_TYPE(tag);
+  if (want == PROP_TYPE(natural) || want == PT_UNSPECIFIED) return true;
+  return PROP_TYPE(natural) == PT_UNICODE && want == PT_STRING8;
+}
+
+const MessageColumn* FindMessageColumn(ULONG tag) {
+  for (const auto& column : kMessageColumns)
+    if (SameIdAcceptedType(column.ulTag, tag)) return &column;
+  return nullptr;
+}
+
+bool IsComputedMessageTag(ULONG tag) {
+  ULONG id = PROP_ID(tag);
+  return id == PROP_ID(PR_ENTRYID) || id == PROP_ID(PR_PARENT_ENTRYID) ||
+         id == PROP_ID(PR_STORE_ENTRYID) || id == PROP_ID(PR_OBJECT_TYPE);
+}
+}  // namespace
+
+// ---- Messages --------------------------------------------------------------------------
+const char* MessageColumnSql(ULONG tag, bool* bindsTag) {
+  *bindsTag = false;
+  if (IsComputedMessageTag(tag)) return nullptr;
+  if (const MessageColumn* column = FindMessageColumn(tag)) return column->pszColumn;
+  *bindsTag = true;
+  return "(SELECT value FROM message_props WHERE message_id = m.id AND tag = ?)";
+}
+
+PropVal ComputedMessageProp(ULONG tag, int64_t messageId, int64_t storeId, int64_t folderId) {
+  PropVal stored;
+  switch (PROP_ID(tag)) {
+    case PROP_ID(PR_ENTRYID):
+      stored = PropVal::Binary(PR_ENTRYID, MessageEid(messageId));
+      break;
+    case PROP_ID(PR_PARENT_ENTRYID):
+      stored = PropVal::Binary(PR_PARENT_ENTRYID, FolderEid(folderId));
+      break;
+    case PROP_ID(PR_STORE_ENTRYID):
+      stored = PropVal::Binary(PR_STORE_ENTRYID, StoreEid(storeId));
+      break;
+    case PROP_ID(PR_OBJECT_TYPE):
+      stored = PropVal::Long(PR_OBJECT_TYPE, MAPI_MESSAGE);
+      break;
+    default:
+      return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+  }
+  return ConvertForRequest(stored, tag);
+}
+
+bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t* folderId,
+                      std::vector<PropVal>* props) {
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  CStatement stmt = db.Prepare(
+      "SELECT store_id, folder_id, flags, status, sender_name, sender_addr, subject, class,"
+      " delivery_time, mod_time, creation_time, size, sim_index, body, display_to"
+      " FROM messages WHERE id = ?");
+  stmt.Bind(1, messageId);
+  if (stmt.Step() != SQLITE_ROW) return false;
+  *storeId = stmt.Int(0);
+  *folderId = stmt.Int(1);
+  props->clear();
+  int col = 2;
+  for (const auto& column : kMessageColumns) {
+    PropVal prop = PropFromColumn(stmt.Raw(), col++, column.ulTag);
+    if (!prop.IsError()) props->push_back(std::move(prop));
+  }
+  CStatement extra = db.Prepare("SELECT tag, value FROM message_props WHERE message_id = ?");
+  extra.Bind(1, messageId);
+  while (extra.Step() == SQLITE_ROW) {
+    PropVal prop = PropFromColumn(extra.Raw(), 1, static_cast<ULONG>(extra.Int(0)));
+    if (!prop.IsError()) props->push_back(std::move(prop));
+  }
+  return true;
+}
+
+namespace {
+HRESULT WriteMessageProp(CStoreDb& db, int64_t messageId, const PropVal& prop, bool* written) {
+  *written = false;
+  if (IsComputedMessageTag(prop.ulTag) || prop.IsError() || PROP_TYPE(prop.ulTag) == PT_UNSPECIFIED)
+    return S_OK;
+  if (const MessageColumn* column = FindMessageColumn(prop.ulTag)) {
+    if (PROP_TYPE(column->ulTag) != PROP_TYPE(prop.ulTag) &&
+        !(PROP_TYPE(column->ulTag) == PT_UNICODE && PROP_TYPE(prop.ulTag) == PT_STRING8))
+      return S_OK;
+    std::string sql = std::string("UPDATE messages SET ") + column->pszColumn + " = ? WHERE id = ?";
+    CStatement stmt = db.Prepare(sql.c_str());
+    BindPropValue(stmt, 1, prop);
+    stmt.Bind(2, messageId);
+    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+  } else {
+    CStatement stmt =
+        db.Prepare("INSERT OR REPLACE INTO message_props(message_id, tag, value) VALUES(?, ?, ?)");
+    stmt.Bind(1, messageId).Bind(2, static_cast<int64_t>(prop.ulTag));
+    BindPropValue(stmt, 3, prop);
+    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+  }
+  *written = true;
+  return S_OK;
+}
+
+HRESULT WriteMessageProps(CStoreDb& db, int64_t messageId, const std::vector<PropVal>& props,
+                          std::vector<ULONG>* failedTags) {
+  bool timeGiven = false;
+  for (const PropVal& prop : props) {
+    bool written = false;
+    HRESULT hr = WriteMessageProp(db, messageId, prop, &written);
+    if (FAILED(hr)) return hr;
+    if (!written && failedTags) failedTags->push_back(prop.ulTag);
+    if (PROP_ID(prop.ulTag) == PROP_ID(PR_LAST_MODIFICATION_TIME)) timeGiven = true;
+  }
+  if (!timeGiven) {
+    CStatement stmt = db.Prepare("UPDATE messages SET mod_time = ? WHERE id = ?");
+    stmt.Bind(1, FileTimeNow()).Bind(2, messageId);
+    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+  }
+  return S_OK;
+}
+}  // namespace
+
+HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
+                      int64_t* messageId) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  FolderInfo folder;
+  if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
+  int64_t now = FileTimeNow();
+  CStatement stmt = db.Prepare(
+      "INSERT INTO messages(store_id, folder_id, mod_time, creation_time) VALUES(?, ?, ?, ?)");
+  stmt.Bind(1, folder.nStoreId).Bind(2, folderId).Bind(3, now).Bind(4, now);
+  if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+  *messageId = db.LastInsertId();
+  HRESULT hr = WriteMessageProps(db, *messageId, props, nullptr);
+  if (FAILED(hr)) return hr;
+  if (!LogChange(db, fnevObjectCreated, MAPI_MESSAGE, folder.nStoreId, MessageEid(*messageId),
+                 FolderEid(folderId)))
+    return MAPI_E_DISK_ERROR;
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT UpdateMessage(CStoreDb& db, int64_t messageId, const std::vector<PropVal>& props,
+                      std::vector<ULONG>* failedTags) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  int64_t storeId = 0, folderId = 0;
+  {
+    CStatement stmt = db.Prepare("SELECT store_id, folder_id FROM messages WHERE id = ?");
+    stmt.Bind(1, messageId);
+    if (stmt.Step() != SQLITE_ROW) return MAPI_E_OBJECT_DELETED;
+    storeId = stmt.Int(0);
+    folderId = stmt.Int(1);
+  }
+  HRESULT hr = WriteMessageProps(db, messageId, props, failedTags);
+  if (FAILED(hr)) return hr;
+  if (!LogChange(db, fnevObjectModified, MAPI_MESSAGE, storeId, MessageEid(messageId),
+                 FolderEid(folderId)))
+    return MAPI_E_DISK_ERROR;
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT DeleteMessageProps(CStoreDb& db, int64_t messageId, const std::vector<ULONG>& tags) {
+  std::vector<PropVal> nulls;
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  int64_t storeId = 0, folderId = 0;
+  {
+    CStatement stmt = db.Prepare("SELECT store_id, folder_id FROM messages WHERE id = ?");
+    stmt.Bind(1, messageId);
+    if (stmt.Step() != SQLITE_ROW) return MAPI_E_OBJECT_DELETED;
+    storeId = stmt.Int(0);
+    folderId = stmt.Int(1);
+  }
+  for (ULONG tag : tags) {
+    const MessageColumn* column = FindMessageColumn(tag);
+    if (column && column->ulTag != PR_MESSAGE_FLAGS && column->ulTag != PR_LAST_MODIFICATION_TIME &&
+        column->ulTag != PR_CREATION_TIME) {
+      std::string sql =
+          std::string("UPDATE messages SET ") + column->pszColumn + " = NULL WHERE id = ?";
+      CStatement stmt = db.Prepare(sql.c_str());
+      stmt.Bind(1, messageId);
+      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+    } else if (!column) {
+      CStatement stmt = db.Prepare("DELETE FROM message_props WHERE message_id = ? AND tag = ?");
+      stmt.Bind(1, messageId).Bind(2, static_cast<int64_t>(tag));
+      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+    }
+  }
+  if (!LogChange(db, fnevObjectModified, MAPI_MESSAGE, storeId, MessageEid(messageId),
+                 FolderEid(folderId)))
+    return MAPI_E_DISK_ERROR;
+  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+}
+
+HRESULT CopyMessages(CStoreDb& db, int64_t srcFolderId, const std::vector<int64_t>& ids,
+                     int64_t destFolderId, bool move) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  FolderInfo src, dest;
+  if (!LoadFolder(db, srcFolderId, &src) || !LoadFolder(db, destFolderId, &dest))
+    return MAPI_E_NOT_FOUND;
+  bool skipped = false;
+  for (int64_t id : ids) {
+    CStatement owner = db.Prepare("SELECT folder_id FROM messages WHERE id = ?");
+    owner.Bind(1, id);
+    if (owner.Step() != SQLITE_ROW || owner.Int(0) != srcFolderId) {
+      skipped = true;
+      continue;
+    }
+    if (move) {
+      if (srcFolderId == destFolderId) continue;
+      CStatement stmt = db.Prepare("UPDATE messages SET folder_id = ?, store_id = ? WHERE id = ?");
+      stmt.Bind(1, destFolderId).Bind(2, dest.nStoreId).Bind(3, id);
+      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+      if (!LogChange(db, fnevObjectMoved, MAPI_MESSAGE, dest.nStoreId, MessageEid(id),
+                     FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
+        return MAPI_E_DISK_ERROR;
+      // A move between stores is announced to the sinks of both.
+      if (src.nStoreId != dest.nStoreId &&
+          !LogChange(db, fnevObjectMoved, MAPI_MESSAGE, src.nStoreId, MessageEid(id),
+                     FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
+        return MAPI_E_DISK_ERROR;
+    } else {
+      int64_t copyId = 0;
+      if (FAILED(CopyMessageRow(db, id, dest.nStoreId, destFolderId, &copyId)))
+        return MAPI_E_DISK_ERROR;
+      if (!LogChange(db, fnevObjectCopied, MAPI_MESSAGE, dest.nStoreId, MessageEid(copyId),
+                     FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
+        return MAPI_E_DISK_ERROR;
+    }
+  }
+  if (!txn.Commit()) return MAPI_E_DISK_ERROR;
+  return skipped ? MAPI_W_PARTIAL_COMPLETION : S_OK;
+}
+
+HRESULT DeleteMessages(CStoreDb& db, int64_t folderId, const std::vector<int64_t>& ids) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return MAPI_E_BUSY;
+  bool skipped = false;
+  for (int64_t id : ids) {
+    CStatement owner = db.Prepare("SELECT folder_id, store_id FROM messages WHERE id = ?");
+    owner.Bind(1, id);
+    if (owner.Step() != SQLITE_ROW || owner.Int(0) != folderId) {
+      skipped = true;
+      continue;
+    }
+    int64_t storeId = owner.Int(1);
+    CStatement props = db.Prepare("DELETE FROM message_props WHERE message_id = ?");
+    props.Bind(1, id);
+    CStatement row = db.Prepare("DELETE FROM messages WHERE id = ?");
+    row.Bind(1, id);
+    if (!StepDone(props) || !StepDone(row)) return MAPI_E_DISK_ERROR;
+    if (!LogChange(db, fnevObjectDeleted, MAPI_MESSAGE, storeId, MessageEid(id),
+                   FolderEid(folderId)))
+      return MAPI_E_DISK_ERROR;
+  }
+  if (!txn.Commit()) return MAPI_E_DISK_ERROR;
+  return skipped ? MAPI_W_PARTIAL_COMPLETION : S_OK;
+}
