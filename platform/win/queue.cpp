@@ -23,12 +23,20 @@ std::mutex gQueuesMutex;
 std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> gQueues;
 std::atomic<DWORD> gInputThread{0};
 
+void AnswerUnhandled(ThreadQueue& q);
+void Complete(const std::shared_ptr<SentMessage>& sent);
+
+// A thread that ends answers 0 to what was sent to it and not yet handled, so its senders
+// do not wait for ever.
 struct QueueHolder {
   std::shared_ptr<ThreadQueue> queue;
   ~QueueHolder() {
     if (!queue) return;
-    std::lock_guard<std::mutex> lock(gQueuesMutex);
-    gQueues.erase(queue->threadId);
+    {
+      std::lock_guard<std::mutex> lock(gQueuesMutex);
+      gQueues.erase(queue->threadId);
+    }
+    AnswerUnhandled(*queue);
   }
 };
 thread_local QueueHolder tQueue;
@@ -82,15 +90,31 @@ void RunSent(ThreadQueue& q) {
       continue;
     }
     sent->result = CallHandle(sent->hwnd, sent->msg, sent->wParam, sent->lParam);
-    auto sender = QueueOf(sent->sender);
-    if (sender) {
-      std::lock_guard<std::mutex> lock(sender->mutex);
-      sent->done = true;
-      sender->cv.notify_all();
-    } else {
-      sent->done = true;
-    }
-    WakeThread(sent->sender);
+    Complete(sent);
+  }
+}
+
+void Complete(const std::shared_ptr<SentMessage>& sent) {
+  auto sender = QueueOf(sent->sender);
+  if (sender) {
+    std::lock_guard<std::mutex> lock(sender->mutex);
+    sent->done = true;
+    sender->cv.notify_all();
+  } else {
+    sent->done = true;
+  }
+  WakeThread(sent->sender);
+}
+
+void AnswerUnhandled(ThreadQueue& q) {
+  std::deque<std::shared_ptr<SentMessage>> left;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    left.swap(q.sent);
+  }
+  for (auto& sent : left) {
+    sent->result = 0;
+    Complete(sent);
   }
 }
 
@@ -203,6 +227,12 @@ LRESULT SendToOtherThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LP
   // While waiting, answer what is sent to this thread, so two threads sending to each
   // other do not lock up.
   while (!sent->done) {
+    if (!QueueOf(threadId)) {  // the thread ended before it could answer
+      std::lock_guard<std::mutex> lock(target->mutex);
+      target->sent.erase(std::remove(target->sent.begin(), target->sent.end(), sent),
+                         target->sent.end());
+      if (!sent->done) return 0;
+    }
     RunSent(self);
     std::unique_lock<std::mutex> lock(self.mutex);
     self.cv.wait_for(lock, std::chrono::milliseconds(50),

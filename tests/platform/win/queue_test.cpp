@@ -191,3 +191,26 @@ TEST_F(QueueTest, ThreadCallbackRunsOnTheQueueThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QueueEnd, SendingToAThreadThatEndsAnswersZero) {
+  HeadlessScreen screen;
+  Recorder rec;
+  std::atomic<HWND> window{nullptr};
+  std::atomic<bool> release{false};
+  std::thread owner([&] {
+    window = rec.Create(0);
+    while (!release) std::this_thread::yield();  // never handles its messages
+  });
+  while (!window) std::this_thread::yield();
+  std::atomic<LRESULT> answer{-1};
+  std::thread sender([&] { answer = SendMessageW(window, WM_USER, 0, 0); });
+  release = true;
+  owner.join();
+  sender.join();
+  EXPECT_EQ(answer.load(), 0);
+  DestroyWindow(window);
+}
+
+}  // namespace
