@@ -257,3 +257,34 @@ TEST_F(NotifyTest, SinkMayCancelItselfWhileItIsCalled) {
   EXPECT_EQ(m_store->Unadvise(witnessConnection), S_OK);
 }
 }  // namespace
+
+namespace {
+// The doorbell beside the database is truncated when it grows and may even be removed; the
+// watcher keeps hearing it.
+TEST_F(NotifyTest, DoorbellKeepsRingingAfterTruncationAndRemoval) {
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, fnevObjectCreated, &sink, &connection), S_OK);
+  std::string bell = m_path + ".bell";
+  {
+    FILE* f = fopen(bell.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::string filler(5000, 'x');
+    fwrite(filler.data(), 1, filler.size(), f);
+    fclose(f);
+  }
+  AddMessage(m_inbox, L"Ann", L"after a long ring");
+  ASSERT_TRUE(sink.WaitFor(1));
+  FILE* f = fopen(bell.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  fseek(f, 0, SEEK_END);
+  EXPECT_LT(ftell(f), 4096);  // truncated by the ring
+  fclose(f);
+  ASSERT_EQ(unlink(bell.c_str()), 0);
+  AddMessage(m_inbox, L"Ann", L"after the bell was removed");
+  ASSERT_TRUE(sink.WaitFor(2));
+  AddMessage(m_inbox, L"Ann", L"and once more");
+  ASSERT_TRUE(sink.WaitFor(3));
+  EXPECT_EQ(m_store->Unadvise(connection), S_OK);
+}
+}  // namespace
