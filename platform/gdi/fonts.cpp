@@ -22,6 +22,11 @@ namespace {
 
 constexpr const char* kWineFontDir = "/usr/share/wine/fonts";
 constexpr double kMeasureSize = 1000.0;
+constexpr const char* kEmboldenWineBold =
+    "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
+    "<match target=\"font\"><test name=\"file\"><string>/usr/share/wine/fonts/tahomabd.ttf"
+    "</string></test><edit name=\"embolden\" mode=\"assign\"><bool>true</bool></edit></match>"
+    "</fontconfig>";
 
 struct TextSystem {
   PangoFontMap* fontMap = nullptr;
@@ -29,7 +34,12 @@ struct TextSystem {
   std::map<std::string, FaceMetrics> metrics;  // by family and weight
 
   TextSystem() {
-    FcConfigAppFontAddDir(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kWineFontDir));
+    FcConfig* config = FcConfigGetCurrent();
+    FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDir));
+    // The bold Tahoma-compatible face has bold widths but strokes as thin as the regular
+    // face's: its glyphs are emboldened so that bold text looks bold.
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kEmboldenWineBold),
+                                   FcFalse);
     fontMap = pango_cairo_font_map_new();
     context = pango_font_map_create_context(fontMap);
     cairo_font_options_t* options = cairo_font_options_create();

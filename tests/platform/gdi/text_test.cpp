@@ -309,3 +309,27 @@ TEST(TahomaMetricsTest, CellsAndLinesAreThePhonesOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ink of a text: the sum of its coverage (black on white).
+long InkOf(LONG weight) {
+  TestCanvas canvas(300, 30);
+  canvas.Fill(0xFFFFFFFFu);
+  HFONT font = MakeFont(-15, weight);
+  SelectObject(canvas.dc(), font);
+  RECT r{0, 0, 300, 30};
+  DrawTextW(canvas.dc(), L"Sent Items Deleted", -1, &r, DT_SINGLELINE);
+  long ink = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 300; ++x) ink += 255 - long(canvas.At(x, y) & 0xFF);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+  return ink;
+}
+
+TEST(TahomaBoldTest, BoldTextCarriesClearlyMoreInk) {
+  EXPECT_GT(InkOf(FW_BOLD) * 10, InkOf(FW_NORMAL) * 13);
+}
+
+}  // namespace
