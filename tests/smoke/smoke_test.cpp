@@ -56,14 +56,15 @@ class Smoke : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(Smoke, DemoOnSdlShowsTheTappedSquare) {
+TEST_F(Smoke, DemoOnSdlShowsTheTappedSquareAndRotates) {
   std::string shot = dir + "/demo.png";
+  std::string rotated = dir + "/rotated.png";
   // The window is zoomed twice: screen pixel (60, 150) is window pixel (120, 300).
   std::string feed =
       "w=$(timeout 20 xdotool search --sync --name Morvane | head -1); "
       "xdotool mousemove --window $w 120 300 click 1; sleep 0.5; "
       "echo \"shot " +
-      shot + "\"; echo quit";
+      shot + "\"; echo rotate; echo \"wait 200\"; echo \"shot " + rotated + "\"; echo quit";
   std::string script = "export XDG_RUNTIME_DIR=" + dir + "; (" + feed + ") | " +
                        Bin("morvane-demo") + " --zoom 2 --script -";
   std::string out;
@@ -76,6 +77,9 @@ TEST_F(Smoke, DemoOnSdlShowsTheTappedSquare) {
   EXPECT_EQ(w, 240);
   EXPECT_EQ(h, 400);
   EXPECT_EQ(PixelOf(shot, 200, 150, &w, &h), 0xFFFFFF);
+  EXPECT_NE(PixelOf(rotated, 10, 100, &w, &h), -1) << out;  // rotated to landscape
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 240);
 }
 
 TEST_F(Smoke, InboxStartsOnSdlAndEndsWithItsScript) {

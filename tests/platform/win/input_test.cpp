@@ -114,6 +114,17 @@ TEST_F(InputTest, TaskbarButtonSendsIdOkToItsOwner) {
   EXPECT_EQ(PlatformGetTaskbarDoneButton(nullptr), TASKBAR_BUTTON_NONE);
 }
 
+TEST_F(InputTest, DragMovesOncePerMillisecondOnTheVirtualClock) {
+  HWND frame = rec.Create();
+  uint64_t start = screen.Now();
+  screen.Drag(100, 300, 100, 100, 50);
+  EXPECT_EQ(screen.Now() - start, 50u);
+  auto moves = rec.Of(WM_MOUSEMOVE, frame);
+  ASSERT_EQ(moves.size(), 50u);
+  EXPECT_EQ(GET_Y_LPARAM(moves[24].lParam), 300 - 26 - 100);  // halfway, client coordinates
+  EXPECT_EQ(GET_Y_LPARAM(rec.Of(WM_LBUTTONUP, frame)[0].lParam), 100 - 26);
+}
+
 TEST_F(InputTest, TopmostWindowsStayAboveOthers) {
   RECT r{0, 26, 240, 374};
   HWND topmost = rec.Create(WS_VISIBLE | WS_POPUP, nullptr, r, WS_EX_TOPMOST);
