@@ -1,5 +1,6 @@
 // Activation of top-level windows and the keyboard focus.
 #include "platform/win/remote.h"
+#include "platform/win/screen.h"
 #include "platform/win/window_internal.h"
 
 extern BOOL RemoteSetForegroundWindow(HWND hwnd) __attribute__((weak));
@@ -23,6 +24,7 @@ void ActivateWindow(Window* w, int how) {
   if (!w || w->destroyed) return;
   w = TopLevelOf(w);
   if (gActive == w->hwnd) return;
+  if (w->hwnd == PlatformGetSoftKeyBarWindow()) return;  // it serves the active window
   HWND hwnd = w->hwnd;
   HWND old = Find(gActive) ? gActive : nullptr;
   gActive = hwnd;

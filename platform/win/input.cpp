@@ -51,7 +51,9 @@ bool PenMessage(const InputEvent& e, MSG* msg) {
   if (e.kind == InputEvent::PenDown && !gCapture) {
     Window* top = TopLevelOf(w);
     if (top->style & WS_DISABLED) return false;  // a modal window owns the input
-    if (GetActiveWindow() != top->hwnd) ActivateWindow(top, WA_CLICKACTIVE);
+    // The soft-key bar serves the active window; tapping it must not take the activation.
+    if (GetActiveWindow() != top->hwnd && top->hwnd != gSoftKeyBar)
+      ActivateWindow(top, WA_CLICKACTIVE);
     if (!(w = Find(target))) return false;
   }
   UINT message = e.kind == InputEvent::PenDown ? WM_LBUTTONDOWN

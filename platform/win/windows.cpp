@@ -308,12 +308,10 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND o : owned) DestroyWindow(o);
   if (!(w = Find(hwnd)) || w->destroyed) return FALSE;
   if (w->style & WS_VISIBLE) MarkScreenDirty();
-  bool wasVisible = (w->style & WS_VISIBLE) != 0;
   w->style &= ~DWORD(WS_VISIBLE);
   ForgetWindowInInput(w);
   ForgetWindowInFocus(w);
   if (!(w = Find(hwnd))) return TRUE;
-  (void)wasVisible;
   SendDestroy(w);
   if ((w = Find(hwnd))) Release(w);
   return TRUE;

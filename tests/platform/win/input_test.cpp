@@ -86,9 +86,9 @@ TEST_F(InputTest, SoftKeysAndTapsInTheBarReachTheSoftKeyBarWindow) {
   HWND frame = rec.Create();
   RECT bar = PlatformSoftKeyBarRect();
   EXPECT_EQ(bar.top, 374);
-  HWND softBar = rec.Create(WS_VISIBLE | WS_POPUP, nullptr, bar, WS_EX_TOPMOST);
-  SetActiveWindow(frame);
+  HWND softBar = rec.Create(WS_POPUP, nullptr, bar, WS_EX_TOPMOST);
   PlatformSetSoftKeyBarWindow(softBar);
+  ShowWindow(softBar, SW_SHOW);  // never takes the activation
   screen.Key(VK_TSOFT1);
   screen.Key(VK_TSOFT2);
   screen.Key(VK_DOWN);
@@ -98,6 +98,7 @@ TEST_F(InputTest, SoftKeysAndTapsInTheBarReachTheSoftKeyBarWindow) {
   ASSERT_EQ(rec.Of(WM_LBUTTONDOWN, softBar).size(), 1u);
   EXPECT_EQ(GET_X_LPARAM(rec.Of(WM_LBUTTONDOWN, softBar)[0].lParam), 200);
   EXPECT_EQ(GET_Y_LPARAM(rec.Of(WM_LBUTTONDOWN, softBar)[0].lParam), 16);
+  EXPECT_EQ(GetActiveWindow(), frame);
 }
 
 TEST_F(InputTest, TaskbarButtonSendsIdOkToItsOwner) {
