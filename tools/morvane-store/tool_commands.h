@@ -45,6 +45,8 @@ class CTool {
            const std::string& subject);
   int BulkDeliver(const std::string& account, const std::string& folderName, long long count,
                   long long batch);
+  // tool_import.cpp
+  int Import(const std::string& account, const std::string& file, const std::string& folderName);
   // tool_sim.cpp
   int Sim(const Command& c);
   HRESULT FillSim();

@@ -129,7 +129,7 @@ TEST_F(StoreToolTest, ExitCodesTellSuccessFailureAndUsage) {
   ToolRun help = Tool({"--help"});
   for (const char* verb :
        {"init", "demo", "accounts", "add-account", "delete-account", "folders", "add-folder",
-        "list", "deliver-sms", "deliver-mail", "queue", "mark", "sim", "bulk-deliver"})
+        "list", "deliver-sms", "deliver-mail", "queue", "mark", "sim", "bulk-deliver", "import"})
     EXPECT_NE(help.out.find(verb), std::string::npos) << verb;
 }
 
@@ -168,6 +168,35 @@ TEST_F(StoreToolTest, AccountsFoldersAndMessagesAreManagedAndListed) {
   EXPECT_EQ(Tool({"queue"}).out, "Work\tEve\tLater\n");
   ASSERT_EQ(Tool({"delete-account", "Work"}).exitCode, 0);
   EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\n");
+}
+
+TEST_F(StoreToolTest, MailIsImportedFromMboxAndSingleMessageFiles) {
+  ASSERT_EQ(Tool({"add-account", "Work", "--email", "me@example.com"}).exitCode, 0);
+  std::string mbox = m_dir + "/box.mbox", eml = m_dir + "/one.eml";
+  {
+    std::ofstream out(mbox);
+    out << "From bob@example.com Tue Oct 21 12:05:09 2008\n"
+           "From: Bob Stone <bob@example.com>\nSubject: First\n  folded\n"
+           "Date: Tue, 21 Oct 2008 14:05:09 +0200\n\nHello there.\n\n"
+           "From alice@example.com Wed Oct 22 09:00:00 2008\n"
+           "From: Alice <alice@example.com>\nSubject: Second\n\nBody two.\n";
+    std::ofstream one(eml);
+    one << "Subject: Lonely\r\nFrom: Carol <carol@example.com>\r\n\r\nJust one.\r\n";
+  }
+  EXPECT_EQ(Tool({"import", "Work", mbox}).out, "imported 2\n");
+  EXPECT_EQ(Tool({"import", "Work", eml, "Drafts"}).out, "imported 1\n");
+  EXPECT_EQ(Tool({"import", "Work", m_dir + "/missing.eml"}).exitCode, 1);
+  EXPECT_EQ(QueryText(m_path, "SELECT subject FROM messages WHERE sender_addr = 'bob@example.com'"),
+            "First folded");
+  // 2008-10-21 12:05:09 UTC as a FILETIME.
+  EXPECT_EQ(QueryInt(m_path, "SELECT delivery_time FROM messages WHERE sender_name = 'Bob Stone'"),
+            (1224590709LL * 10000000) + 116444736000000000LL);
+  EXPECT_EQ(QueryText(m_path, "SELECT body FROM messages WHERE sender_name = 'Alice'"),
+            "Body two.\n");
+  EXPECT_EQ(QueryInt(m_path,
+                     "SELECT count(*) FROM messages m JOIN folders f ON f.id = m.folder_id"
+                     " WHERE f.name = 'Drafts' AND m.subject = 'Lonely'"),
+            1);
 }
 
 TEST_F(StoreToolTest, SimCommandsFillClearAndRemoveTheCard) {
