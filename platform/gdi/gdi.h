@@ -214,16 +214,16 @@ int GetBkMode(HDC hdc);
 #define DT_LEFT 0x00000000
 #define DT_CENTER 0x00000001
 #define DT_RIGHT 0x00000002
-#define DT_VCENTER 0x00000004
-#define DT_BOTTOM 0x00000008
+#define DT_VCENTER 0x00000004  // with DT_SINGLELINE only, as on the phone
+#define DT_BOTTOM 0x00000008   // with DT_SINGLELINE only
 #define DT_WORDBREAK 0x00000010
 #define DT_SINGLELINE 0x00000020
 #define DT_EXPANDTABS 0x00000040
 #define DT_NOCLIP 0x00000100
 #define DT_CALCRECT 0x00000400
-#define DT_NOPREFIX 0x00000800
+#define DT_NOPREFIX 0x00000800  // without it "&x" draws "x" and "&&" draws "&"
 #define DT_END_ELLIPSIS 0x00008000
-#define DT_WORD_ELLIPSIS 0x00040000
+#define DT_WORD_ELLIPSIS 0x00040000  // like DT_END_ELLIPSIS, line by line
 
 // count -1: a terminated text. Answers the height of the text drawn (0 on failure); with
 // DT_CALCRECT draws nothing and sets rect's right and bottom to the text's extent.
