@@ -407,6 +407,7 @@ struct IMAPISession : IUnknown {
   // created event and then a modified event. lpszEmailAddress may be null.
   virtual HRESULT CreateMsgStore(LPCWSTR lpszDisplayName, LPCWSTR lpszEmailAddress,
                                  IMsgStore** lppMDB) = 0;
+  // MAPI_E_NO_ACCESS for the platform's own stores ("SMS", "ActiveSync").
   virtual HRESULT DeleteMsgStore(ULONG cbEntryID, LPENTRYID lpEntryID) = 0;
   virtual HRESULT Logoff(ULONG_PTR ulUIParam, ULONG ulFlags, ULONG ulReserved) = 0;
 };

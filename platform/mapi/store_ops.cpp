@@ -63,6 +63,8 @@ HRESULT DeleteStore(CStoreDb& db, int64_t storeId) {
   if (!txn.IsOpen()) return MAPI_E_BUSY;
   StoreInfo info;
   if (!LoadStore(db, storeId, &info)) return MAPI_E_NOT_FOUND;
+  // The platform's own stores carry its text messages and its sync; they stay.
+  if (info.bPlatform) return MAPI_E_NO_ACCESS;
   const char* const steps[] = {
       "DELETE FROM message_props WHERE message_id IN (SELECT id FROM messages WHERE store_id = ?)",
       "DELETE FROM messages WHERE store_id = ?",

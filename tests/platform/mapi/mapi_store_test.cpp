@@ -151,6 +151,9 @@ TEST_F(StoreTest, EmailStoresFollowThePlatformStoresWithTheirAddress) {
   Ref<IMAPIFolder> inbox(Inbox(L"Work"));
   ASSERT_TRUE(inbox.p);
 
+  Ref<IMsgStore> sms(OpenStoreNamed(m_session, L"SMS"));
+  Bytes smsId = ReadBin(sms, PR_ENTRYID);
+  EXPECT_EQ(m_session->DeleteMsgStore(smsId.cb(), smsId.id()), MAPI_E_NO_ACCESS);
   Bytes id = ReadBin(store, PR_ENTRYID);
   ASSERT_EQ(m_session->DeleteMsgStore(id.cb(), id.id()), S_OK);
   Ref<IMsgStore> gone;
