@@ -1,5 +1,6 @@
 // Composes the visible windows in z-order (children over their parents, clipped to them),
 // the soft-key bar area and the taskbar into the screen frame, and presents it.
+#include <atomic>
 #include <ctime>
 
 #include "platform/backend/clock.h"
@@ -11,7 +12,8 @@ namespace win {
 namespace {
 
 cairo_surface_t* gScreen = nullptr;
-bool gDirty = true;
+// Windows of any thread mark the screen; only the UI thread composes it.
+std::atomic<bool> gDirty{true};
 uint64_t gLastMinute = UINT64_MAX;
 
 void EnsureScreen() {
