@@ -1,12 +1,13 @@
-// UTF-8 at the database boundary, wide text inside.
+// UTF-8 at the database boundary, wide text inside: the platform's conversions plus the
+// forms the store's property code reads with.
 #pragma once
 
 #include <string>
 
+#include "platform/sys/text.h"
+
 std::string WideToUtf8(const wchar_t* text);
-std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const char* text, size_t length);
-std::wstring Utf8ToWide(const std::string& text);
 // Characters the UTF-8 text decodes to, and the decoding into a buffer of that many
 // characters plus the terminator.
 size_t Utf8Length(const std::string& text);
