@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/png_decode.h"
 #include "platform/win/resource.h"
 
 using namespace gdi;
@@ -17,38 +18,12 @@ struct HICON__ {
 
 namespace {
 
-struct PngReader {
-  const unsigned char* data;
-  size_t size;
-  size_t offset;
-};
-
-cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
-  auto* reader = static_cast<PngReader*>(closure);
-  if (reader->size - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, reader->data + reader->offset, length);
-  reader->offset += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // The resource's pixels as an ARGB32 surface (a new reference), or null.
 cairo_surface_t* Decode(const BitmapResource* res) {
   if (res->png == nullptr || res->pngSize == 0) return nullptr;
-  PngReader reader{res->png, res->pngSize, 0};
-  cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
-  if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(decoded);
-    return nullptr;
-  }
-  int w = cairo_image_surface_get_width(decoded), h = cairo_image_surface_get_height(decoded);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, decoded, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(decoded);
-  cairo_surface_flush(surface);
+  cairo_surface_t* surface = DecodePngBuffer(res->png, res->pngSize);
+  if (surface == nullptr) return nullptr;
+  int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   if (res->bitsPerPixel == 24) {
     auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
     int stride = cairo_image_surface_get_stride(surface) / 4;

@@ -13,6 +13,7 @@
 
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/sys/text.h"
 
 using namespace gdi;
 
@@ -393,28 +394,7 @@ void FlushTextCache() {
 }
 
 std::string Utf8FromWide(const wchar_t* text, size_t count) {
-  std::string out;
-  out.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t c = uint32_t(text[i]);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return WideToUtf8(std::wstring(text, count));
 }
 
 }  // namespace gdi

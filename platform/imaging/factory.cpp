@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/png_decode.h"
 #include "platform/imaging/image.h"
+#include "platform/sys/text.h"
 
 const CLSID CLSID_ImagingFactory = {
     0x327ABDA8, 0x072B, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
@@ -18,44 +20,11 @@ const IID IID_IImage = {
 namespace {
 
 constexpr size_t kMaxFileBytes = 64u << 20;
-const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-struct Reader {
-  const unsigned char* data;
-  size_t size;
-  size_t offset;
-};
-
-cairo_status_t Read(void* closure, unsigned char* out, unsigned int length) {
-  auto* reader = static_cast<Reader*>(closure);
-  if (reader->size - reader->offset < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, reader->data + reader->offset, length);
-  reader->offset += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// UTF-32 to UTF-8 with '\' turned into '/'.
+// The platform's UTF-8 with '\\' turned into '/'.
 std::string PathFromWide(LPCWSTR path) {
-  std::string out;
-  for (; *path != 0; ++path) {
-    uint32_t c = uint32_t(*path);
+  std::string out = WideToUtf8(std::wstring(path));
+  for (char& c : out)
     if (c == '\\') c = '/';
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
   return out;
 }
 
@@ -131,32 +100,6 @@ HRESULT CreateForCom(REFIID iid, void** object) {
 const bool g_registered = (PlatformRegisterComClass(CLSID_ImagingFactory, CreateForCom), true);
 
 }  // namespace
-
-cairo_surface_t* DecodePngBuffer(const unsigned char* data, size_t size) {
-  if (data == nullptr || size < sizeof(kPngSignature) ||
-      std::memcmp(data, kPngSignature, sizeof(kPngSignature)) != 0)
-    return nullptr;
-  Reader reader{data, size, 0};
-  cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(Read, &reader);
-  if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(decoded);
-    return nullptr;
-  }
-  if (cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_ARGB32) return decoded;
-  int w = cairo_image_surface_get_width(decoded), h = cairo_image_surface_get_height(decoded);
-  cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(argb);
-  cairo_set_source_surface(cr, decoded, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(decoded);
-  cairo_surface_flush(argb);
-  if (cairo_surface_status(argb) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(argb);
-    return nullptr;
-  }
-  return argb;
-}
 
 HRESULT CreateImagingFactory(IImagingFactory** factory) {
   if (factory == nullptr) return E_POINTER;

@@ -31,5 +31,3 @@ class CImage : public IImage {
   RECT m_scaledSrc{0, 0, 0, 0};
 };
 
-// Decodes PNG bytes into an ARGB32 surface; null when they are not a whole PNG image.
-cairo_surface_t* DecodePngBuffer(const unsigned char* data, size_t size);
