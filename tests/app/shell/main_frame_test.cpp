@@ -10,6 +10,9 @@
 
 #include "app/resources/resources.h"
 #include "app/shell/inbox_main.h"
+#include "app/shell/single_instance.h"
+#include "platform/sys/sync.h"
+#include "platform/win/resource.h"
 #include "platform/win/softkey.h"
 #include "platform/win/testing.h"
 
@@ -167,6 +170,41 @@ TEST(InboxMainTest, CtrlQEndsTheProgramWithExitCodeOneAndCtrlNDoesNothing) {
   EXPECT_EQ(RunInbox(TestInstance(), L"", SW_SHOW, &PressKeysOnceCreated, &probe), 1);
   EXPECT_TRUE(probe.frameSeen);
   EXPECT_EQ(FindWindowW(L"Morvane", nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string NewRuntimeDir() {
+  char dir[] = "/tmp/morvane-check-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return std::string();
+  return dir;
+}
+
+TEST(InstanceCheckTest, FailureCodesOfTheCheck) {
+  ASSERT_EQ(setenv("XDG_RUNTIME_DIR", NewRuntimeDir().c_str(), 1), 0);
+  // An instance without string 128 cannot name its mutex.
+  HINSTANCE hEmpty = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x500000));
+  InstanceCheckResult noName = CheckPreviousInstance(hEmpty, L"");
+  EXPECT_EQ(noName.outcome, InstanceCheck::Failed);
+  EXPECT_EQ(noName.hrError, E_FAIL);
+
+  // The name taken by an object of another kind. (An instance of its own, so that the
+  // name is free whatever ran before in this process.)
+  HINSTANCE hOther = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x600000));
+  RegisterResource(hOther, ResourceType::String, 128, L"MorvaneCheck");
+  HANDLE hEvent = CreateEventW(nullptr, FALSE, FALSE, L"MorvaneCheck");
+  ASSERT_NE(hEvent, nullptr);
+  InstanceCheckResult clash = CheckPreviousInstance(hOther, L"");
+  EXPECT_EQ(clash.outcome, InstanceCheck::Failed);
+  EXPECT_EQ(clash.hrError, E_INVALIDARG);
+  CloseHandle(hEvent);
+
+  InstanceCheckResult first = CheckPreviousInstance(hOther, L"");
+  EXPECT_EQ(first.outcome, InstanceCheck::FirstInstance);
+  EXPECT_EQ(first.strInstanceName, L"MorvaneCheck");
+  CloseHandle(first.hMutex);
 }
 
 }  // namespace
