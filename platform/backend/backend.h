@@ -8,13 +8,17 @@
 #include <memory>
 
 struct InputEvent {
-  enum Kind { PenDown, PenMove, PenUp, KeyDown, KeyUp, Rotate, Close, Call };
+  // Char: a typed character (the desktop's text input) for the focus window.
+  enum Kind { PenDown, PenMove, PenUp, KeyDown, KeyUp, Rotate, Close, Call, Char };
   Kind kind = PenMove;
   int x = 0;  // pen position in screen pixels
   int y = 0;
-  int key = 0;  // virtual key
+  int key = 0;  // virtual key; for Char, the character's code point
   // Run on the UI thread when the event is taken (automation: screenshots, probes).
   std::function<void()> call;
+  // KeyDown: the character this press types arrives as a Char event of its own, so the
+  // press itself must not be turned into one.
+  bool textFollows = false;
 };
 
 class Backend {

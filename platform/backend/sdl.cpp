@@ -6,65 +6,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "platform/backend/sdl_input.h"
 
 namespace {
-
-// Virtual keys of the phone, as the window system declares them.
-enum : int {
-  kVkBack = 0x08,
-  kVkReturn = 0x0D,
-  kVkShift = 0x10,
-  kVkControl = 0x11,
-  kVkAlt = 0x12,
-  kVkEscape = 0x1B,
-  kVkSpace = 0x20,
-  kVkLeft = 0x25,
-  kVkUp = 0x26,
-  kVkRight = 0x27,
-  kVkDown = 0x28,
-  kVkDelete = 0x2E,
-  kVkF1 = 0x70,
-  kVkAction = 0x86
-};
-
-int KeyFromSdl(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return 'A' + int(key - SDLK_a);
-  if (key >= SDLK_0 && key <= SDLK_9) return '0' + int(key - SDLK_0);
-  if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + int(key - SDLK_F1);
-  switch (key) {
-    case SDLK_LEFT:
-      return kVkLeft;
-    case SDLK_RIGHT:
-      return kVkRight;
-    case SDLK_UP:
-      return kVkUp;
-    case SDLK_DOWN:
-      return kVkDown;
-    case SDLK_RETURN:
-      return kVkReturn;
-    case SDLK_KP_ENTER:
-      return kVkAction;
-    case SDLK_BACKSPACE:
-      return kVkBack;
-    case SDLK_DELETE:
-      return kVkDelete;
-    case SDLK_ESCAPE:
-      return kVkEscape;
-    case SDLK_SPACE:
-      return kVkSpace;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-      return kVkShift;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-      return kVkControl;
-    case SDLK_LALT:
-    case SDLK_RALT:
-      return kVkAlt;
-    default:
-      return 0;
-  }
-}
 
 class SdlBackend : public Backend {
  public:
@@ -93,6 +39,9 @@ class SdlBackend : public Backend {
       *error = SDL_GetError();
       return false;
     }
+    // Typed characters come from the desktop's text input: it knows the layout, so "@" and
+    // "." reach an edit control like letters do.
+    SDL_StartTextInput();
     return MakeTexture(error);
   }
 
@@ -114,7 +63,7 @@ class SdlBackend : public Backend {
     uint64_t deadlineUs = (NowMs() + timeoutMs) * 1000;
     SDL_Event e;
     for (;;) {
-      if (TakeInjected(event)) return true;
+      if (TakeTranslated(event) || TakeInjected(event)) return true;
       while (SDL_PollEvent(&e)) {
         if (e.type == mWakeEvent) return TakeInjected(event);
         if (Translate(e, event)) return true;
@@ -179,41 +128,18 @@ class SdlBackend : public Backend {
     return true;
   }
 
+  // One SDL event may stand for several input events (a text event for each character):
+  // they are handed out one at a time.
   bool Translate(const SDL_Event& e, InputEvent* event) {
-    switch (e.type) {
-      case SDL_QUIT:
-        event->kind = InputEvent::Close;
-        return true;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT) return false;
-        event->kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::PenDown : InputEvent::PenUp;
-        event->x = e.button.x / mZoom;
-        event->y = e.button.y / mZoom;
-        return true;
-      case SDL_MOUSEMOTION:
-        if (!(e.motion.state & SDL_BUTTON_LMASK)) return false;
-        event->kind = InputEvent::PenMove;
-        event->x = e.motion.x / mZoom;
-        event->y = e.motion.y / mZoom;
-        return true;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F5) {
-          if (e.key.repeat) return false;
-          event->kind = InputEvent::Rotate;
-          return true;
-        }
-        if (e.key.keysym.sym == SDLK_F5) return false;
-        int key = KeyFromSdl(e.key.keysym.sym);
-        if (!key) return false;
-        event->kind = e.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
-        event->key = key;
-        return true;
-      }
-      default:
-        return false;
-    }
+    TranslateSdlEvent(e, mZoom, Uint16(SDL_GetModState()), &mTranslated);
+    return TakeTranslated(event);
+  }
+
+  bool TakeTranslated(InputEvent* event) {
+    if (mTranslated.empty()) return false;
+    *event = std::move(mTranslated.front());
+    mTranslated.erase(mTranslated.begin());
+    return true;
   }
 
   int mWidth;
@@ -226,6 +152,7 @@ class SdlBackend : public Backend {
   std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
   std::mutex mMutex;
   std::deque<InputEvent> mInjected;
+  std::vector<InputEvent> mTranslated;  // UI thread only
 };
 
 }  // namespace

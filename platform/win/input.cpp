@@ -13,6 +13,9 @@ HWND gCapture = nullptr;
 HWND gSoftKeyBar = nullptr;
 bool gTaskbarPen = false;  // the pen went down on the taskbar: it keeps the stroke
 BYTE gKeys[256];
+// Keys held down whose character comes as a Char event of its own (the desktop's text
+// input): translating the press as well would type it twice.
+bool gTypedByText[256];
 POINT gLastPen{0, 0};
 
 bool KeyDown(int vk) {
@@ -74,12 +77,20 @@ bool KeyMessage(const InputEvent& e, MSG* msg) {
     gKeys[vk] = BYTE((gKeys[vk] | 0x80) ^ (repeat ? 0 : 1));
   else
     gKeys[vk] &= ~0x80;
+  gTypedByText[vk] = down && e.textFollows;
   HWND target = KeyTarget(vk);
   if (!target || !Find(target)) return false;
   bool sys = KeyDown(VK_MENU) || vk == VK_MENU;
   UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM flags = 1 | (repeat ? 0x40000000 : 0) | (down ? 0 : LPARAM(0xC0000000));
   *msg = MSG{target, message, WPARAM(vk), flags, DWORD(PlatformClockNowMs()), gLastPen};
+  return true;
+}
+
+bool CharMessage(const InputEvent& e, MSG* msg) {
+  HWND target = KeyTarget(0);
+  if (!target || !Find(target)) return false;
+  *msg = MSG{target, WM_CHAR, WPARAM(e.key), 1, DWORD(PlatformClockNowMs()), gLastPen};
   return true;
 }
 
@@ -106,6 +117,8 @@ bool InputToMessage(const InputEvent& e, MSG* msg) {
     case InputEvent::KeyDown:
     case InputEvent::KeyUp:
       return KeyMessage(e, msg);
+    case InputEvent::Char:
+      return CharMessage(e, msg);
     case InputEvent::Rotate:
       PlatformRotateScreen();
       return false;
@@ -134,6 +147,7 @@ void ResetInput() {
   gSoftKeyBar = nullptr;
   gTaskbarPen = false;
   memset(gKeys, 0, sizeof gKeys);
+  memset(gTypedByText, 0, sizeof gTypedByText);
   gLastPen = POINT{0, 0};
 }
 
@@ -179,6 +193,7 @@ HWND PlatformGetSoftKeyBarWindow() {
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   int vk = int(msg->wParam);
+  if (vk >= 0 && vk < 256 && gTypedByText[vk]) return FALSE;
   WCHAR ch = 0;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   bool shift = GetKeyState(VK_SHIFT) < 0;

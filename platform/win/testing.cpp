@@ -107,6 +107,16 @@ void HeadlessScreen::Key(int vk) {
   KeyUp(vk);
 }
 
+void HeadlessScreen::Type(const std::wstring& text) {
+  for (wchar_t ch : text) {
+    InputEvent e;
+    e.kind = InputEvent::Char;
+    e.key = int(ch);
+    mBackend->Inject(e);
+    PumpUntilIdle();
+  }
+}
+
 void HeadlessScreen::Rotate() {
   InputEvent e;
   e.kind = InputEvent::Rotate;

@@ -46,6 +46,9 @@ class HeadlessScreen {
   void KeyDown(int vk);
   void KeyUp(int vk);
   void Key(int vk);  // down and up
+  // Characters as the desktop's text input types them: WM_CHAR to the focus window,
+  // without key presses ("a@b.c" in an edit control).
+  void Type(const std::wstring& text);
   void Rotate();
 
   // Input without pumping (for idle hooks inside modal loops).

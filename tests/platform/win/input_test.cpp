@@ -82,6 +82,39 @@ TEST_F(InputTest, KeysGoToTheFocusAndBecomeCharacters) {
   EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
 }
 
+// The desktop's text input types the characters of presses marked textFollows; the presses
+// still arrive as keys, and keys without a text (Enter, Backspace) still make their own.
+TEST_F(InputTest, TypedTextBecomesCharactersOnceBesideItsKeyPresses) {
+  HWND frame = rec.Create();
+  HWND edit = rec.Create(WS_CHILD | WS_VISIBLE, frame, RECT{0, 0, 100, 20});
+  SetFocus(edit);
+  auto press = [&](int vk, const wchar_t* text) {
+    InputEvent e;
+    e.kind = InputEvent::KeyDown;
+    e.key = vk;
+    e.textFollows = text != nullptr;
+    screen.Backend()->Inject(e);
+    screen.PumpUntilIdle();
+    if (text) screen.Type(text);
+    e.kind = InputEvent::KeyUp;
+    e.textFollows = false;
+    screen.Backend()->Inject(e);
+    screen.PumpUntilIdle();
+  };
+  press('A', L"a");
+  press('2', L"@");   // Shift+2 on this layout
+  screen.Type(L".");  // a key the phone has no virtual key for
+  press('A', L"A");   // Caps Lock
+  press(VK_BACK, nullptr);
+  press(VK_RETURN, nullptr);
+  screen.Key('B');  // a press without text input still types
+  std::wstring chars;
+  for (const Received& r : rec.Of(WM_CHAR, edit)) chars += wchar_t(r.wParam);
+  EXPECT_EQ(chars, L"a@.A\b\rb");
+  EXPECT_EQ(rec.Of(WM_KEYDOWN, edit).size(), 6u);
+  EXPECT_TRUE(rec.Of(WM_CHAR, frame).empty());
+}
+
 TEST_F(InputTest, SoftKeysAndTapsInTheBarReachTheSoftKeyBarWindow) {
   HWND frame = rec.Create();
   RECT bar = PlatformSoftKeyBarRect();
