@@ -6,9 +6,22 @@
 #include "platform/mapi/notify_hub.h"
 #include "platform/mapi/objects.h"
 #include "platform/mapi/text.h"
+#include "platform/sys/debug.h"
 
 namespace {
 std::atomic<int> g_nInitializeCount{0};
+
+// A program logs on many times; the reason a store cannot be opened is told once, so that
+// the user learns why the inbox stays empty without a line for every window.
+void ReportLogonFailure(const std::string& error) {
+  static std::mutex lock;
+  static std::string reported;
+  std::lock_guard<std::mutex> guard(lock);
+  if (error == reported) return;
+  reported = error;
+  std::wstring line = L"Message store: " + Utf8ToWide(error.c_str(), error.size());
+  OutputDebugStringW(line.c_str());
+}
 
 class CSession : public CRefCounted<IMAPISession> {
  public:
@@ -140,6 +153,7 @@ HRESULT MAPILogonEx(ULONG_PTR ulUIParam, LPTSTR lpszProfileName, LPTSTR lpszPass
   StoreDbPtr db = CStoreDb::Acquire(ResolveStorePath(), &error);
   if (!db) {
     SetLastStoreError(error);
+    ReportLogonFailure(error);
     return MAPI_E_LOGON_FAILED;
   }
   SetLastStoreError(std::string());

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/sys/debug.h"
 #include "tests/platform/mapi/mapi_test_util.h"
 
 namespace {
@@ -417,10 +418,18 @@ TEST_F(StoreFileTest, ForeignFileIsRefusedAndLeftUntouched) {
     std::ofstream out(m_path, std::ios::binary);
     out << "hello, not a database";
   }
+  std::vector<std::wstring> lines;
+  PlatformSetDebugSink([&lines](const std::wstring& line) { lines.push_back(line); });
   Ref<IMAPISession> session;
   EXPECT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), MAPI_E_LOGON_FAILED);
   EXPECT_NE(std::string(PlatformGetLastStoreError()).find("not a Morvane message store"),
             std::string::npos);
+  // Every window of a program logs on; the reason is told on the debug output once.
+  EXPECT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), MAPI_E_LOGON_FAILED);
+  PlatformSetDebugSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(L"not a Morvane message store: "), std::wstring::npos);
+  EXPECT_NE(lines[0].find(std::wstring(m_path.begin(), m_path.end())), std::wstring::npos);
   std::ifstream in(m_path, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "hello, not a database");
