@@ -234,9 +234,13 @@ void CKineticScroller::CheckOvershoot() {
     StartTimer(ID_TIMER_BOUNCE_TOP);
   } else if (offset < static_cast<float>(BottomLimit() - OVERSHOOT_LIMIT_PX)) {
     StopAll();
-    // Fitting rows ease back to 0 from below: the top bounce only eases positive offsets and
-    // would snap the list back in one tick.
-    StartTimer(RowsFit() ? ID_TIMER_BOUNCE_FIT : ID_TIMER_BOUNCE_BOTTOM);
+    // Fitting rows ease back to 0 with the top bounce. It only eases rows pushed down (a
+    // positive offset) and would snap rows carried up back in one tick: those take the fit
+    // bounce.
+    if (!RowsFit())
+      StartTimer(ID_TIMER_BOUNCE_BOTTOM);
+    else
+      StartTimer(offset < 0.0f ? ID_TIMER_BOUNCE_FIT : ID_TIMER_BOUNCE_TOP);
   }
 }
 

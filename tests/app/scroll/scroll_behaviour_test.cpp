@@ -278,6 +278,26 @@ TEST(ScrollBounce, FittingRowsFlungPastTheBottomEaseBackInsteadOfSnapping) {
   EXPECT_EQ(s.offset, 0.0f);
 }
 
+TEST(ScrollBounce, FittingRowsFlungDownEaseBackWithTheTopBounce) {
+  // Three rows in the folder dropdown leave bottomLimit 98: a glide down to 12 px is already
+  // more than 50 px beyond it, and the top bounce eases the rows back to the top.
+  auto rig = MakeScrollRig(FolderDropdownScrollParams(), {49, 3, 245, 0, FALSE});
+  CKineticScroller& s = rig->Scroller();
+  Drag(*rig, 100, 100, {10, 12});
+  ASSERT_EQ(s.offset, 0.0f);  // clamped while dragging
+  ASSERT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_MOMENTUM);
+  rig->Tick();
+  EXPECT_FLOAT_EQ(s.offset, 12.0f);
+  EXPECT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_BOUNCE_TOP);
+  const float kBounce[] = {9.6f, 7.68f, 6.144f};
+  for (float fExpected : kBounce) {
+    rig->Tick();
+    EXPECT_FLOAT_EQ(s.offset, fExpected);
+  }
+  rig->TickUntilIdle();
+  EXPECT_EQ(s.offset, 0.0f);
+}
+
 // ---- Dragging -------------------------------------------------------------------------------
 
 TEST(ScrollDrag, DropdownsClampAtTheTopOthersOverScroll) {
