@@ -11,6 +11,14 @@ int64_t ChildByName(CStoreDb& db, int64_t parentId, const std::string& name) {
   return stmt.Step() == SQLITE_ROW ? stmt.Int(0) : 0;
 }
 
+// The name itself, or "name (2)", "name (3)"... when a sibling already has it.
+std::string FreeChildName(CStoreDb& db, int64_t parentId, const std::string& name) {
+  std::string candidate = name;
+  for (int n = 2; ChildByName(db, parentId, candidate); ++n)
+    candidate = name + " (" + std::to_string(n) + ")";
+  return candidate;
+}
+
 // True when folderId is ancestorId or lies below it.
 bool IsWithin(CStoreDb& db, int64_t folderId, int64_t ancestorId) {
   FolderInfo info;
@@ -133,7 +141,12 @@ HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t des
   if (move && folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
   if (IsWithin(db, destId, folderId)) return MAPI_E_FOLDER_CYCLE;
   std::string name = newName.empty() ? folder.strName : newName;
-  if (ChildByName(db, destId, name)) return MAPI_E_COLLISION;
+  if (ChildByName(db, destId, name)) {
+    // Deleting a folder moves it to Deleted Items and then deletes what stayed behind, so
+    // refusing the move there would destroy the folder and its messages for good.
+    if (!move || dest.nRole != kRoleDeletedItems) return MAPI_E_COLLISION;
+    name = FreeChildName(db, destId, name);
+  }
   if (move) {
     CStatement stmt = db.Prepare("UPDATE folders SET parent_id = ?, name = ? WHERE id = ?");
     stmt.Bind(1, destId).Bind(2, name).Bind(3, folderId);

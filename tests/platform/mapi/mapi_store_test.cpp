@@ -351,6 +351,29 @@ TEST_F(StoreTest, FoldersAreCreatedRenamedMovedAndDeletedByName) {
                                 FOLDER_MOVE),
             MAPI_E_FOLDER_CYCLE);
 
+  // A second folder of that name, deleted the same way, keeps its messages under a free name.
+  Ref<IMAPIFolder> again;
+  ASSERT_EQ(inbox->CreateFolder(FOLDER_GENERIC, const_cast<wchar_t*>(L"Renamed"), nullptr, nullptr,
+                                MAPI_UNICODE | OPEN_IF_EXISTS, &again),
+            S_OK);
+  AddMessage(again, L"b", L"kept");
+  Bytes againId = ReadBin(again, PR_ENTRYID);
+  EXPECT_EQ(inbox->CopyFolder(againId.cb(), againId.id(), nullptr, deleted, nullptr, 0, nullptr,
+                              FOLDER_MOVE),
+            S_OK);
+  EXPECT_EQ(inbox->DeleteFolder(againId.cb(), againId.id(), 0, nullptr, DEL_FOLDERS | DEL_MESSAGES),
+            MAPI_E_NOT_FOUND);
+  EXPECT_EQ(ChildNames(deleted), (std::vector<std::wstring>{L"Renamed", L"Renamed (2)"}));
+  EXPECT_EQ(ReadLong(again, PR_CONTENT_COUNT), 1);
+  // Elsewhere a taken name is still refused.
+  Ref<IMAPIFolder> third;
+  ASSERT_EQ(inbox->CreateFolder(FOLDER_GENERIC, const_cast<wchar_t*>(L"Renamed"), nullptr, nullptr,
+                                MAPI_UNICODE | OPEN_IF_EXISTS, &third),
+            S_OK);
+  EXPECT_EQ(deleted->CopyFolder(childId.cb(), childId.id(), nullptr, inbox, nullptr, 0, nullptr,
+                                FOLDER_MOVE),
+            MAPI_E_COLLISION);
+
   EXPECT_EQ(deleted->EmptyFolder(0, nullptr, 0), S_OK);
   EXPECT_TRUE(ChildNames(deleted).empty());
   // The tricky name did nothing to the database.
