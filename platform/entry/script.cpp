@@ -68,6 +68,15 @@ bool KeyCommand(const std::vector<std::string>& words, ScriptCommand* c, std::st
   return true;
 }
 
+// The line after its first word, without the blanks around it (blanks inside are kept).
+std::string TextAfterVerb(const std::string& body) {
+  size_t verb = body.find_first_not_of(" \t\r");
+  size_t start = body.find_first_not_of(" \t\r", body.find_first_of(" \t\r", verb));
+  if (start == std::string::npos) return std::string();
+  size_t end = body.find_last_not_of(" \t\r");
+  return body.substr(start, end - start + 1);
+}
+
 }  // namespace
 
 bool ParseKeyName(const std::string& name, int* key, std::vector<int>* modifiers) {
@@ -141,6 +150,11 @@ bool ParseScriptLine(const std::string& text, int line, ScriptCommand* c, bool* 
     if (!ok) *error = "'shot' takes one file name";
     c->kind = ScriptCommand::Shot;
     if (ok) c->file = w[1];
+  } else if (verb == "type") {
+    c->kind = ScriptCommand::Type;
+    c->text = TextAfterVerb(body);
+    ok = !c->text.empty();
+    if (!ok) *error = "'type' takes a text";
   } else {
     ok = false;
     *error = "unknown command '" + verb + "'";

@@ -2,7 +2,10 @@
 //
 //   tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 MS
 //   key NAME | keydown NAME | keyup NAME | softkey left|right
-//   wait MS | wait idle | rotate | shot FILE | quit
+//   wait MS | wait idle | rotate | shot FILE | quit | type TEXT
+//
+// `type` types the rest of the line (UTF-8, up to a '#') as characters into the focus
+// window, as the desktop's text input does: "type ann@example.org".
 //
 // Key names: up down left right enter action back delete softleft softright f1..f12
 // a..z 0..9 space, with modifiers ctrl+, shift+ and alt+ (e.g. ctrl+q). Coordinates are
@@ -13,7 +16,22 @@
 #include <vector>
 
 struct ScriptCommand {
-  enum Kind { Tap, Down, Move, Up, Drag, Key, KeyDown, KeyUp, Wait, WaitIdle, Rotate, Shot, Quit };
+  enum Kind {
+    Tap,
+    Down,
+    Move,
+    Up,
+    Drag,
+    Key,
+    KeyDown,
+    KeyUp,
+    Wait,
+    WaitIdle,
+    Rotate,
+    Shot,
+    Quit,
+    Type
+  };
   Kind kind = Quit;
   int line = 0;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -21,6 +39,7 @@ struct ScriptCommand {
   int key = 0;                 // virtual key
   std::vector<int> modifiers;  // virtual keys held around `key`
   std::string file;            // shot
+  std::string text;            // type (UTF-8)
 };
 
 // Answers false with a message in *error for a bad line. A blank or comment line gives

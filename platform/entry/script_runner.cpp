@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/backend/headless.h"
+#include "platform/sys/text.h"
 #include "platform/win/automation.h"
 #include "platform/win/win.h"
 
@@ -119,6 +120,9 @@ bool RunInstant(Backend* b, const ScriptCommand& c) {
       return true;
     case ScriptCommand::Rotate:
       Inject(b, InputEvent::Rotate);
+      return true;
+    case ScriptCommand::Type:
+      for (wchar_t ch : Utf8ToWide(c.text)) Inject(b, InputEvent::Char, 0, 0, int(ch));
       return true;
     default:
       return false;

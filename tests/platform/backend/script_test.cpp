@@ -63,12 +63,16 @@ TEST(Script, WaitsShotsAndTheRest) {
   EXPECT_EQ(ParseOne("shot out/a.png").file, "out/a.png");
   EXPECT_EQ(ParseOne("rotate").kind, ScriptCommand::Rotate);
   EXPECT_EQ(ParseOne("quit").kind, ScriptCommand::Quit);
+  ScriptCommand type = ParseOne("  type  ann@example.org, hi \xC3\xA9  # the address");
+  EXPECT_EQ(type.kind, ScriptCommand::Type);
+  EXPECT_EQ(type.text, "ann@example.org, hi \xC3\xA9");
 }
 
 TEST(Script, BadLinesAreRejectedWithTheirNumber) {
-  const char* bad[] = {"tapp 1 2", "tap 1",       "tap x 2", "drag 1 2 3 4",
-                       "key",      "key hyper+q", "key f13", "softkey middle",
-                       "wait -1",  "wait soon",   "shot",    "rotate now"};
+  const char* bad[] = {"tapp 1 2", "tap 1",           "tap x 2", "drag 1 2 3 4",
+                       "key",      "key hyper+q",     "key f13", "softkey middle",
+                       "wait -1",  "wait soon",       "shot",    "rotate now",
+                       "type",     "type   # nothing"};
   for (const char* line : bad) {
     ScriptCommand c;
     bool has = true;
