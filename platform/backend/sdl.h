@@ -1,8 +1,9 @@
 // The SDL backend: a real desktop window showing the phone screen, zoomed by an integer
 // factor. Left mouse button = pen; arrows, Enter (Return), keypad Enter (action), Backspace,
-// Delete, Escape (back), letters and digits = phone keys; what the desktop's text input
-// types (any character of the layout: "@", ".") = typed characters; F1/F2 = left/right
-// soft key; F5 rotates the screen; closing the window asks the program to close.
+// Delete, Insert, Home, End, Page Up/Down, Tab, Escape (back), letters and digits = phone
+// keys; what the desktop's text input types (any character of the layout: "@", ".") =
+// typed characters; F1/F2 = left/right soft key; F5 rotates the screen; closing the window
+// asks the program to close.
 #pragma once
 
 #include <memory>

@@ -5,16 +5,22 @@ namespace {
 // Virtual keys of the phone, as the window system declares them.
 enum : int {
   kVkBack = 0x08,
+  kVkTab = 0x09,
   kVkReturn = 0x0D,
   kVkShift = 0x10,
   kVkControl = 0x11,
   kVkAlt = 0x12,
   kVkEscape = 0x1B,
   kVkSpace = 0x20,
+  kVkPrior = 0x21,
+  kVkNext = 0x22,
+  kVkEnd = 0x23,
+  kVkHome = 0x24,
   kVkLeft = 0x25,
   kVkUp = 0x26,
   kVkRight = 0x27,
   kVkDown = 0x28,
+  kVkInsert = 0x2D,
   kVkDelete = 0x2E,
   kVkF1 = 0x70,
   kVkAction = 0x86
@@ -100,6 +106,18 @@ int KeyFromSdl(SDL_Keycode key) {
       return kVkBack;
     case SDLK_DELETE:
       return kVkDelete;
+    case SDLK_INSERT:
+      return kVkInsert;
+    case SDLK_HOME:
+      return kVkHome;
+    case SDLK_END:
+      return kVkEnd;
+    case SDLK_PAGEUP:
+      return kVkPrior;
+    case SDLK_PAGEDOWN:
+      return kVkNext;
+    case SDLK_TAB:
+      return kVkTab;
     case SDLK_ESCAPE:
       return kVkEscape;
     case SDLK_SPACE:

@@ -79,6 +79,10 @@ TEST(SdlInputTest, KeyPressesAreMarkedWhenTheirTextFollows) {
       {Key(SDL_KEYDOWN, SDLK_DELETE), "d2E "},
       {Key(SDL_KEYDOWN, SDLK_KP_ENTER), "d86 "},
       {Key(SDL_KEYDOWN, SDLK_UP), "d26 "},
+      {Key(SDL_KEYDOWN, SDLK_HOME), "d24 "},
+      {Key(SDL_KEYDOWN, SDLK_END), "d23 "},
+      {Key(SDL_KEYDOWN, SDLK_INSERT, KMOD_LSHIFT), "d2D "},
+      {Key(SDL_KEYDOWN, SDLK_TAB), "d9 "},
       {Key(SDL_KEYDOWN, SDLK_F1), "d70 "},
       {Key(SDL_KEYDOWN, SDLK_PERIOD), ""},  // no phone key: its text alone types it
       {Key(SDL_KEYUP, SDLK_a), "u41 "},
