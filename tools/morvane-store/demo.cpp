@@ -3,6 +3,7 @@
 // today and earlier days.
 #include "tools/morvane-store/demo.h"
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -134,6 +135,20 @@ int64_t FolderAt(CStoreDb& db, int64_t storeId, const std::string& path) {
   return current;
 }
 
+// Today's samples all lie before noon. Earlier in the day their clock times are squeezed
+// into the part of the day that has passed, in the same order, so nothing arrives from the
+// future.
+int64_t SampleTime(const Sample& s, int64_t midnight) {
+  const int64_t kTodaysSamplesEnd = 12 * 3600;
+  int64_t seconds = s.nMinutesAfterMidnight * 60LL;
+  if (s.nDaysAgo == 0) {
+    int64_t elapsed = (FileTimeNow() - midnight) / kTicksPerSecond;
+    if (elapsed < kTodaysSamplesEnd)
+      seconds = seconds * std::max<int64_t>(elapsed, 0) / kTodaysSamplesEnd;
+  }
+  return midnight + (static_cast<int64_t>(-s.nDaysAgo) * 86400 + seconds) * kTicksPerSecond;
+}
+
 bool AddSample(CStoreDb& db, int64_t storeId, const Sample& s, int64_t midnight, DWORD simSlot) {
   int64_t folder = FolderAt(db, storeId, s.pszFolder);
   if (!folder) return false;
@@ -148,10 +163,7 @@ bool AddSample(CStoreDb& db, int64_t storeId, const Sample& s, int64_t midnight,
       PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(Utf8ToWide(subject).size())),
   };
   if (s.nDaysAgo >= 0)
-    props.push_back(PropVal::Long(
-        PR_MESSAGE_DELIVERY_TIME,
-        midnight + (static_cast<int64_t>(-s.nDaysAgo) * 86400 + s.nMinutesAfterMidnight * 60) *
-                       kTicksPerSecond));
+    props.push_back(PropVal::Long(PR_MESSAGE_DELIVERY_TIME, SampleTime(s, midnight)));
   if (std::string(s.pszClass) == "IPM.Note")
     props.push_back(PropVal::Text(
         PR_BODY_W, "Hello,\n\nThis is the text of \"" + subject + "\".\n\nBest regards"));

@@ -233,6 +233,18 @@ TEST_F(StoreToolTest, DemoFillsEveryKindOfMessage) {
                      " WHERE p.role = 0"),
             0);
   EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\nWork Mail\n");
+  // Some arrived today, none later than now, whatever the hour the demo was made.
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  auto fileTime = [](time_t t) { return std::to_string(t * 10000000LL + 116444736000000000LL); };
+  std::string later = "SELECT count(*) FROM messages WHERE delivery_time > " + fileTime(now + 1);
+  std::string today =
+      "SELECT count(*) FROM messages WHERE delivery_time >= " + fileTime(mktime(&local));
+  EXPECT_EQ(QueryInt(m_path, later.c_str()), 0);
+  EXPECT_GT(QueryInt(m_path, today.c_str()), 3);
 }
 
 TEST_F(StoreToolTest, ForeignFileIsReportedAndLeftAsItWas) {
