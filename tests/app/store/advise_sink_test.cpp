@@ -122,6 +122,21 @@ TEST_F(AdviseTest, UnadviseForgetsTheConnectionSoAccountsCanSwitchAgain) {
   EXPECT_EQ(recorder.Calls(), 0);
 }
 
+TEST_F(AdviseTest, StoreWithoutNotificationsRegistersNothing) {
+  Recorder recorder;
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_TRUE(mapi.OpenStore(L"SMS"));
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &recorder, STORE_EVENT_MASK));
+  const ULONG ulConnection = mapi.GetStoreConnection();
+  // A failed open leaves no store, whose support mask reads as 0.
+  const BYTE bogus[] = {1, 2, 3};
+  std::wstring name;
+  ASSERT_FALSE(mapi.OpenStoreByEntryID(sizeof bogus, bogus, name));
+  EXPECT_FALSE(mapi.AdviseStore(&Recorder::Callback, &recorder, STORE_EVENT_MASK));
+  EXPECT_EQ(mapi.GetStoreConnection(), ulConnection);
+}
+
 TEST_F(AdviseTest, WindowThreadGetsItsNotificationsThroughItsQueue) {
   Recorder recorder;
   DWORD windowThread = 0;
