@@ -92,7 +92,8 @@ HMENU PlatformCreateMenuFromResource(const MenuResource* resource);
 // owns the popup).
 BOOL AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR idNewItem, LPCWSTR text);
 // With MF_BYPOSITION the item goes before position `item` (at the end when `item` is the
-// item count or -1); by command it goes before the item with that identifier.
+// item count or -1); by command it goes before the item with that identifier, and fails
+// when no item has it.
 BOOL InsertMenuW(HMENU hMenu, UINT item, UINT uFlags, UINT_PTR idNewItem, LPCWSTR text);
 BOOL ModifyMenuW(HMENU hMenu, UINT item, UINT uFlags, UINT_PTR idNewItem, LPCWSTR text);
 // RemoveMenu keeps a removed popup alive (the caller owns it); DeleteMenu destroys it.

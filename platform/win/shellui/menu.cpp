@@ -94,11 +94,11 @@ BOOL InsertItem(HMENU hMenu, UINT item, UINT uFlags, UINT_PTR idNewItem, LPCWSTR
   if (uFlags & MF_BYPOSITION) {
     if (item < menu->items.size()) index = item;
   } else if (item != static_cast<UINT>(-1)) {
+    // Before the item of that command; with no such item there is no place to insert.
     MenuItemRef ref = FindByCommand(hMenu, item);
-    if (ref.pMenu != nullptr) {
-      target = ref.pMenu;
-      index = static_cast<size_t>(ref.nIndex);
-    }
+    if (ref.pMenu == nullptr) return FALSE;
+    target = ref.pMenu;
+    index = static_cast<size_t>(ref.nIndex);
   }
   MenuItem newItem;
   if (!MakeItem(hMenu, uFlags, idNewItem, text, &newItem)) return FALSE;

@@ -96,6 +96,8 @@ TEST_F(MenuModelTest, RemoveInsertAndDelete) {
   ASSERT_TRUE(InsertMenuW(hMenu, 11, MF_BYCOMMAND | MF_STRING, 30, L"Thirty"));
   EXPECT_EQ(GetMenuItemID(hMenu, 4), 30u);
   EXPECT_EQ(GetMenuItemID(hMenu, 5), 11u);
+  EXPECT_FALSE(InsertMenuW(hMenu, 77, MF_BYCOMMAND | MF_STRING, 31, L"Nowhere"));
+  EXPECT_EQ(GetMenuItemCount(hMenu), 7) << "a missing command inserts nothing";
 
   // RemoveMenu by command; a missing command or position fails and changes nothing.
   EXPECT_TRUE(RemoveMenu(hMenu, 30, MF_BYCOMMAND));
