@@ -153,7 +153,9 @@ HRESULT SyncAccount(CStoreDb& db, const std::wstring& account) {
 HRESULT CreateMailAccount(CStoreDb& db, const std::wstring& name, const std::wstring& email) {
   if (name.empty() || email.empty()) return MAPI_E_INVALID_PARAMETER;
   StoreInfo existing;
-  if (StoreOf(db, name, &existing)) return MAPI_E_COLLISION;
+  // The inbox opens the first account whose name contains the one asked for: a name that is
+  // part of an existing one would open that other account.
+  if (FindStoreContaining(db, WideToUtf8(name), &existing)) return MAPI_E_COLLISION;
   std::wstring address =
       email.find(L'<') == std::wstring::npos ? name + L" <" + email + L">" : email;
   int64_t id = 0;

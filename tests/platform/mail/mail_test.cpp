@@ -218,6 +218,10 @@ TEST_F(MailTest, WizardCreatesAnAccountAnnouncedCreatedThenModified) {
   Ref<IMsgStore> store(OpenStoreNamed(m_session, L"Home"));
   ASSERT_TRUE(store.p);
   EXPECT_EQ(ReadText(store, PR_EMAIL_ADDRESS_W), L"Home <me@home.example>");
+  // Accounts are opened by a part of their name: a name within another one is in use.
+  for (const wchar_t* taken : {L"Home", L"Hom", L"Sync", L"SMS"})
+    EXPECT_EQ(CreateMailAccount(*m_db, taken, L"x@example.com"), MAPI_E_COLLISION) << taken;
+  EXPECT_EQ(CreateMailAccount(*m_db, L"Home Office", L"x@example.com"), S_OK);
   {
     FormScript script(*m_screen);  // cancelled
     EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_FALSE);
