@@ -151,7 +151,8 @@ HRESULT SyncAccount(CStoreDb& db, const std::wstring& account) {
 }
 
 HRESULT CreateMailAccount(CStoreDb& db, const std::wstring& name, const std::wstring& email) {
-  if (name.empty() || email.empty()) return MAPI_E_INVALID_PARAMETER;
+  if (name.find_first_not_of(L" \t") == std::wstring::npos || email.empty())
+    return MAPI_E_INVALID_PARAMETER;
   StoreInfo existing;
   // The inbox opens the first account whose name contains the one asked for: a name that is
   // part of an existing one would open that other account.

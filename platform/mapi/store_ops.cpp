@@ -47,7 +47,8 @@ HRESULT InsertStore(CStoreDb& db, const std::wstring& name, const std::wstring& 
 
 HRESULT CreateStore(CStoreDb& db, const std::string& name, const std::string& email,
                     int64_t* storeId) {
-  if (name.empty()) return MAPI_E_INVALID_PARAMETER;
+  // A name of spaces alone would show as an empty account.
+  if (name.find_first_not_of(" \t\r\n") == std::string::npos) return MAPI_E_INVALID_PARAMETER;
   CWriteTxn txn(db);
   if (!txn.IsOpen()) return MAPI_E_BUSY;
   HRESULT hr = InsertStore(db, Utf8ToWide(name), Utf8ToWide(email), false, false, storeId);

@@ -20,7 +20,8 @@ int CTool::Accounts() {
 }
 
 int CTool::AddAccount(const std::string& name, const std::string& email) {
-  if (name.empty()) return Usage("the account name is empty");
+  if (name.find_first_not_of(" \t\r\n") == std::string::npos)
+    return Usage("the account name is empty");
   StoreInfo existing;
   if (FindStoreByName(*m_db, name, &existing)) return Fail("account exists: " + name);
   // The inbox opens the first account whose name contains the one asked for.

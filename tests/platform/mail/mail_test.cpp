@@ -221,6 +221,7 @@ TEST_F(MailTest, WizardCreatesAnAccountAnnouncedCreatedThenModified) {
   // Accounts are opened by a part of their name: a name within another one is in use.
   for (const wchar_t* taken : {L"Home", L"Hom", L"Sync", L"SMS"})
     EXPECT_EQ(CreateMailAccount(*m_db, taken, L"x@example.com"), MAPI_E_COLLISION) << taken;
+  EXPECT_EQ(CreateMailAccount(*m_db, L" ", L"x@example.com"), MAPI_E_INVALID_PARAMETER);
   EXPECT_EQ(CreateMailAccount(*m_db, L"Home Office", L"x@example.com"), S_OK);
   {
     FormScript script(*m_screen);  // cancelled

@@ -136,6 +136,7 @@ TEST_F(StoreTest, EmailStoresFollowThePlatformStoresWithTheirAddress) {
   Ref<IMsgStore> created;
   ASSERT_EQ(m_session->CreateMsgStore(L"Work", L"Ann Lee <ann@example.com>", &created), S_OK);
   EXPECT_EQ(m_session->CreateMsgStore(L"", nullptr, nullptr), MAPI_E_INVALID_PARAMETER);
+  EXPECT_EQ(m_session->CreateMsgStore(L" \t ", nullptr, nullptr), MAPI_E_INVALID_PARAMETER);
   Ref<IMsgStore> store(OpenStoreNamed(m_session, L"Work"));
   ASSERT_TRUE(store.p);
   EXPECT_EQ(ReadText(store, PR_EMAIL_ADDRESS_W), L"Ann Lee <ann@example.com>");

@@ -118,6 +118,7 @@ TEST_F(StoreToolTest, ExitCodesTellSuccessFailureAndUsage) {
       {{"list"}, 2},
       {{"bulk-deliver", "SMS", "Inbox", "ten"}, 2},
       {{"sim", "--capacity", "-3"}, 2},
+      {{"add-account", "  ", "--email", "a@example.com"}, 2},
       {{"list", "Nobody"}, 1},
       {{"delete-account", "SMS"}, 1},
       {{"init"}, 0},
