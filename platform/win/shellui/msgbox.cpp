@@ -37,8 +37,8 @@ Answers AnswersOf(UINT uType) {
       return {IDYES, L"Yes", IDNO, L"No", IDCANCEL};
     case MB_OKCANCEL:
       return {IDOK, L"OK", IDCANCEL, L"Cancel", IDCANCEL};
-    default:
-      return {IDOK, L"OK", 0, nullptr, IDCANCEL};
+    default:  // a box with only OK answers OK however it is dismissed
+      return {IDOK, L"OK", 0, nullptr, IDOK};
   }
 }
 
@@ -122,6 +122,8 @@ INT_PTR MessageBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_COMMAND: {
       int nId = LOWORD(wParam);
+      // Closing the box answers as Escape does: one of the box's own answers.
+      if (nId == IDCANCEL && DataOf(hwnd) != nullptr) nId = AnswersOf(DataOf(hwnd)->uType).nEscape;
       if (nId == IDOK || nId == IDCANCEL || nId == IDYES || nId == IDNO) EndDialog(hwnd, nId);
       return TRUE;
     }

@@ -82,12 +82,20 @@ TEST_F(MessageBoxTest, ShowsTextIconAndKeysOverTheWorkArea) {
   EXPECT_EQ(background, RGB(255, 255, 255));
 }
 
-TEST_F(MessageBoxTest, EscapeAnswersNoOrCancel) {
+TEST_F(MessageBoxTest, EscapeAnswersNoCancelOrTheOnlyOk) {
   CUserScript script(screen);
   script.Press(VK_ESCAPE);
   script.Press(VK_ESCAPE);
+  script.Press(VK_ESCAPE);
   EXPECT_EQ(MessageBoxW(owner->hwnd(), L"Text", kCaption, MB_YESNO), IDNO);
-  EXPECT_EQ(MessageBoxW(owner->hwnd(), L"Text", kCaption, MB_OK), IDCANCEL);
+  EXPECT_EQ(MessageBoxW(owner->hwnd(), L"Text", kCaption, MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxW(owner->hwnd(), L"Text", kCaption, MB_OK), IDOK) << "no Cancel to answer";
+  // Closing the window answers the same way.
+  script.Then([&] { SendMessageW(FindWindowW(nullptr, kCaption), WM_CLOSE, 0, 0); });
+  script.Then([&] { SendMessageW(FindWindowW(nullptr, kCaption), WM_CLOSE, 0, 0); });
+  EXPECT_EQ(MessageBoxW(owner->hwnd(), L"Text", kCaption, MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxW(owner->hwnd(), L"Text", kCaption, MB_OK), IDOK);
+  EXPECT_EQ(script.EscapesPressed(), 0);
 }
 
 }  // namespace
