@@ -36,10 +36,9 @@ bool CMAPIEX::Logon() {
 
 void CMAPIEX::Logout() {
   OutputDebugStringW(L"CMAPIEX Logout");
-  if (m_ulStoreConnection != 0) {
-    if (m_pMsgStore != nullptr) m_pMsgStore->Unadvise(m_ulStoreConnection);
-    m_ulStoreConnection = 0;
-  }
+  if (m_ulStoreConnection != 0 && m_pAdvisedStore != nullptr)
+    m_pAdvisedStore->Unadvise(m_ulStoreConnection);
+  ForgetStoreConnection();
   if (m_ulSessionConnection != 0) {
     if (m_pSession != nullptr) m_pSession->Unadvise(m_ulSessionConnection);
     m_ulSessionConnection = 0;

@@ -68,7 +68,8 @@ class CMAPIEX {
   // Notifications of the open store; needs STORE_NOTIFY_OK. Registering again cancels the
   // earlier registration first.
   bool AdviseStore(NotifyCallback pfnCallback, LPVOID lpvContext, ULONG ulEventMask);
-  // Cancels the store registration and forgets it; true also when there was none.
+  // Cancels the store registration on the store it was made on and forgets it; true also
+  // when there was none.
   bool UnadviseStore();
   bool AdviseSession(NotifyCallback pfnCallback, LPVOID lpvContext, ULONG ulEventMask);
 
@@ -80,6 +81,7 @@ class CMAPIEX {
 
  private:
   void ReplaceStore(IMsgStore* pMsgStore);
+  void ForgetStoreConnection();
   CMapiFolder* AdoptFolder(CMapiFolder* pFolder, bool bReplace);
   bool AddAccountRow(const std::wstring& strDisplayName, const SPropValue* pEntryID,
                      std::vector<MessageItem>& accounts);
@@ -89,4 +91,7 @@ class CMAPIEX {
   CMapiFolder* m_pFolder = nullptr;
   ULONG m_ulStoreConnection = 0;
   ULONG m_ulSessionConnection = 0;
+  // The store the store connection was registered on (one reference). The open store changes
+  // under it (listing the accounts opens every store), and only this one can cancel it.
+  IMsgStore* m_pAdvisedStore = nullptr;
 };

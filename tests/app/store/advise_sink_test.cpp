@@ -122,6 +122,32 @@ TEST_F(AdviseTest, UnadviseForgetsTheConnectionSoAccountsCanSwitchAgain) {
   EXPECT_EQ(recorder.Calls(), 0);
 }
 
+// Listing the accounts opens every store in turn; the registration is still cancelled on the
+// store it was made on, so the account can be switched afterwards.
+TEST_F(AdviseTest, RegistrationIsCancelledOnItsStoreAfterTheStoreChanged) {
+  CreateEmailStore(L"Work Mail", L"W <w@example.com>");
+  Recorder first, second;
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_TRUE(mapi.OpenStore(L"SMS"));
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &first, STORE_EVENT_MASK));
+  std::vector<MessageItem> accounts;
+  ASSERT_TRUE(mapi.EnumerateAccounts(accounts));  // leaves "Work Mail" open
+  EXPECT_TRUE(mapi.UnadviseStore());
+  EXPECT_EQ(mapi.GetStoreConnection(), 0u);
+  ASSERT_TRUE(mapi.OpenStore(L"SMS"));
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &first, STORE_EVENT_MASK));
+  // Registering on another store replaces the registration made on the first.
+  ASSERT_TRUE(mapi.OpenStore(L"Work Mail"));
+  ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &second, STORE_EVENT_MASK));
+
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  ASSERT_TRUE(second.WaitForCall());
+  EXPECT_EQ(first.Calls(), 0);
+  mapi.Logout();
+}
+
 TEST_F(AdviseTest, StoreWithoutNotificationsRegistersNothing) {
   Recorder recorder;
   CMAPIEX mapi;
