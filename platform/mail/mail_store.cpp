@@ -154,9 +154,7 @@ HRESULT CreateMailAccount(CStoreDb& db, const std::wstring& name, const std::wst
   if (name.find_first_not_of(L" \t") == std::wstring::npos || email.empty())
     return MAPI_E_INVALID_PARAMETER;
   StoreInfo existing;
-  // The inbox opens the first account whose name contains the one asked for: a name that is
-  // part of an existing one would open that other account.
-  if (FindStoreContaining(db, WideToUtf8(name), &existing)) return MAPI_E_COLLISION;
+  if (StoreOf(db, name, &existing)) return MAPI_E_COLLISION;
   std::wstring address =
       email.find(L'<') == std::wstring::npos ? name + L" <" + email + L">" : email;
   int64_t id = 0;

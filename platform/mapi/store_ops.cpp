@@ -150,16 +150,6 @@ bool FindStoreByName(CStoreDb& db, const std::string& name, StoreInfo* info) {
   return false;
 }
 
-bool FindStoreContaining(CStoreDb& db, const std::string& name, StoreInfo* info) {
-  for (const StoreInfo& store : ListStores(db)) {
-    if (store.strName.find(name) != std::string::npos) {
-      *info = store;
-      return true;
-    }
-  }
-  return false;
-}
-
 int64_t FolderOfRole(CStoreDb& db, int64_t storeId, int role) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());
   CStatement stmt = db.Prepare("SELECT id FROM folders WHERE store_id = ? AND role = ?");

@@ -49,9 +49,6 @@ HRESULT SetStoreProps(CStoreDb& db, int64_t storeId, const std::vector<PropVal>&
 bool LoadStore(CStoreDb& db, int64_t storeId, StoreInfo* info);
 std::vector<StoreInfo> ListStores(CStoreDb& db);
 bool FindStoreByName(CStoreDb& db, const std::string& name, StoreInfo* info);
-// The first store, in table order, whose display name contains the name: the store that the
-// inbox opens for that account name.
-bool FindStoreContaining(CStoreDb& db, const std::string& name, StoreInfo* info);
 int64_t FolderOfRole(CStoreDb& db, int64_t storeId, int role);
 PropVal StoreProp(CStoreDb& db, const StoreInfo& store, ULONG tag);
 

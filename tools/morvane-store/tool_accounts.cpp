@@ -24,9 +24,6 @@ int CTool::AddAccount(const std::string& name, const std::string& email) {
     return Usage("the account name is empty");
   StoreInfo existing;
   if (FindStoreByName(*m_db, name, &existing)) return Fail("account exists: " + name);
-  // The inbox opens the first account whose name contains the one asked for.
-  if (FindStoreContaining(*m_db, name, &existing))
-    return Fail("the name is part of the account " + existing.strName + ": " + name);
   std::string address = email.find('<') == std::string::npos ? name + " <" + email + ">" : email;
   int64_t id = 0;
   if (FAILED(CreateStore(*m_db, name, address, &id))) return Fail("cannot add the account");

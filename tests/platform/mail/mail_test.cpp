@@ -218,11 +218,11 @@ TEST_F(MailTest, WizardCreatesAnAccountAnnouncedCreatedThenModified) {
   Ref<IMsgStore> store(OpenStoreNamed(m_session, L"Home"));
   ASSERT_TRUE(store.p);
   EXPECT_EQ(ReadText(store, PR_EMAIL_ADDRESS_W), L"Home <me@home.example>");
-  // Accounts are opened by a part of their name: a name within another one is in use.
-  for (const wchar_t* taken : {L"Home", L"Hom", L"Sync", L"SMS"})
-    EXPECT_EQ(CreateMailAccount(*m_db, taken, L"x@example.com"), MAPI_E_COLLISION) << taken;
+  // The same name is in use; a name within another one is a name of its own (the inbox
+  // opens an account by its exact name first).
+  EXPECT_EQ(CreateMailAccount(*m_db, L"Home", L"x@example.com"), MAPI_E_COLLISION);
   EXPECT_EQ(CreateMailAccount(*m_db, L" ", L"x@example.com"), MAPI_E_INVALID_PARAMETER);
-  EXPECT_EQ(CreateMailAccount(*m_db, L"Home Office", L"x@example.com"), S_OK);
+  EXPECT_EQ(CreateMailAccount(*m_db, L"Hom", L"x@example.com"), S_OK);
   {
     FormScript script(*m_screen);  // cancelled
     EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_FALSE);

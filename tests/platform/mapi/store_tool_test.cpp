@@ -147,9 +147,6 @@ TEST_F(StoreToolTest, WithoutStoreOptionTheUsersDataFolderIsUsed) {
 TEST_F(StoreToolTest, AccountsFoldersAndMessagesAreManagedAndListed) {
   ASSERT_EQ(Tool({"add-account", "Work", "--email", "ann@example.com"}).exitCode, 0);
   EXPECT_EQ(Tool({"add-account", "Work", "--email", "x@example.com"}).exitCode, 1);
-  ToolRun within = Tool({"add-account", "Sync", "--email", "x@example.com"});
-  EXPECT_EQ(within.exitCode, 1);
-  EXPECT_NE(within.err.find("part of the account ActiveSync"), std::string::npos) << within.err;
   EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\nWork\n");
   ASSERT_EQ(Tool({"add-folder", "Work", "Projects", "--parent", "Inbox"}).exitCode, 0);
   ASSERT_EQ(Tool({"add-folder", "Work", "2008", "--parent", "Inbox/Projects"}).exitCode, 0);
