@@ -34,5 +34,5 @@ constexpr UINT kWizardMenuId = 9102;
 constexpr UINT kSettingsMenuId = 9103;
 
 // Runs the form; answers the command that closed it (IDOK, IDCANCEL) and leaves the edited
-// texts in the spec.
+// texts in its fields.
 INT_PTR RunForm(HWND owner, FormSpec* spec);
