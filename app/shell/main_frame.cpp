@@ -67,8 +67,7 @@ LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
 }
 
 LRESULT CMainFrame::OnStartRequest(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  WCHAR request[2] = {static_cast<WCHAR>(LOWORD(lParam)), 0};
-  m_view.HandleStartRequest(request);
+  m_view.HandleStartRequest(CMainWindow::StartRequestText(lParam));
   return 0;
 }
 

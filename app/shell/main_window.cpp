@@ -221,8 +221,7 @@ LRESULT CMainWindow::OnFolderChosen(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CMainWindow::OnStartRequest(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  WCHAR request[2] = {static_cast<WCHAR>(LOWORD(lParam)), 0};
-  HandleStartRequest(request);
+  HandleStartRequest(StartRequestText(lParam));
   return 0;
 }
 

@@ -25,6 +25,11 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   void SetCommandLine(const std::wstring& strCommandLine) { m_strCommandLine = strCommandLine; }
   // Runs a start request: the command line of a start, or one character from a second start.
   void HandleStartRequest(const std::wstring& strRequest);
+  // The one-character request that UM_START_REQUEST carries in the low word of lParam.
+  static std::wstring StartRequestText(LPARAM lParam) {
+    WCHAR request[2] = {static_cast<WCHAR>(LOWORD(lParam)), 0};
+    return request;
+  }
   BOOL PreTranslateMessage(MSG* pMsg);
 
   // State read by the parts of the inbox that draw and by tests.

@@ -3,14 +3,7 @@
 
 #include <cwchar>
 
-#if __has_include("platform/sys/module.h")
 #include "platform/sys/module.h"
-#define MORVANE_HAVE_MODULE_H 1
-#else
-#include <unistd.h>
-
-#include <climits>
-#endif
 
 IImage* SkinImageList::Find(int nSlot) const {
   for (const SkinImage& image : m_images) {
@@ -29,17 +22,8 @@ void SkinImageList::Clear() {
 namespace {
 
 BOOL GetProgramPath(LPWSTR szPath, int cchPath) {
-#ifdef MORVANE_HAVE_MODULE_H
   DWORD n = GetModuleFileNameW(nullptr, szPath, DWORD(cchPath));
   return n > 0 && int(n) < cchPath;
-#else
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (n <= 0) return FALSE;
-  path[n] = 0;
-  size_t count = mbstowcs(szPath, path, size_t(cchPath));
-  return count != size_t(-1) && count < size_t(cchPath);
-#endif
 }
 
 }  // namespace

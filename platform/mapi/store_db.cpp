@@ -12,6 +12,7 @@
 #include "platform/mapi/notify_hub.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/sys/options.h"
+#include "platform/sys/paths.h"
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
@@ -101,10 +102,8 @@ std::string ResolveStorePath() {
     if (!g_strStorePath.empty()) return g_strStorePath;
   }
   if (!GetPlatformOptions().storePath.empty()) return GetPlatformOptions().storePath;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/morvane/store.db";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/morvane/store.db";
+  std::string dir = PlatformDataDir();
+  return (dir.empty() ? std::string("./.local/share/morvane") : dir) + "/store.db";
 }
 
 const char* PlatformGetStorePath(char* buffer, size_t cchBuffer) {

@@ -37,14 +37,23 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
   return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
 }
 
-std::string PlatformConfigDir() {
-  std::string base = EnvOrEmpty("XDG_CONFIG_HOME");
+// $VARIABLE when it is an absolute path, else the folder below $HOME; empty without either.
+std::string UserDir(const char* variable, const char* belowHome) {
+  std::string base = EnvOrEmpty(variable);
   if (base.empty() || base[0] != '/') {
     std::string home = EnvOrEmpty("HOME");
     if (home.empty()) return "";
-    base = home + "/.config";
+    base = home + belowHome;
   }
   return base + "/morvane";
+}
+
+std::string PlatformConfigDir() {
+  return UserDir("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string PlatformDataDir() {
+  return UserDir("XDG_DATA_HOME", "/.local/share");
 }
 
 std::string PlatformRuntimeDir() {

@@ -5,6 +5,8 @@
 
 // $XDG_CONFIG_HOME/morvane, else $HOME/.config/morvane (not created here).
 std::string PlatformConfigDir();
+// $XDG_DATA_HOME/morvane, else $HOME/.local/share/morvane (not created here).
+std::string PlatformDataDir();
 
 // $XDG_RUNTIME_DIR/morvane, else /tmp/morvane-UID: created with mode 0700 when missing.
 // Empty when the folder cannot be made private to this user (missing, a link, another

@@ -10,6 +10,7 @@
 
 #include "platform/backend/clock.h"
 #include "platform/backend/headless.h"
+#include "platform/sys/text.h"
 #include "platform/win/screen.h"
 #include "platform/win/window_internal.h"
 
@@ -27,29 +28,6 @@ std::string gPictureKey;
 
 bool ButtonShown() {
   return gButtonKind != TASKBAR_BUTTON_NONE && Find(gButtonOwner);
-}
-
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    uint32_t u = uint32_t(c);
-    if (u < 0x80) {
-      out += char(u);
-    } else if (u < 0x800) {
-      out += char(0xC0 | (u >> 6));
-      out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      out += char(0xE0 | (u >> 12));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    } else {
-      out += char(0xF0 | (u >> 18));
-      out += char(0x80 | ((u >> 12) & 0x3F));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
 }
 
 // Headless screens show a clock that follows the virtual clock from 12:00, so frames are
@@ -135,7 +113,7 @@ void ReleaseTaskbarFonts() {
 
 void DrawTaskbar(cairo_t* cr, int width) {
   bool button = ButtonShown();
-  std::string title = Utf8(Title()), clock = ClockText();
+  std::string title = WideToUtf8(Title()), clock = ClockText();
   std::string key = std::to_string(width) + "|" + clock + "|" +
                     std::to_string(button ? gButtonKind : 0) + std::to_string(gButtonPressed) +
                     "|" + title;

@@ -10,12 +10,6 @@
 #include "platform/win/testing.h"
 #include "tests/app/store/store_test_support.h"
 
-// The headless screen composes with fontconfig, which keeps its configuration for the life
-// of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 struct AskedBox {

@@ -5,12 +5,6 @@
 #include "app/scroll/demo/scroll_demo_list.h"
 #include "platform/win/testing.h"
 
-// The headless screen composes its taskbar text through fontconfig, which keeps its
-// configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 constexpr int kTop = 26;  // the work area's top on the screen

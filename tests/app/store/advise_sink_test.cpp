@@ -11,12 +11,6 @@
 #include "platform/win/win.h"
 #include "tests/app/store/store_test_support.h"
 
-// A thread with a message queue composes the screen once, and fontconfig keeps its
-// configuration for the life of the process; that is not this code's memory.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 // Counts the notifications a sink hands on, from whatever thread the service uses.

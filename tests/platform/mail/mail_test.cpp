@@ -15,12 +15,6 @@
 #include "platform/win/testing.h"
 #include "tests/platform/mapi/mapi_test_util.h"
 
-// The headless screen composes its taskbar text through fontconfig, which keeps its
-// configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 // Steps played while a form waits for the user; with none left the form is cancelled.
 class FormScript {

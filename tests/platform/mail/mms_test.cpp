@@ -14,12 +14,6 @@
 #include "platform/win/testing.h"
 #include "tests/platform/mapi/mapi_test_util.h"
 
-// The headless screen composes its taskbar text through fontconfig, which keeps its
-// configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 // The module takes these from the program; referring to them keeps them in this one.
 volatile auto g_keepMail = &MailComposeMessage;

@@ -49,12 +49,6 @@ LRESULT CRecordingWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// Text drawing goes through fontconfig, which keeps its configuration for the life of the
-// process. Weak: the drawing layer may name the same suppression itself.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
-}
-
 namespace {
 
 // The taskbar lays its text out with pango's default font map, which must be let go before

@@ -13,11 +13,6 @@
 #include "tests/platform/sys/process.h"
 #include "tests/platform/sys/temp_dir.h"
 
-// The window system's text drawing keeps fontconfig's caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so";
-}
-
 // Listing child windows may not be part of the window system yet.
 extern BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) __attribute__((weak));
 
