@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/shell/offscreen_surface.h"
-#include "app/shell/screen_layout.h"
-#include "app/shell/ui_messages.h"
-#include "app/shell/window_impl.h"
+#include "app/skin/screen_layout.h"
+#include "app/resources/ui_messages.h"
+#include "platform/win/window_impl.h"
 #include "app/skin/skin_images.h"
 
 #define MAIN_WINDOW_TEXT_CHARS 260

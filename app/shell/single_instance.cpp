@@ -1,7 +1,7 @@
 #include "app/shell/single_instance.h"
 
 #include "app/resources/resource_ids.h"
-#include "app/shell/ui_messages.h"
+#include "app/resources/ui_messages.h"
 #include "platform/sys/sync.h"
 #include "platform/sys/systime.h"
 #include "platform/win/resource.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/scroll/kinetic_scroller.h"
-#include "app/shell/window_impl.h"
+#include "platform/win/window_impl.h"
 
 // Posted to the notify window when a row is activated: wParam = row, lParam 0.
 #define UM_DEMO_ROW_ACTIVATED (WM_APP + 1)

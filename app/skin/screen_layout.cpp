@@ -1,4 +1,4 @@
-#include "app/shell/screen_layout.h"
+#include "app/skin/screen_layout.h"
 
 int LayoutIndexForScreen(int width, int height) {
   int longSide = width > height ? width : height;

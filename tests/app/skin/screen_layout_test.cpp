@@ -1,4 +1,4 @@
-#include "app/shell/screen_layout.h"
+#include "app/skin/screen_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -21,4 +21,4 @@
 #define UM_ACCOUNTS_CHANGED (WM_USER + 126)  // 1150
 
 // Scroll animations (333 to 338) and the page slide.
-#define ID_TIMER_PAGE_SLIDE 339
+#define ID_TIMER_SLIDE 339
