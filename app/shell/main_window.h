@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/offscreen_surface.h"
+#include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"
 #include "app/resources/ui_messages.h"
 #include "platform/win/window_impl.h"

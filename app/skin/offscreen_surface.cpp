@@ -1,4 +1,4 @@
-#include "app/shell/offscreen_surface.h"
+#include "app/skin/offscreen_surface.h"
 
 BOOL COffscreenSurface::Destroy() {
   if (m_hdc == nullptr && m_hbm == nullptr) return TRUE;
