@@ -114,6 +114,9 @@ class CMessageList {
   int MoveSelected(int nFolderRow);
   int DeleteAll();
   int DeleteAllRead();
+  // Command 2022: the selected SMS to the SIM card, or the selected SIM message to the phone.
+  HRESULT CopySelectedToSim();
+  HRESULT CopySelectedToPhone();
 
   // ---- Touch and keys (forwarded to the touch side) ----
   void SetList(BOOL bResetToTop);

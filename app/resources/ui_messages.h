@@ -20,5 +20,11 @@
 #define UM_PICK_FOLDER_ROW (WM_USER + 125)   // 1149
 #define UM_ACCOUNTS_CHANGED (WM_USER + 126)  // 1150
 
+// The message list's own messages to the main window (its load thread and notification
+// handlers ask for work on the window's thread with them); the main window hands every message
+// of this range to the list.
+#define UM_LIST_FIRST (WM_USER + 130)  // 1154
+#define UM_LIST_LAST (WM_USER + 159)   // 1183
+
 // Scroll animations (333 to 338) and the page slide.
 #define ID_TIMER_SLIDE 339

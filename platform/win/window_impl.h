@@ -9,13 +9,16 @@
 template <class T>
 struct MessageMapEntry {
   UINT uMsg;
+  UINT uMsgLast;  // the entry covers uMsg to uMsgLast
   LRESULT (T::*pfnHandler)(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 };
 
 #define BEGIN_MESSAGE_MAP(theClass)                                       \
   static const MessageMapEntry<theClass>* GetMessageMap(size_t* pCount) { \
     static const MessageMapEntry<theClass> entries[] = {
-#define MESSAGE_HANDLER(msg, handler) {static_cast<UINT>(msg), &handler},
+#define MESSAGE_HANDLER(msg, handler) {static_cast<UINT>(msg), static_cast<UINT>(msg), &handler},
+#define MESSAGE_RANGE_HANDLER(first, last, handler) \
+  {static_cast<UINT>(first), static_cast<UINT>(last), &handler},
 #define END_MESSAGE_MAP()                         \
   }                                               \
   ;                                               \
@@ -51,7 +54,7 @@ class CWindowImpl {
     LRESULT result = 0;
     BOOL handled = FALSE;
     for (size_t i = 0; i < count && !handled; ++i) {
-      if (entries[i].uMsg != uMsg) continue;
+      if (uMsg < entries[i].uMsg || uMsg > entries[i].uMsgLast) continue;
       handled = TRUE;
       result = (self->*entries[i].pfnHandler)(uMsg, wParam, lParam, handled);
     }
