@@ -248,6 +248,13 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
     return false;
   }
   readInt("PRAGMA user_version", &version);
+  // Our stores start at version 1; a marked file below it was damaged, and the migration
+  // steps have no entry for it.
+  if (appId == kApplicationId && version < 1) {
+    *error = "the message store is damaged (schema version " + std::to_string(version) +
+             "): " + m_strPath;
+    return false;
+  }
   bool current = appId == kApplicationId && version == kSchemaVersion;
   if (!current && !Exec("PRAGMA journal_mode=WAL")) {
     *error = "cannot write the message store: " + m_strPath;
@@ -270,6 +277,12 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
       return false;
     }
     version = kSchemaVersion;
+  }
+  if (version < 1) {
+    Rollback();
+    *error = "the message store is damaged (schema version " + std::to_string(version) +
+             "): " + m_strPath;
+    return false;
   }
   if (version > kSchemaVersion) {
     Rollback();

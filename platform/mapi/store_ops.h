@@ -55,6 +55,15 @@ PropVal StoreProp(CStoreDb& db, const StoreInfo& store, ULONG tag);
 // ---- Folders ---------------------------------------------------------------------------
 bool LoadFolder(CStoreDb& db, int64_t folderId, FolderInfo* info);
 std::vector<FolderInfo> ChildFolders(CStoreDb& db, int64_t parentId);
+// No real folder tree nests this deep; a deeper one is a damaged store.
+constexpr int kMaxFolderDepth = 256;
+struct FolderNode {
+  FolderInfo info;
+  int nDepth = 0;  // 0 for the children of the walk's root
+};
+// Every folder below rootId, depth first, children in id order. MAPI_E_CORRUPT_STORE when the
+// parent links of the file loop back or nest deeper than kMaxFolderDepth.
+HRESULT FolderSubtree(CStoreDb& db, int64_t rootId, std::vector<FolderNode>* nodes);
 // A child of that name is opened instead when openIfExists, else MAPI_E_COLLISION.
 HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
                      int64_t* folderId);

@@ -1,4 +1,6 @@
 // Folders: creating, moving, copying, renaming, deleting and emptying them.
+#include <set>
+
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/store_ops_common.h"
 
@@ -19,17 +21,26 @@ std::string FreeChildName(CStoreDb& db, int64_t parentId, const std::string& nam
   return candidate;
 }
 
-// True when folderId is ancestorId or lies below it.
-bool IsWithin(CStoreDb& db, int64_t folderId, int64_t ancestorId) {
+// S_OK when destId lies outside folderId's subtree, MAPI_E_FOLDER_CYCLE when within it, and
+// MAPI_E_CORRUPT_STORE when the parent links of the file loop back before reaching the top.
+HRESULT CheckOutside(CStoreDb& db, int64_t destId, int64_t folderId) {
   FolderInfo info;
-  for (int64_t id = folderId; id && LoadFolder(db, id, &info); id = info.nParentId)
-    if (id == ancestorId) return true;
-  return false;
+  int steps = 0;
+  for (int64_t id = destId; id && LoadFolder(db, id, &info); id = info.nParentId) {
+    if (id == folderId) return MAPI_E_FOLDER_CYCLE;
+    if (++steps > kMaxFolderDepth + 1) return MAPI_E_CORRUPT_STORE;
+  }
+  return S_OK;
 }
 
-void CollectSubtree(CStoreDb& db, int64_t folderId, std::vector<int64_t>* ids) {
+// folderId and every folder below it.
+HRESULT CollectSubtree(CStoreDb& db, int64_t folderId, std::vector<int64_t>* ids) {
+  std::vector<FolderNode> nodes;
+  HRESULT hr = FolderSubtree(db, folderId, &nodes);
+  if (FAILED(hr)) return hr;
   ids->push_back(folderId);
-  for (const FolderInfo& child : ChildFolders(db, folderId)) CollectSubtree(db, child.nId, ids);
+  for (const FolderNode& node : nodes) ids->push_back(node.info.nId);
+  return S_OK;
 }
 
 HRESULT DeleteFolderRows(CStoreDb& db, int64_t folderId) {
@@ -108,6 +119,27 @@ std::vector<FolderInfo> ChildFolders(CStoreDb& db, int64_t parentId) {
   return children;
 }
 
+HRESULT FolderSubtree(CStoreDb& db, int64_t rootId, std::vector<FolderNode>* nodes) {
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  std::set<int64_t> seen = {rootId};
+  // Pending folders, last first, so that the walk visits children in id order.
+  std::vector<FolderNode> pending;
+  auto pushChildren = [&](int64_t parentId, int depth) {
+    std::vector<FolderInfo> children = ChildFolders(db, parentId);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({*it, depth});
+  };
+  pushChildren(rootId, 0);
+  while (!pending.empty()) {
+    FolderNode node = pending.back();
+    pending.pop_back();
+    if (!seen.insert(node.info.nId).second || node.nDepth >= kMaxFolderDepth)
+      return MAPI_E_CORRUPT_STORE;
+    nodes->push_back(node);
+    pushChildren(node.info.nId, node.nDepth + 1);
+  }
+  return S_OK;
+}
+
 HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
                      int64_t* folderId) {
   if (name.empty()) return MAPI_E_INVALID_PARAMETER;
@@ -139,7 +171,12 @@ HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t des
     return MAPI_E_NOT_FOUND;
   bool move = (flags & FOLDER_MOVE) != 0;
   if (move && folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
-  if (IsWithin(db, destId, folderId)) return MAPI_E_FOLDER_CYCLE;
+  HRESULT outside = CheckOutside(db, destId, folderId);
+  if (FAILED(outside)) return outside;
+  // The copy below recurses through the subtree, which must first be known to be a tree.
+  std::vector<int64_t> subtree;
+  HRESULT walked = CollectSubtree(db, folderId, &subtree);
+  if (FAILED(walked)) return walked;
   std::string name = newName.empty() ? folder.strName : newName;
   if (ChildByName(db, destId, name)) {
     // Deleting a folder moves it to Deleted Items and then deletes what stayed behind, so
@@ -152,8 +189,6 @@ HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t des
     stmt.Bind(1, destId).Bind(2, name).Bind(3, folderId);
     if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
     if (dest.nStoreId != folder.nStoreId) {
-      std::vector<int64_t> subtree;
-      CollectSubtree(db, folderId, &subtree);
       for (int64_t id : subtree) {
         CStatement f = db.Prepare("UPDATE folders SET store_id = ? WHERE id = ?");
         f.Bind(1, dest.nStoreId).Bind(2, id);
@@ -188,7 +223,8 @@ HRESULT DeleteFolder(CStoreDb& db, int64_t parentId, int64_t folderId, ULONG fla
   if (!LoadFolder(db, folderId, &folder) || folder.nParentId != parentId) return MAPI_E_NOT_FOUND;
   if (folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
   std::vector<int64_t> subtree;
-  CollectSubtree(db, folderId, &subtree);
+  HRESULT walked = CollectSubtree(db, folderId, &subtree);
+  if (FAILED(walked)) return walked;
   if (subtree.size() > 1 && !(flags & DEL_FOLDERS)) return MAPI_E_HAS_FOLDERS;
   if (!(flags & DEL_MESSAGES)) {
     for (int64_t id : subtree)

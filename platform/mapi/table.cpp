@@ -2,6 +2,7 @@
 // sort; the read position persists between reads and starts again at the top after a sort.
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "platform/mapi/objects.h"
 
@@ -270,8 +271,18 @@ std::unique_ptr<CTableSource> NewContentsSource(const StoreDbPtr& db, int64_t fo
 std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId) {
   CStoreDb* raw = db.get();
   auto list = [raw, folderId] {
+    // A damaged file may make a folder the child of its own descendant; a walk down the
+    // hierarchy tables must still end, so a folder's ancestors up to the store's top are never its
+    // children, and a folder nested deeper than any real tree has none.
     std::vector<int64_t> ids;
-    for (const FolderInfo& child : ChildFolders(*raw, folderId)) ids.push_back(child.nId);
+    std::set<int64_t> ancestors;
+    FolderInfo info;
+    for (int64_t id = folderId; id && LoadFolder(*raw, id, &info); id = info.nParentId) {
+      if (!ancestors.insert(id).second || info.nRole == kRoleSubtree) break;
+      if (ancestors.size() > static_cast<size_t>(kMaxFolderDepth)) return ids;
+    }
+    for (const FolderInfo& child : ChildFolders(*raw, folderId))
+      if (!ancestors.count(child.nId)) ids.push_back(child.nId);
     return ids;
   };
   auto read = [raw](int64_t id, ULONG tag) {

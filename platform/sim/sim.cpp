@@ -175,6 +175,8 @@ HRESULT SimReadMessage(HSIM hSim, DWORD dwStorage, DWORD dwIndex, LPSIMMESSAGE l
     t.wSecond = static_cast<WORD>(s);
   }
   EntryBytes header = stmt.Blob(4);
+  // Only a damaged file holds more than a card's header; it must not run past the buffer.
+  if (header.size() > MAX_LENGTH_HEADER) return SIM_E_SIMFAILURE;
   lpSimMessage->cbHdrLength = static_cast<DWORD>(header.size());
   if (!header.empty()) std::memcpy(lpSimMessage->rgbHeader, header.data(), header.size());
   CopyOut(stmt.Text(5), lpSimMessage->lpszMessage, MAX_LENGTH_MESSAGE);

@@ -42,28 +42,34 @@ int CTool::Folders(const std::string& account) {
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
   int64_t root = FolderOfRole(*m_db, store.nId, kRoleSubtree);
+  std::vector<FolderNode> nodes;
+  if (FAILED(FolderSubtree(*m_db, root, &nodes))) return Damaged();
   if (m_bJson) std::printf("[");
   bool first = true;
-  PrintFolders(root, 0, &first);
+  int hiddenDepth = -1;  // the search root and everything below it stay hidden from users
+  for (const FolderNode& node : nodes) {
+    if (hiddenDepth >= 0 && node.nDepth > hiddenDepth) continue;
+    hiddenDepth = node.info.nRole == kRoleSearchRoot ? node.nDepth : -1;
+    if (hiddenDepth >= 0) continue;
+    const FolderInfo& folder = node.info;
+    if (m_bJson) {
+      std::printf("%s{\"name\": %s, \"depth\": %d, \"messages\": %lld, \"unread\": %lld}",
+                  first ? "" : ", ", JsonText(folder.strName).c_str(), node.nDepth,
+                  static_cast<long long>(CountMessages(*m_db, folder.nId, false)),
+                  static_cast<long long>(CountMessages(*m_db, folder.nId, true)));
+    } else {
+      std::printf("%s%s\n", std::string(static_cast<size_t>(node.nDepth) * 2, ' ').c_str(),
+                  folder.strName.c_str());
+    }
+    first = false;
+  }
   if (m_bJson) std::printf("]\n");
   return kExitOk;
 }
 
-void CTool::PrintFolders(int64_t parent, int depth, bool* first) {
-  for (const FolderInfo& folder : ChildFolders(*m_db, parent)) {
-    if (folder.nRole == kRoleSearchRoot) continue;  // hidden from users
-    if (m_bJson) {
-      std::printf("%s{\"name\": %s, \"depth\": %d, \"messages\": %lld, \"unread\": %lld}",
-                  *first ? "" : ", ", JsonText(folder.strName).c_str(), depth,
-                  static_cast<long long>(CountMessages(*m_db, folder.nId, false)),
-                  static_cast<long long>(CountMessages(*m_db, folder.nId, true)));
-    } else {
-      std::printf("%s%s\n", std::string(static_cast<size_t>(depth) * 2, ' ').c_str(),
-                  folder.strName.c_str());
-    }
-    *first = false;
-    PrintFolders(folder.nId, depth + 1, first);
-  }
+int CTool::Damaged() {
+  return Fail("the message store is damaged (its folders loop back on themselves): " +
+              m_db->Path());
 }
 
 int CTool::AddFolder(const std::string& account, const std::string& name,
@@ -71,8 +77,8 @@ int CTool::AddFolder(const std::string& account, const std::string& name,
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
   int64_t parentId = FolderOfRole(*m_db, store.nId, kRoleSubtree);
-  if (!parent.empty() && !(parentId = FindFolder(store, parent)))
-    return Fail("no such folder: " + parent);
+  if (!parent.empty() && (parentId = FindFolder(store, parent)) <= 0)
+    return parentId < 0 ? kExitFailure : Fail("no such folder: " + parent);
   int64_t id = 0;
   HRESULT hr = CreateFolder(*m_db, parentId, name, false, &id);
   if (hr == MAPI_E_COLLISION) return Fail("folder exists: " + name);
@@ -84,7 +90,7 @@ int CTool::List(const std::string& account, const std::string& folderName) {
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
   int64_t folder = FindFolder(store, folderName);
-  if (!folder) return Fail("no such folder: " + folderName);
+  if (folder <= 0) return folder < 0 ? kExitFailure : Fail("no such folder: " + folderName);
   std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
   CStatement stmt = m_db->Prepare(
       "SELECT coalesce(sender_name, ''), coalesce(subject, ''), coalesce(delivery_time,"
@@ -115,13 +121,20 @@ bool CTool::FindAccount(const std::string& name, StoreInfo* store) {
   return false;
 }
 
-// A folder by name anywhere in the store, or by path from the top ("Inbox/Work").
-
+// A folder by name anywhere in the store, or by path from the top ("Inbox/Work"); 0 when there
+// is none, -1 (reported) when the store's folders are damaged.
 int64_t CTool::FindFolder(const StoreInfo& store, const std::string& path) {
   int64_t current = FolderOfRole(*m_db, store.nId, kRoleSubtree);
   size_t start = 0;
   bool isPath = path.find('/') != std::string::npos;
-  if (!isPath) return FindByName(current, path);
+  if (!isPath) {
+    std::vector<FolderNode> nodes;
+    if (FAILED(FolderSubtree(*m_db, current, &nodes))) {
+      Damaged();
+      return -1;
+    }
+    return FindByName(nodes, 0, nodes.size(), path);
+  }
   while (current && start <= path.size()) {
     size_t slash = path.find('/', start);
     std::string part =
@@ -136,10 +149,19 @@ int64_t CTool::FindFolder(const StoreInfo& store, const std::string& path) {
   return current;
 }
 
-int64_t CTool::FindByName(int64_t parent, const std::string& name) {
-  for (const FolderInfo& child : ChildFolders(*m_db, parent))
-    if (child.strName == name) return child.nId;
-  for (const FolderInfo& child : ChildFolders(*m_db, parent))
-    if (int64_t found = FindByName(child.nId, name)) return found;
+// The first folder of that name among the walk's folders at the top of nodes[begin, end), then
+// within each of their subtrees in turn.
+int64_t CTool::FindByName(const std::vector<FolderNode>& nodes, size_t begin, size_t end,
+                          const std::string& name) {
+  if (begin >= end) return 0;
+  int depth = nodes[begin].nDepth;
+  for (size_t i = begin; i < end; ++i)
+    if (nodes[i].nDepth == depth && nodes[i].info.strName == name) return nodes[i].info.nId;
+  for (size_t i = begin; i < end;) {
+    size_t next = i + 1;
+    while (next < end && nodes[next].nDepth > depth) ++next;
+    if (int64_t found = FindByName(nodes, i + 1, next, name)) return found;
+    i = next;
+  }
   return 0;
 }

@@ -25,12 +25,13 @@ class CTool {
   int AddAccount(const std::string& name, const std::string& email);
   int DeleteAccount(const std::string& name);
   int Folders(const std::string& account);
-  void PrintFolders(int64_t parent, int depth, bool* first);
+  int Damaged();
   int AddFolder(const std::string& account, const std::string& name, const std::string& parent);
   int List(const std::string& account, const std::string& folderName);
   bool FindAccount(const std::string& name, StoreInfo* store);
   int64_t FindFolder(const StoreInfo& store, const std::string& path);
-  int64_t FindByName(int64_t parent, const std::string& name);
+  int64_t FindByName(const std::vector<FolderNode>& nodes, size_t begin, size_t end,
+                     const std::string& name);
   // tool_delivery.cpp: delivering, queueing, marking
   int DeliverSms(const std::string& from, const std::string& text, bool toSim);
   HRESULT WriteToSim(const std::string& from, const std::string& text, DWORD* slot);

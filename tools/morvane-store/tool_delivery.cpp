@@ -136,7 +136,7 @@ int CTool::Mark(const std::string& account, const std::string& folderName, bool 
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
   int64_t folder = FindFolder(store, folderName);
-  if (!folder) return Fail("no such folder: " + folderName);
+  if (folder <= 0) return folder < 0 ? kExitFailure : Fail("no such folder: " + folderName);
   std::vector<std::pair<int64_t, int64_t>> targets;
   {
     std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
@@ -163,7 +163,7 @@ int CTool::BulkDeliver(const std::string& account, const std::string& folderName
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
   int64_t folder = FindFolder(store, folderName);
-  if (!folder) return Fail("no such folder: " + folderName);
+  if (folder <= 0) return folder < 0 ? kExitFailure : Fail("no such folder: " + folderName);
   bool sms = store.strName == "SMS";
   int64_t base = FileTimeNow();
   long long done = 0;

@@ -90,7 +90,7 @@ int CTool::Import(const std::string& account, const std::string& file,
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
   int64_t folder = FindFolder(store, folderName);
-  if (!folder) return Fail("no such folder: " + folderName);
+  if (folder <= 0) return folder < 0 ? kExitFailure : Fail("no such folder: " + folderName);
   std::ifstream in(file, std::ios::binary);
   if (!in) return Fail("cannot read " + file);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -91,6 +92,26 @@ TEST_F(FolderTreeBuildTest, SearchRootAndItsSubtreeNeverAppear) {
   EXPECT_EQ(CountVisibleFolders(&top), 0);
   EXPECT_EQ(FindVisibleFolder(&top, 0), nullptr);
   Release(pDrafts);
+}
+
+TEST_F(FolderTreeBuildTest, FoldersThatLoopBackStillGiveAFiniteTree) {
+  IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+  ASSERT_NE(pInbox, nullptr);
+  Release(AddSubfolder(pInbox, L"Work"));
+  Release(pInbox);
+  // A damaged file: the top of the tree is the Inbox's child.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((m_dir + "/store.db").c_str(), &db), SQLITE_OK);
+  const char* kDamage =
+      "UPDATE folders SET parent_id = (SELECT id FROM folders WHERE role = 2 AND store_id = 1)"
+      " WHERE role = 1 AND store_id = 1";
+  ASSERT_EQ(sqlite3_exec(db, kDamage, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  CFolderNode top;
+  std::wstring tree = BuildTree(L"SMS", top);
+  EXPECT_NE(tree.find(L"Inbox+[Work]"), std::wstring::npos) << tree;
+  ClearFolderTree(&top);
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ std::string QueryText(const std::string& path, const char* sql) {
   return value;
 }
 
+void ExecSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
 class StoreToolTest : public TempStoreTest {
  protected:
   ToolRun Tool(std::vector<std::string> args) {
@@ -259,6 +266,51 @@ TEST_F(StoreToolTest, ForeignFileIsReportedAndLeftAsItWas) {
   std::ifstream in(m_path);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "my notes");
+}
+
+TEST_F(StoreToolTest, DamagedStoreIsReportedAsDamageWithItsPath) {
+  ASSERT_EQ(Tool({"add-account", "Work", "--email", "ann@example.com"}).exitCode, 0);
+  ASSERT_EQ(Tool({"add-folder", "Work", "Projects", "--parent", "Inbox"}).exitCode, 0);
+  std::string eml = m_dir + "/one.eml";
+  {
+    std::ofstream out(eml);
+    out << "Subject: Hi\n\nBody\n";
+  }
+  const char* kTop =
+      "(SELECT id FROM folders WHERE role = 1 AND store_id ="
+      " (SELECT id FROM stores WHERE name = 'Work'))";
+  const std::string kInbox =
+      "(SELECT id FROM folders WHERE role = 2 AND store_id ="
+      " (SELECT id FROM stores WHERE name = 'Work'))";
+  struct {
+    std::string damage;
+    std::vector<std::string> args;
+  } cases[] = {
+      // The top of the folder tree is its own parent, or the Inbox's child.
+      {std::string("UPDATE folders SET parent_id = id WHERE id = ") + kTop, {"folders", "Work"}},
+      {std::string("UPDATE folders SET parent_id = id WHERE id = ") + kTop,
+       {"list", "Work", "Projects"}},
+      {std::string("UPDATE folders SET parent_id = ") + kInbox + " WHERE id = " + kTop,
+       {"--json", "folders", "Work"}},
+      {std::string("UPDATE folders SET parent_id = ") + kInbox + " WHERE id = " + kTop,
+       {"import", "Work", eml, "Projects"}},
+      {std::string("UPDATE folders SET parent_id = ") + kInbox + " WHERE id = " + kTop,
+       {"add-folder", "Work", "New", "--parent", "Projects"}},
+      {std::string("UPDATE folders SET parent_id = ") + kInbox + " WHERE id = " + kTop,
+       {"mark", "Work", "Projects", "--read", "--all"}},
+      {"PRAGMA user_version = 0", {"accounts"}},
+      {"PRAGMA user_version = -7", {"sim"}},
+  };
+  for (const auto& c : cases) {
+    std::string undo = m_path + ".good";
+    ASSERT_EQ(system(("cp '" + m_path + "' '" + undo + "'").c_str()), 0);
+    ExecSql(m_path, c.damage);
+    ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.exitCode, 1) << c.damage << " " << c.args[0];
+    EXPECT_NE(run.err.find("the message store is damaged"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(m_path), std::string::npos) << run.err;
+    ASSERT_EQ(rename(undo.c_str(), m_path.c_str()), 0);
+  }
 }
 
 TEST_F(StoreToolTest, WriterWaitsForAnotherWritersLock) {

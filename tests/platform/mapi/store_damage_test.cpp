@@ -1,0 +1,124 @@
+// Store files with contents no program of ours writes: a marked file with a schema version
+// below the first, folders that are their own ancestors, a SIM header longer than a card holds.
+// Each is reported as damage; none may crash, overflow or loop.
+#include <sqlite3.h>
+
+#include "platform/mapi/store_db.h"
+#include "platform/mapi/store_ops.h"
+#include "platform/sim/sim.h"
+#include "tests/platform/mapi/mapi_test_util.h"
+
+namespace {
+void Sql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+      << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+}
+
+class StoreDamageTest : public TempStoreTest {
+ protected:
+  // A fresh store with a user folder "A" under the SMS Inbox, "B" under A; closed again.
+  void MakeStore() {
+    std::string error;
+    auto db = CStoreDb::Acquire(m_path, &error);
+    ASSERT_TRUE(db) << error;
+    StoreInfo info;
+    ASSERT_TRUE(FindStoreByName(*db, "SMS", &info));
+    int64_t sms = info.nId;
+    m_nRoot = FolderOfRole(*db, sms, kRoleSubtree);
+    m_nInbox = FolderOfRole(*db, sms, kRoleInbox);
+    ASSERT_EQ(CreateFolder(*db, m_nInbox, "A", false, &m_nA), S_OK);
+    ASSERT_EQ(CreateFolder(*db, m_nA, "B", false, &m_nB), S_OK);
+  }
+  std::shared_ptr<CStoreDb> Open() {
+    std::string error;
+    auto db = CStoreDb::Acquire(m_path, &error);
+    EXPECT_TRUE(db) << error;
+    return db;
+  }
+  void SetParent(int64_t folder, int64_t parent) {
+    Sql(m_path, "UPDATE folders SET parent_id = " + std::to_string(parent) +
+                    " WHERE id = " + std::to_string(folder));
+  }
+  int64_t m_nRoot = 0, m_nInbox = 0, m_nA = 0, m_nB = 0;
+};
+
+TEST_F(StoreDamageTest, SchemaVersionBelowTheFirstIsReportedAsDamage) {
+  MakeStore();
+  for (const char* version : {"0", "-1", "-2147483648"}) {
+    Sql(m_path, std::string("PRAGMA user_version=") + version);
+    std::string error;
+    EXPECT_FALSE(CStoreDb::Acquire(m_path, &error)) << version;
+    EXPECT_EQ(error, "the message store is damaged (schema version " + std::string(version) +
+                         "): " + m_path);
+  }
+}
+
+TEST_F(StoreDamageTest, FolderWalksStopAtLoopsWithDamage) {
+  MakeStore();
+  auto db = Open();
+  std::vector<FolderNode> nodes;
+  ASSERT_EQ(FolderSubtree(*db, m_nRoot, &nodes), S_OK);
+  ASSERT_GE(nodes.size(), 7u);
+  EXPECT_EQ(nodes[0].info.strName, "Inbox");
+  EXPECT_EQ(nodes[1].info.strName, "A");
+  EXPECT_EQ(nodes[1].nDepth, 1);
+  EXPECT_EQ(nodes[2].info.strName, "B");
+  EXPECT_EQ(nodes[2].nDepth, 2);
+
+  // B is its own parent: unreachable from the top, but still opened by its entry identifier.
+  SetParent(m_nB, m_nB);
+  nodes.clear();
+  EXPECT_EQ(FolderSubtree(*db, m_nB, &nodes), MAPI_E_CORRUPT_STORE);
+  EXPECT_EQ(DeleteFolder(*db, m_nB, m_nB, DEL_FOLDERS | DEL_MESSAGES), MAPI_E_CORRUPT_STORE);
+  EXPECT_EQ(EmptyFolder(*db, m_nB), MAPI_E_CORRUPT_STORE);
+  // Copying A into B walks up from B and never reaches the top.
+  EXPECT_EQ(CopyFolder(*db, m_nInbox, m_nA, m_nB, "", COPY_SUBFOLDERS), MAPI_E_CORRUPT_STORE);
+
+  // The top and the Inbox each other's parent: every walk down from the top comes back.
+  SetParent(m_nB, m_nA);
+  SetParent(m_nRoot, m_nInbox);
+  nodes.clear();
+  EXPECT_EQ(FolderSubtree(*db, m_nRoot, &nodes), MAPI_E_CORRUPT_STORE);
+  EXPECT_EQ(DeleteFolder(*db, m_nInbox, m_nA, DEL_FOLDERS | DEL_MESSAGES), S_OK);
+}
+
+TEST_F(StoreDamageTest, FolderTreeDeeperThanAnyRealOneIsDamage) {
+  MakeStore();
+  auto db = Open();
+  int64_t parent = m_nB;
+  {
+    CWriteTxn txn(*db);
+    for (int i = 0; i < kMaxFolderDepth - 1; ++i) {
+      int64_t id = 0;
+      ASSERT_EQ(CreateFolder(*db, parent, "deep", false, &id), S_OK);
+      parent = id;
+    }
+    ASSERT_TRUE(txn.Commit());
+  }
+  std::vector<FolderNode> nodes;
+  EXPECT_EQ(FolderSubtree(*db, m_nRoot, &nodes), MAPI_E_CORRUPT_STORE);
+  nodes.clear();
+  EXPECT_EQ(FolderSubtree(*db, m_nB, &nodes), S_OK) << "a tree of the bound's depth is fine";
+}
+
+TEST_F(StoreDamageTest, SimHeaderLongerThanTheCardsIsRefused) {
+  MakeStore();
+  Sql(m_path,
+      "INSERT INTO sim_messages(slot, address, header, text) VALUES(1, '+1', zeroblob(2000), 'x'),"
+      " (2, '+2', zeroblob(256), 'fits')");
+  HSIM sim = nullptr;
+  ASSERT_EQ(SimInitialize(0, nullptr, 0, &sim), S_OK);
+  SIMMESSAGE message = {};
+  message.cbSize = sizeof message;
+  EXPECT_EQ(SimReadMessage(sim, SIM_SMSSTORAGE_SIM, 1, &message), SIM_E_SIMFAILURE);
+  ASSERT_EQ(SimReadMessage(sim, SIM_SMSSTORAGE_SIM, 2, &message), S_OK);
+  EXPECT_EQ(message.cbHdrLength, 256u);
+  EXPECT_STREQ(message.lpszMessage, L"fits");
+  SimDeinitialize(sim);
+}
+}  // namespace
