@@ -11,6 +11,8 @@
 
 #include "platform/mapi/notify_hub.h"
 #include "platform/mapi/store_ops.h"
+#include "platform/mapi/text.h"
+#include "platform/sys/debug.h"
 #include "platform/sys/options.h"
 #include "platform/sys/paths.h"
 
@@ -39,6 +41,13 @@ bool MakeParentDirs(const std::string& path) {
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
+}
+
+// Takes group and other permissions off a file of this user; others' files stay as they are.
+void MakePrivate(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
+  if ((st.st_mode & 077) != 0) chmod(path.c_str(), st.st_mode & 0700);
 }
 
 const char* const kSchemaV1[] = {
@@ -122,7 +131,8 @@ CStatement::~CStatement() {
   }
 }
 
-CStatement::CStatement(CStatement&& other) noexcept : m_pDb(other.m_pDb), m_pStmt(other.m_pStmt) {
+CStatement::CStatement(CStatement&& other) noexcept
+    : m_pDb(other.m_pDb), m_pStmt(other.m_pStmt), m_pOwner(other.m_pOwner) {
   other.m_pStmt = nullptr;
 }
 
@@ -152,7 +162,10 @@ CStatement& CStatement::BindNull(int index) {
 }
 
 int CStatement::Step() {
-  return m_pStmt ? sqlite3_step(m_pStmt) : SQLITE_MISUSE;
+  if (!m_pStmt) return SQLITE_MISUSE;
+  int rc = sqlite3_step(m_pStmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && m_pOwner) m_pOwner->NoteResult(rc);
+  return rc;
 }
 
 std::string CStatement::Text(int col) const {
@@ -213,6 +226,27 @@ bool CStoreDb::Open(std::string* error) {
     *error = "cannot create the folder of the message store: " + m_strPath;
     return false;
   }
+  // The store holds private messages: the file is made 0600 before SQLite opens it (its WAL
+  // and shared-memory files take the file's mode), and files of ours left open to others by an
+  // earlier program are closed to them.
+  if (!exists) {
+    int fd = open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      *error = "cannot create the message store: " + m_strPath;
+      return false;
+    }
+    if (fd >= 0) close(fd);
+  }
+  // Our own data folder holds nothing for others either (an earlier setup made it 0755).
+  std::string dataDir = PlatformDataDir();
+  if (!dataDir.empty() && m_strPath == dataDir + "/store.db") {
+    struct stat dir;
+    if (lstat(dataDir.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) && dir.st_uid == geteuid() &&
+        (dir.st_mode & 077) != 0)
+      chmod(dataDir.c_str(), 0700);
+  }
+  for (const std::string& file : {m_strPath, m_strPath + "-wal", m_strPath + "-shm", BellPath()})
+    MakePrivate(file);
   int rc =
       sqlite3_open_v2(m_strPath.c_str(), &m_pDb,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -224,23 +258,31 @@ bool CStoreDb::Open(std::string* error) {
   sqlite3_extended_result_codes(m_pDb, 1);
   if (!CheckAndMigrate(error)) return false;
   m_pHub.reset(new CNotifyHub(this));
+  m_bOpened = true;
   return true;
 }
 
 bool CStoreDb::CheckAndMigrate(std::string* error) {
   const std::string notStore = "not a Morvane message store: " + m_strPath;
-  auto readInt = [this](const char* sql, int64_t* value) {
+  int failure = SQLITE_OK;
+  auto readInt = [this, &failure](const char* sql, int64_t* value) {
     CStatement stmt = Prepare(sql);
-    if (!stmt.IsValid()) return false;
-    int rc = stmt.Step();
-    if (rc != SQLITE_ROW) return false;
+    int rc = stmt.IsValid() ? stmt.Step() : sqlite3_errcode(m_pDb);
+    if (rc != SQLITE_ROW) {
+      failure = rc;
+      return false;
+    }
     *value = stmt.Int(0);
     return true;
   };
   int64_t appId = 0, tableCount = 0, version = 0;
   if (!readInt("PRAGMA application_id", &appId) ||
       !readInt("SELECT count(*) FROM sqlite_master", &tableCount)) {
-    *error = notStore;
+    // A file that begins as SQLite does but cannot be read is a damaged database (truncated,
+    // or its first pages overwritten); anything else was never one.
+    int primary = failure & 0xff;
+    bool damaged = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && HasSqliteHeader();
+    *error = damaged ? DamageText() : notStore;
     return false;
   }
   if (appId != kApplicationId && tableCount > 0) {
@@ -307,6 +349,16 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
   return true;
 }
 
+bool CStoreDb::HasSqliteHeader() const {
+  static const char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  char head[sizeof kMagic] = {};
+  int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
 bool CStoreDb::CreateSchema() {
   for (const char* sql : kSchemaV1)
     if (!Exec(sql)) return false;
@@ -323,19 +375,34 @@ CStatement CStoreDb::Prepare(const char* sql) {
   if (it != m_statements.end()) {
     sqlite3_reset(it->second);
     sqlite3_clear_bindings(it->second);
-    return CStatement(m_pDb, it->second);
+    return CStatement(m_pDb, it->second, this);
   }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(m_pDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
     if (stmt) sqlite3_finalize(stmt);
+    NoteResult(sqlite3_errcode(m_pDb));
     return CStatement(m_pDb, nullptr);
   }
   m_statements.emplace(sql, stmt);
-  return CStatement(m_pDb, stmt);
+  return CStatement(m_pDb, stmt, this);
 }
 
 bool CStoreDb::Exec(const char* sql) {
-  return sqlite3_exec(m_pDb, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  int rc = sqlite3_exec(m_pDb, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) NoteResult(rc);
+  return rc == SQLITE_OK;
+}
+
+bool CStoreDb::NoteResult(int rc) {
+  int primary = rc & 0xff;
+  if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return false;
+  // While opening, Open tells a damaged store from a foreign file itself.
+  if (m_bOpened && !m_bDamaged.exchange(true)) {
+    std::string text = DamageText();
+    std::wstring line = L"Message store: " + Utf8ToWide(text.c_str(), text.size());
+    OutputDebugStringW(line.c_str());
+  }
+  return true;
 }
 
 int64_t CStoreDb::LastChangeSeq() {

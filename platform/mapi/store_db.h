@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,11 +15,13 @@
 #include "platform/mapi/entry_id.h"
 
 class CNotifyHub;
+class CStoreDb;
 
 // A prepared statement of the connection's cache; reset and unbound when it goes.
 class CStatement {
  public:
-  CStatement(sqlite3* db, sqlite3_stmt* stmt) : m_pDb(db), m_pStmt(stmt) {}
+  CStatement(sqlite3* db, sqlite3_stmt* stmt, CStoreDb* owner = nullptr)
+      : m_pDb(db), m_pStmt(stmt), m_pOwner(owner) {}
   ~CStatement();
   CStatement(const CStatement&) = delete;
   CStatement& operator=(const CStatement&) = delete;
@@ -40,6 +43,7 @@ class CStatement {
  private:
   sqlite3* m_pDb;
   sqlite3_stmt* m_pStmt;
+  CStoreDb* m_pOwner;
 };
 
 struct ChangeRecord {
@@ -69,6 +73,13 @@ class CStoreDb {
   int Changes() { return sqlite3_changes(m_pDb); }
   int64_t LastChangeSeq();
 
+  // Set once SQLite has found the file damaged (a corrupt page, a truncated file); told on the
+  // debug output once. Queries that met the damage have ended early and answer an error.
+  bool IsDamaged() const { return m_bDamaged.load(); }
+  std::string DamageText() const { return "the message store is damaged: " + m_strPath; }
+  // Notes the result of a step or statement; true when it was damage.
+  bool NoteResult(int rc);
+
   // Write transactions; Commit rings the doorbell when change-log rows were written.
   bool Begin();
   bool Commit();
@@ -81,6 +92,7 @@ class CStoreDb {
   bool Open(std::string* error);
   bool CheckAndMigrate(std::string* error);
   bool CreateSchema();
+  bool HasSqliteHeader() const;
   void PruneChanges();
 
   std::string m_strPath;
@@ -92,6 +104,8 @@ class CStoreDb {
   bool m_bTxnLogged = false;
   bool m_bTxnFailed = false;
   int m_nChangesSincePrune = 0;
+  std::atomic<bool> m_bDamaged{false};
+  bool m_bOpened = false;
 };
 
 // Holds the connection's lock and a write transaction; rolls back unless committed.

@@ -249,7 +249,8 @@ class CContentsSource : public CTableSource {
           row.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), columns[c]));
       }
     }
-    return rc == SQLITE_DONE ? S_OK : MAPI_E_CALL_FAILED;
+    if (rc == SQLITE_DONE) return S_OK;
+    return m_db->IsDamaged() ? MAPI_E_CORRUPT_STORE : MAPI_E_CALL_FAILED;
   }
 
   int64_t Count() override { return CountMessages(*m_db, m_nFolderId, false); }

@@ -1,8 +1,11 @@
 #include "tools/morvane-store/store_tool.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <set>
 
+#include "platform/sys/debug.h"
 #include "tools/morvane-store/demo.h"
 #include "tools/morvane-store/tool_commands.h"
 
@@ -36,6 +39,17 @@ const char kUsage[] =
     "\n"
     "The store is $XDG_DATA_HOME/morvane/store.db unless --store names another.\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
+
+// Commands that only look: a typing mistake in --store must not make a new, empty store.
+bool OnlyReads(const Command& c) {
+  const std::string& verb = c.words[0];
+  if (verb == "accounts" || verb == "folders" || verb == "list") return true;
+  if (verb == "queue") return c.words.size() == 1 && c.values.count("--from") == 0;
+  if (verb == "sim")
+    return !c.HasValue("--capacity") && !c.Has("--fill") && !c.Has("--clear") &&
+           !c.Has("--absent") && !c.Has("--present");
+  return false;
+}
 }  // namespace
 
 int CTool::Run(const Command& c) {
@@ -124,8 +138,18 @@ int RunStoreTool(const std::vector<std::string>& args) {
     if (c.Value("--store").empty()) return Usage("--store needs a path");
     PlatformSetStorePath(c.Value("--store").c_str());
   }
-  std::shared_ptr<CStoreDb> db = CStoreDb::Acquire(ResolveStorePath(), &error);
+  // The tool tells the user of damage itself, in its own words and exit status.
+  PlatformSetDebugSink([](const std::wstring&) {});
+  std::string path = ResolveStorePath();
+  struct stat st;
+  if (OnlyReads(c) && stat(path.c_str(), &st) != 0)
+    return Fail("there is no message store at " + path +
+                " (a command that writes, such as init, makes one)");
+  std::shared_ptr<CStoreDb> db = CStoreDb::Acquire(path, &error);
   if (!db) return Fail(error);
   CTool tool(db, c.Has("--json"));
-  return tool.Run(c);
+  int exitCode = tool.Run(c);
+  // A query that met a damaged page ended early: what it printed is not the whole answer.
+  if (db->IsDamaged()) return Fail(db->DamageText());
+  return exitCode;
 }

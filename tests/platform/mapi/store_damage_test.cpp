@@ -1,11 +1,14 @@
 // Store files with contents no program of ours writes: a marked file with a schema version
 // below the first, folders that are their own ancestors, a SIM header longer than a card holds.
 // Each is reported as damage; none may crash, overflow or loop.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/mapi/store_db.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/sim/sim.h"
+#include "platform/sys/debug.h"
 #include "tests/platform/mapi/mapi_test_util.h"
 
 namespace {
@@ -120,5 +123,87 @@ TEST_F(StoreDamageTest, SimHeaderLongerThanTheCardsIsRefused) {
   EXPECT_EQ(message.cbHdrLength, 256u);
   EXPECT_STREQ(message.lpszMessage, L"fits");
   SimDeinitialize(sim);
+}
+TEST_F(StoreDamageTest, DamageMetLaterIsToldOnceAndFailsTheQuery) {
+  MakeStore();
+  auto db = Open();
+  {
+    CWriteTxn txn(*db);
+    for (int i = 0; i < 400; ++i) {
+      int64_t folder = 0;
+      ASSERT_EQ(CreateFolder(*db, m_nB, "f" + std::to_string(i), false, &folder), S_OK);
+    }
+    ASSERT_TRUE(txn.Commit());
+  }
+  db.reset();  // closed: the pages are in the file, not the WAL
+  int64_t pageSize = 0, root = 0;
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "SELECT (SELECT page_size FROM pragma_page_size), rootpage FROM"
+                       " sqlite_master WHERE name = 'folders'",
+                       -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    pageSize = sqlite3_column_int64(stmt, 0);
+    root = sqlite3_column_int64(stmt, 1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+  }
+  int fd = open(m_path.c_str(), O_WRONLY);
+  std::string junk(static_cast<size_t>(pageSize), '\x33');
+  ASSERT_EQ(pwrite(fd, junk.data(), junk.size(), (root - 1) * pageSize),
+            static_cast<ssize_t>(junk.size()));
+  close(fd);
+
+  std::vector<std::wstring> lines;
+  PlatformSetDebugSink([&lines](const std::wstring& line) { lines.push_back(line); });
+  db = Open();
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(db->IsDamaged());
+  std::vector<FolderNode> nodes;
+  FolderSubtree(*db, m_nB, &nodes);
+  FolderSubtree(*db, m_nB, &nodes);
+  PlatformSetDebugSink(nullptr);
+  EXPECT_TRUE(db->IsDamaged());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], L"Message store: the message store is damaged: " +
+                          std::wstring(m_path.begin(), m_path.end()));
+}
+
+TEST_F(StoreDamageTest, StoreAndItsFilesArePrivateWhoeverMadeThem) {
+  mode_t old = umask(022);
+  std::string path = m_dir + "/data/morvane/store.db";
+  {
+    std::string error;
+    auto db = CStoreDb::Acquire(path, &error);
+    ASSERT_TRUE(db) << error;
+    StoreInfo sms;
+    ASSERT_TRUE(FindStoreByName(*db, "SMS", &sms));
+    int64_t folder = 0;
+    ASSERT_EQ(CreateFolder(*db, FolderOfRole(*db, sms.nId, kRoleInbox), "X", false, &folder), S_OK);
+    auto mode = [](const std::string& file) {
+      struct stat st;
+      return stat(file.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(mode(m_dir + "/data/morvane"), 0700);
+    EXPECT_EQ(mode(m_dir + "/data"), 0700);
+    for (const char* suffix : {"", "-wal", "-shm", ".bell"})
+      EXPECT_EQ(mode(path + suffix), 0600) << suffix;
+  }
+  // A store made readable to others by another program is closed to them at the next open.
+  for (const char* suffix : {"", ".bell"}) chmod((path + suffix).c_str(), 0644);
+  {
+    std::string error;
+    auto db = CStoreDb::Acquire(path, &error);
+    ASSERT_TRUE(db) << error;
+    for (const char* suffix : {"", ".bell"}) {
+      struct stat st;
+      ASSERT_EQ(stat((path + suffix).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+    }
+  }
+  umask(old);
 }
 }  // namespace

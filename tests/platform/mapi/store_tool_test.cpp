@@ -119,6 +119,7 @@ TEST_F(StoreToolTest, ExitCodesTellSuccessFailureAndUsage) {
     std::vector<std::string> args;
     int exitCode;
   } cases[] = {
+      {{"init"}, 0},
       {{"--help"}, 0},
       {{}, 2},
       {{"frobnicate"}, 2},
@@ -128,7 +129,6 @@ TEST_F(StoreToolTest, ExitCodesTellSuccessFailureAndUsage) {
       {{"add-account", "  ", "--email", "a@example.com"}, 2},
       {{"list", "Nobody"}, 1},
       {{"delete-account", "SMS"}, 1},
-      {{"init"}, 0},
   };
   for (const auto& c : cases) {
     ToolRun run = Tool(c.args);
@@ -310,6 +310,51 @@ TEST_F(StoreToolTest, DamagedStoreIsReportedAsDamageWithItsPath) {
     EXPECT_NE(run.err.find("the message store is damaged"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(m_path), std::string::npos) << run.err;
     ASSERT_EQ(rename(undo.c_str(), m_path.c_str()), 0);
+  }
+}
+
+TEST_F(StoreToolTest, CommandsThatOnlyReadRefuseAMissingStore) {
+  std::string typo = m_dir + "/typo/store.db";
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"list", "SMS"}, {"accounts"}, {"folders", "SMS"}, {"sim"}, {"queue"}}) {
+    args.insert(args.begin(), {"--store", typo});
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 1) << args[2];
+    EXPECT_EQ(run.err, "morvane-store: there is no message store at " + typo +
+                           " (a command that writes, such as init, makes one)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(access((m_dir + "/typo").c_str(), F_OK), 0) << "nothing was created";
+  }
+  EXPECT_EQ(RunTool({"--store", typo, "sim", "--fill"}).exitCode, 0);
+  EXPECT_EQ(RunTool({"--store", typo, "list", "SMS"}).exitCode, 0);
+}
+
+TEST_F(StoreToolTest, CorruptOrTruncatedStoreIsReportedAsDamage) {
+  ASSERT_EQ(Tool({"bulk-deliver", "SMS", "Inbox", "3000", "--batch", "3000"}).exitCode, 0);
+  int64_t pageSize = QueryInt(m_path, "PRAGMA page_size");
+  int64_t pages = QueryInt(m_path, "PRAGMA page_count");
+  int64_t root = QueryInt(m_path, "SELECT rootpage FROM sqlite_master WHERE name = 'messages'");
+  ASSERT_GT(pages, 20);
+  std::string good = m_path + ".good";
+  ASSERT_EQ(system(("cp '" + m_path + "' '" + good + "'").c_str()), 0);
+  const std::string damage = "morvane-store: the message store is damaged: " + m_path + "\n";
+  {
+    // The messages table's root page overwritten.
+    int fd = open(m_path.c_str(), O_WRONLY);
+    std::string junk(static_cast<size_t>(pageSize), '\x5a');
+    ASSERT_EQ(pwrite(fd, junk.data(), junk.size(), (root - 1) * pageSize),
+              static_cast<ssize_t>(junk.size()));
+    close(fd);
+    ToolRun run = Tool({"list", "SMS"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, damage);
+  }
+  for (int64_t size : {pageSize * (pages / 2), pageSize, int64_t{40}}) {
+    ASSERT_EQ(system(("cp '" + good + "' '" + m_path + "'").c_str()), 0);
+    ASSERT_EQ(truncate(m_path.c_str(), size), 0);
+    ToolRun run = Tool({"list", "SMS"});
+    EXPECT_EQ(run.exitCode, 1) << size;
+    EXPECT_EQ(run.err, damage) << size;
   }
 }
 
