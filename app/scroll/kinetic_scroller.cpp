@@ -234,14 +234,14 @@ void CKineticScroller::CheckOvershoot() {
     StartTimer(ID_TIMER_BOUNCE_TOP);
   } else if (offset < static_cast<float>(BottomLimit() - OVERSHOOT_LIMIT_PX)) {
     StopAll();
-    // Fitting rows ease back to 0 with the top bounce. It only eases rows pushed down (a
-    // positive offset) and would snap rows carried up back in one tick: those take the fit
-    // bounce.
-    if (!RowsFit())
-      StartTimer(ID_TIMER_BOUNCE_BOTTOM);
-    else
-      StartTimer(offset < 0.0f ? ID_TIMER_BOUNCE_FIT : ID_TIMER_BOUNCE_TOP);
+    // Fitting rows go back to the top with the top bounce, whichever way they were carried;
+    // rows carried up are back at the top after its first tick.
+    StartTimer(RowsFit() ? ID_TIMER_BOUNCE_TOP : ID_TIMER_BOUNCE_BOTTOM);
   }
+}
+
+void CKineticScroller::StopGlide() {
+  EndTimer(ID_TIMER_MOMENTUM);
 }
 
 void CKineticScroller::StartGlide() {

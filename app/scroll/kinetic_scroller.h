@@ -70,6 +70,8 @@ class CKineticScroller {
   // anchorOffset <- offset, start the glide, then Settle (which replaces the glide by a
   // bounce when the list is beyond an end).
   void StartGlide();
+  // Stops the glide alone; a bounce or reveal that runs goes on.
+  void StopGlide();
   BOOL IsAnimating() const { return m_uRunningTimer != 0; }
   UINT_PTR RunningTimer() const { return m_uRunningTimer; }
 

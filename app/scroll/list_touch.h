@@ -24,7 +24,7 @@ class CListTouch : public IScrollHost {
   void SetRowHeight(int nRowHeight);
   // Left, top and right relative to a row, and a height (the fourth value).
   void SetMarkerRect(const RECT& rcMarker) { m_rcMarker = rcMarker; }
-  void SetLandscape(BOOL bLandscape) { m_bLandscape = bLandscape; }
+  void SetLandscape(BOOL bLandscape);
   void EnableScrolling(BOOL bEnabled);
   void EnableSwipe(BOOL bEnabled) { m_bSwipeEnabled = bEnabled; }
 
@@ -36,6 +36,8 @@ class CListTouch : public IScrollHost {
   void StopAll();
   // Stops the glide (timer 335) alone, keeping the engine's record of running timers true.
   void StopGlide();
+  // The saved selection: what a drag that ends as a glide gives back.
+  int SavedSelection() const { return m_nSavedSelection; }
   // Ticks of timers 333 to 338; other ids are ignored.
   void OnScrollTimer(UINT_PTR uTimerId);
   // WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP at (x, y) in the parent's client coordinates.
@@ -48,6 +50,7 @@ class CListTouch : public IScrollHost {
   CKineticScroller& Scroller() { return m_scroller; }
   float Offset() const { return m_scroller.offset; }
   int Selection() const { return m_scroller.selection; }
+  // Sets the selection and the saved selection.
   void SetSelection(int nSelection);
   int RowCount() const { return m_scroller.RowCount(); }
   int VisibleRows() const { return m_scroller.VisibleRows(); }
@@ -67,6 +70,17 @@ class CListTouch : public IScrollHost {
   void Repaint() override;
 
  private:
+  void ApplyLayout(int nRowCount);
+  BOOL InListArea(int x, int y) const;
+  void PenDown(int x, int y);
+  void PenMove(int x, int y);
+  void PenUp(int x, int y);
+  // Releases the list's capture and clears the gesture's flags.
+  void EndGesture();
+  // The row under the last pen position; -1 above the first row or past the last.
+  int RowAtPen() const;
+  void Post(UINT uMsg, WPARAM wParam);
+
   CKineticScroller m_scroller;
   HWND m_hWndParent = nullptr;
   LPARAM m_lPostValue = 0;

@@ -262,20 +262,20 @@ TEST(ScrollBounce, FittingRowsStayAtTheTopWhenSettled) {
   }
 }
 
-TEST(ScrollBounce, FittingRowsFlungPastTheBottomEaseBackInsteadOfSnapping) {
+TEST(ScrollBounce, FittingRowsFlungPastTheBottomGoBackWithTheTopBounce) {
   // Press, pull down and back up to the top: the release glides up 50 px, which carries the
-  // fitting rows more than 50 px below bottomLimit on the first tick.
+  // fitting rows more than 50 px below bottomLimit on the first tick. The top bounce takes
+  // over and puts them back at the top on its first tick.
   auto rig = MakeScrollRig(FolderDialogScrollParams(), {59, 2, 295, 53, FALSE});
   CKineticScroller& s = rig->Scroller();
   Drag(*rig, 100, 100, {10, -10});
   ASSERT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_MOMENTUM);
   rig->Tick();
   EXPECT_FLOAT_EQ(s.offset, -10.0f);
-  EXPECT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_BOUNCE_FIT);
+  EXPECT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_BOUNCE_TOP);
   rig->Tick();
-  EXPECT_FLOAT_EQ(s.offset, -8.0f);
-  rig->TickUntilIdle();
   EXPECT_EQ(s.offset, 0.0f);
+  EXPECT_EQ(rig->RunningTimer(), 0u);
 }
 
 TEST(ScrollBounce, FittingRowsFlungDownEaseBackWithTheTopBounce) {

@@ -103,6 +103,29 @@ TEST(ScrollTimers, TicksAllocateNothing) {
   }
 }
 
+TEST(ScrollTimers, StopGlideEndsOnlyTheGlide) {
+  auto rig = MakeScrollRig(MessageListScrollParams(), {50, 20, 300, 0, FALSE});
+  CKineticScroller& s = rig->Scroller();
+  s.offset = -300.0f;
+  rig->Down(10, 200), rig->Move(10, 180), rig->Up(10, 180);
+  ASSERT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_MOMENTUM);
+  s.StopGlide();
+  EXPECT_EQ(rig->RunningTimer(), 0u);
+  EXPECT_EQ(s.RunningTimer(), 0u);
+  EXPECT_FALSE(s.IsAnimating());
+  const float fStopped = s.offset;
+  EXPECT_TRUE(s.OnTimer(ID_TIMER_MOMENTUM));  // a late tick of the stopped glide
+  EXPECT_EQ(s.offset, fStopped);
+
+  // A bounce is not the glide: it runs on.
+  s.offset = 40.0f;
+  s.Settle();
+  ASSERT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_BOUNCE_TOP);
+  s.StopGlide();
+  EXPECT_EQ(rig->RunningTimer(), (UINT_PTR)ID_TIMER_BOUNCE_TOP);
+  EXPECT_EQ(s.RunningTimer(), (UINT_PTR)ID_TIMER_BOUNCE_TOP);
+}
+
 TEST(ScrollTimers, TicksOfOtherTimersAreNotTheEngines) {
   auto rig = MakeScrollRig(MessageListScrollParams(), {50, 20, 300, 0, FALSE});
   EXPECT_FALSE(rig->Scroller().OnTimer(339));
