@@ -22,12 +22,15 @@ Window* FindPending(Window* w, HWND filter, DWORD thread) {
 
 }  // namespace
 
+// The compositor reads the surface of every window under the tree lock.
 void ResizeSurface(Window* w) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   FreeSurface(w);
   w->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w->Width(), w->Height());
 }
 
 void FreeSurface(Window* w) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
   if (w->surface) cairo_surface_destroy(w->surface);
   w->surface = nullptr;
 }

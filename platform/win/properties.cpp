@@ -49,10 +49,10 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     Call(w, WM_SHOWWINDOW, show, 0);
     if (!(w = Find(hwnd))) return wasVisible;
     if (show) {
-      w->style |= WS_VISIBLE;
+      SetStyle(w, w->style | WS_VISIBLE);
       InvalidateRect(hwnd, nullptr, TRUE);
     } else {
-      w->style &= ~DWORD(WS_VISIBLE);
+      SetStyle(w, w->style & ~DWORD(WS_VISIBLE));
       ForgetWindowInFocus(w);
     }
     MarkScreenDirty();
@@ -73,10 +73,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   if (!w) return FALSE;
   bool wasDisabled = (w->style & WS_DISABLED) != 0;
   if (bool(enable) == !wasDisabled) return wasDisabled;
-  if (enable)
-    w->style &= ~DWORD(WS_DISABLED);
-  else
-    w->style |= WS_DISABLED;
+  SetStyle(w, enable ? w->style & ~DWORD(WS_DISABLED) : w->style | WS_DISABLED);
   if (!enable && GetFocus() == hwnd) SetFocus(nullptr);
   CallHandle(hwnd, WM_ENABLE, enable, 0);
   return wasDisabled;
@@ -102,7 +99,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   bool moved = r.left != w->rect.left || r.top != w->rect.top;
   bool sized = r.right - r.left != w->Width() || r.bottom - r.top != w->Height();
-  w->rect = r;
+  {
+    std::lock_guard<std::recursive_mutex> tree(TreeLock());
+    w->rect = r;
+  }
   if (!(flags & SWP_NOZORDER)) PlaceInZOrder(w, insertAfter);
   if (moved || sized) MarkScreenDirty();
   NotifyMoveAndSize(hwnd, moved, sized);
@@ -225,11 +225,13 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       w->id = value;
       return old;
     case GWL_STYLE:
-      w->style = DWORD(value);
+      SetStyle(w, DWORD(value));
       MarkScreenDirty();
       return old;
-    case GWL_EXSTYLE:
+    case GWL_EXSTYLE: {
+      std::lock_guard<std::recursive_mutex> tree(TreeLock());
       w->exStyle = DWORD(value);
+    }
       MarkScreenDirty();
       return old;
     case GWL_USERDATA:

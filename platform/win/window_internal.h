@@ -59,9 +59,12 @@ DWORD OwnerThread(HWND hwnd);  // 0 when not a live window
 // Top-level windows of this process, bottom to top; the UI thread only.
 std::vector<Window*>& TopLevels();
 // Guards the window tree (TopLevels, parents' children) against windows of other threads;
-// never held while a window procedure runs.
+// never held while a window procedure runs. The UI thread composes every window of the
+// tree, whichever thread owns it, so the fields it reads there (style, rect, surface,
+// destroyed) are written under this lock too.
 std::recursive_mutex& TreeLock();
-std::vector<HWND> TopLevelHandles();  // bottom to top, a copy
+void SetStyle(Window* w, DWORD style);  // under the tree lock
+std::vector<HWND> TopLevelHandles();    // bottom to top, a copy
 LRESULT Call(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallHandle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool IsReallyVisible(const Window* w);  // itself and every ancestor visible

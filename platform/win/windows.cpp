@@ -64,7 +64,10 @@ void DefaultPlacement(Window* w, int x, int y, int cx, int cy) {
 }
 
 void SendDestroy(Window* w) {
-  w->destroyed = true;  // from here on DestroyWindow on it does nothing
+  {
+    std::lock_guard<std::recursive_mutex> tree(TreeLock());
+    w->destroyed = true;  // from here on DestroyWindow on it does nothing
+  }
   CallHandle(w->hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
   {
@@ -110,6 +113,11 @@ std::vector<Window*>& TopLevels() {
 std::recursive_mutex& TreeLock() {
   static std::recursive_mutex lock;
   return lock;
+}
+
+void SetStyle(Window* w, DWORD style) {
+  std::lock_guard<std::recursive_mutex> tree(TreeLock());
+  w->style = style;
 }
 
 std::vector<HWND> TopLevelHandles() {
@@ -289,7 +297,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   Call(w, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
   if (!(w = Find(hwnd))) return nullptr;
   if (style & WS_VISIBLE) {
-    w->style &= ~DWORD(WS_VISIBLE);
+    SetStyle(w, w->style & ~DWORD(WS_VISIBLE));
     ShowWindow(hwnd, SW_SHOW);
   }
   return Find(hwnd) ? hwnd : nullptr;
@@ -308,7 +316,7 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND o : owned) DestroyWindow(o);
   if (!(w = Find(hwnd)) || w->destroyed) return FALSE;
   if (w->style & WS_VISIBLE) MarkScreenDirty();
-  w->style &= ~DWORD(WS_VISIBLE);
+  SetStyle(w, w->style & ~DWORD(WS_VISIBLE));
   ForgetWindowInInput(w);
   ForgetWindowInFocus(w);
   if (!(w = Find(hwnd))) return TRUE;
