@@ -26,6 +26,7 @@ HWND Recorder::Create(DWORD style, HWND parent, RECT r, DWORD exStyle, LPCWSTR t
 
 std::vector<Received> Recorder::Of(UINT msg, HWND hwnd) const {
   std::vector<Received> out;
+  std::lock_guard<std::mutex> lock(mLogLock);
   for (const Received& r : mLog)
     if (r.msg == msg && (!hwnd || r.hwnd == hwnd)) out.push_back(r);
   return out;
@@ -33,6 +34,7 @@ std::vector<Received> Recorder::Of(UINT msg, HWND hwnd) const {
 
 std::vector<UINT> Recorder::Sequence(std::vector<UINT> interesting, HWND hwnd) const {
   std::vector<UINT> out;
+  std::lock_guard<std::mutex> lock(mLogLock);
   for (const Received& r : mLog)
     for (UINT m : interesting)
       if (r.msg == m && (!hwnd || r.hwnd == hwnd)) out.push_back(m);
@@ -42,7 +44,10 @@ std::vector<UINT> Recorder::Sequence(std::vector<UINT> interesting, HWND hwnd) c
 LRESULT Recorder::CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Recorder* self = gRecorder;
   if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  self->mLog.push_back(Received{hwnd, msg, wParam, lParam});
+  {
+    std::lock_guard<std::mutex> lock(self->mLogLock);
+    self->mLog.push_back(Received{hwnd, msg, wParam, lParam});
+  }
   auto it = self->mHandlers.find(msg);
   if (it != self->mHandlers.end() && it->second) {
     auto handler = it->second;  // the handler may change the table

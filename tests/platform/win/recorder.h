@@ -1,9 +1,10 @@
 // A window class for tests that records the messages its windows receive and lets a test
-// add behaviour to one message.
+// add behaviour to one message. Windows of several threads may share one recorder.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/win/win.h"
@@ -26,13 +27,17 @@ class Recorder {
   std::vector<Received> Of(UINT msg, HWND hwnd = nullptr) const;
   // The recorded messages in order, only those in `interesting`.
   std::vector<UINT> Sequence(std::vector<UINT> interesting, HWND hwnd = nullptr) const;
-  void Clear() { mLog.clear(); }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mLogLock);
+    mLog.clear();
+  }
   // Replaces the default handling of msg.
   std::function<LRESULT(HWND, WPARAM, LPARAM)>& On(UINT msg) { return mHandlers[msg]; }
 
   static LRESULT CALLBACK_Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
  private:
+  mutable std::mutex mLogLock;
   std::vector<Received> mLog;
   std::map<UINT, std::function<LRESULT(HWND, WPARAM, LPARAM)>> mHandlers;
 };
