@@ -61,13 +61,14 @@ HRESULT CStoreSession::OpenEntry(ULONG cbEntryID, const BYTE* lpEntryID) {
   return hr;
 }
 
-IMAPIProp* CStoreSession::OpenStoreEntry(ULONG cbEntryID, const BYTE* lpEntryID,
-                                         ULONG* pulObjType) {
+IMAPIProp* CStoreSession::OpenStoreEntry(ULONG cbEntryID, const BYTE* lpEntryID, ULONG* pulObjType,
+                                         ULONG ulFlags) {
   if (m_pMsgStore == nullptr) return nullptr;
   ULONG ulObjType = 0;
   IUnknown* pUnknown = nullptr;
-  if (FAILED(m_pMsgStore->OpenEntry(cbEntryID, AsEntryID(lpEntryID), nullptr, 0, &ulObjType,
-                                    &pUnknown)))
+  if (FAILED(m_pMsgStore->OpenEntry(cbEntryID, AsEntryID(lpEntryID), nullptr, ulFlags, &ulObjType,
+                                    &pUnknown)) ||
+      pUnknown == nullptr)
     return nullptr;
   if (pulObjType != nullptr) *pulObjType = ulObjType;
   return static_cast<IMAPIProp*>(pUnknown);

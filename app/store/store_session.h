@@ -24,8 +24,10 @@ class CStoreSession {
   HRESULT EmptyFolder();
   // Opens any object of the session by identifier, with best access, as the held entry.
   HRESULT OpenEntry(ULONG cbEntryID, const BYTE* lpEntryID);
-  // Opens an object of the store; the caller owns the answer (null on failure).
-  IMAPIProp* OpenStoreEntry(ULONG cbEntryID, const BYTE* lpEntryID, ULONG* pulObjType = nullptr);
+  // Opens an object of the store, read-only unless ulFlags holds MAPI_MODIFY (the
+  // destination of a move is opened so); the caller owns the answer (null on failure).
+  IMAPIProp* OpenStoreEntry(ULONG cbEntryID, const BYTE* lpEntryID, ULONG* pulObjType = nullptr,
+                            ULONG ulFlags = 0);
   // A time of the held entry in local time.
   bool GetTimeProperty(ULONG ulPropTag, SYSTEMTIME& stLocal);
   // A text of the held entry; empty and false when it cannot be read.

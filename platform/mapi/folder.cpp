@@ -9,8 +9,8 @@ const ULONG kFolderTags[] = {PR_DISPLAY_NAME_W, PR_ENTRYID,        PR_PARENT_ENT
 
 class CFolderObject : public CRefCounted<IMAPIFolder> {
  public:
-  CFolderObject(StoreDbPtr db, int64_t folderId, int64_t storeId)
-      : m_db(std::move(db)), m_nFolderId(folderId), m_nStoreId(storeId) {}
+  CFolderObject(StoreDbPtr db, int64_t folderId, int64_t storeId, bool bWritable)
+      : m_db(std::move(db)), m_nFolderId(folderId), m_nStoreId(storeId), m_bWritable(bWritable) {}
 
   int64_t FolderId() const { return m_nFolderId; }
 
@@ -25,8 +25,12 @@ class CFolderObject : public CRefCounted<IMAPIFolder> {
                        : std::vector<ULONG>(std::begin(kFolderTags), std::end(kFolderTags));
     CStoreDb& db = *m_db;
     return AnswerGetProps(
-        tags, ulFlags, [&](ULONG tag) { return FolderProp(db, info, tag); }, lpcValues,
-        lppPropArray);
+        tags, ulFlags,
+        [&](ULONG tag) {
+          if (tag == PR_ACCESS_LEVEL) return PropVal::Long(tag, m_bWritable ? MAPI_MODIFY : 0);
+          return FolderProp(db, info, tag);
+        },
+        lpcValues, lppPropArray);
   }
 
   HRESULT SetProps(ULONG cValues, LPSPropValue lpPropArray,
@@ -66,7 +70,7 @@ class CFolderObject : public CRefCounted<IMAPIFolder> {
 
   HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, ULONG ulFlags,
                     ULONG* lpulObjType, IUnknown** lppUnk) override {
-    return OpenObject(m_db, m_nStoreId, cbEntryID, lpEntryID, lpulObjType, lppUnk);
+    return OpenObject(m_db, m_nStoreId, cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
   }
 
   HRESULT CreateMessage(LPCIID lpInterface, ULONG ulFlags, IMessage** lppMessage) override {
@@ -142,11 +146,13 @@ class CFolderObject : public CRefCounted<IMAPIFolder> {
   StoreDbPtr m_db;
   int64_t m_nFolderId;
   int64_t m_nStoreId;
+  bool m_bWritable;
 };
 }  // namespace
 
-IMAPIFolder* NewFolderObject(const StoreDbPtr& db, int64_t folderId, int64_t storeId) {
-  return new CFolderObject(db, folderId, storeId);
+IMAPIFolder* NewFolderObject(const StoreDbPtr& db, int64_t folderId, int64_t storeId,
+                             bool bWritable) {
+  return new CFolderObject(db, folderId, storeId, bWritable);
 }
 
 int64_t FolderIdOf(LPVOID folder) {

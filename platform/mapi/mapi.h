@@ -174,6 +174,8 @@ typedef ULONG BOOKMARK;
 // Every object
 #define PR_STORE_ENTRYID 0x0FFB0102u
 #define PR_OBJECT_TYPE 0x0FFE0003u
+// Folders and messages: MAPI_MODIFY when opened for writing, 0 when opened read-only.
+#define PR_ACCESS_LEVEL 0x0FF70003u
 #define PR_ENTRYID 0x0FFF0102u
 #define PR_DISPLAY_NAME_W 0x3001001Fu
 #define PR_EMAIL_ADDRESS_W 0x3003001Fu

@@ -8,8 +8,13 @@
 namespace {
 class CMessageObject : public CRefCounted<IMessage> {
  public:
-  CMessageObject(StoreDbPtr db, int64_t messageId, int64_t folderId, int64_t storeId)
-      : m_db(std::move(db)), m_nId(messageId), m_nFolderId(folderId), m_nStoreId(storeId) {}
+  CMessageObject(StoreDbPtr db, int64_t messageId, int64_t folderId, int64_t storeId,
+                 bool bWritable)
+      : m_db(std::move(db)),
+        m_nId(messageId),
+        m_nFolderId(folderId),
+        m_nStoreId(storeId),
+        m_bWritable(bWritable) {}
 
   bool Load() { return LoadMessageProps(*m_db, m_nId, &m_nStoreId, &m_nFolderId, &m_props); }
 
@@ -71,6 +76,7 @@ class CMessageObject : public CRefCounted<IMessage> {
   }
 
   PropVal Read(ULONG tag) const {
+    if (tag == PR_ACCESS_LEVEL) return PropVal::Long(tag, m_bWritable ? MAPI_MODIFY : 0);
     bool bindsTag = false;
     if (!MessageColumnSql(tag, &bindsTag)) {
       if (!m_nId && PROP_ID(tag) != PROP_ID(PR_OBJECT_TYPE))
@@ -90,12 +96,13 @@ class CMessageObject : public CRefCounted<IMessage> {
   int64_t m_nId;  // 0 until a new message is stored
   int64_t m_nFolderId;
   int64_t m_nStoreId;
+  bool m_bWritable;
   std::vector<PropVal> m_props;
 };
 }  // namespace
 
-IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId) {
-  auto* message = new CMessageObject(db, messageId, 0, 0);
+IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId, bool bWritable) {
+  auto* message = new CMessageObject(db, messageId, 0, 0, bWritable);
   if (!message->Load()) {
     message->Release();
     return nullptr;
@@ -104,5 +111,5 @@ IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId) {
 }
 
 IMessage* NewPendingMessage(const StoreDbPtr& db, int64_t folderId, int64_t storeId) {
-  return new CMessageObject(db, 0, folderId, storeId);
+  return new CMessageObject(db, 0, folderId, storeId, true);
 }

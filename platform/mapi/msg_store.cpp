@@ -71,10 +71,10 @@ class CMsgStoreObject : public CRefCounted<IMsgStore> {
       int64_t root = FolderOfRole(*m_db, m_nStoreId, kRoleSubtree);
       if (!root) return MAPI_E_NOT_FOUND;
       if (lpulObjType) *lpulObjType = MAPI_FOLDER;
-      *lppUnk = NewFolderObject(m_db, root, m_nStoreId);
+      *lppUnk = NewFolderObject(m_db, root, m_nStoreId, OpensForWriting(ulFlags));
       return S_OK;
     }
-    return OpenObject(m_db, m_nStoreId, cbEntryID, lpEntryID, lpulObjType, lppUnk);
+    return OpenObject(m_db, m_nStoreId, cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
   }
 
  protected:

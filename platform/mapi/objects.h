@@ -50,14 +50,21 @@ std::vector<PropVal> ValuesOf(ULONG cValues, const SPropValue* values, std::vect
 HRESULT AnswerProblems(const std::vector<ULONG>& failed, const std::vector<ULONG>& order,
                        LPSPropProblemArray* lppProblems);
 HRESULT CompareIds(ULONG cb1, LPENTRYID id1, ULONG cb2, LPENTRYID id2, ULONG* result);
-// Opens the object an identifier names; storeId 0 allows any store.
-HRESULT OpenObject(const StoreDbPtr& db, int64_t storeId, ULONG cb, LPENTRYID id, ULONG* objType,
-                   IUnknown** unk);
+// Opens the object an identifier names, for writing when the OpenEntry flags ask for it;
+// storeId 0 allows any store.
+HRESULT OpenObject(const StoreDbPtr& db, int64_t storeId, ULONG cb, LPENTRYID id, ULONG flags,
+                   ULONG* objType, IUnknown** unk);
+// Whether OpenEntry flags open an object for writing (PR_ACCESS_LEVEL reports it; the service
+// itself does not refuse writes to objects opened read-only).
+inline bool OpensForWriting(ULONG flags) {
+  return (flags & (MAPI_MODIFY | MAPI_BEST_ACCESS)) != 0;
+}
 std::vector<int64_t> MessageIdsOf(LPENTRYLIST list, bool* invalid);
 
 IMsgStore* NewStoreObject(const StoreDbPtr& db, int64_t storeId);
-IMAPIFolder* NewFolderObject(const StoreDbPtr& db, int64_t folderId, int64_t storeId);
-IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId);
+IMAPIFolder* NewFolderObject(const StoreDbPtr& db, int64_t folderId, int64_t storeId,
+                             bool bWritable = true);
+IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId, bool bWritable = true);
 IMessage* NewPendingMessage(const StoreDbPtr& db, int64_t folderId, int64_t storeId);
 // The folder id behind a folder object of this service; 0 for anything else.
 int64_t FolderIdOf(LPVOID folder);

@@ -74,8 +74,8 @@ HRESULT CompareIds(ULONG cb1, LPENTRYID id1, ULONG cb2, LPENTRYID id2, ULONG* re
   return (ourA || ourB || cb1 || cb2) ? S_OK : MAPI_E_INVALID_ENTRYID;
 }
 
-HRESULT OpenObject(const StoreDbPtr& db, int64_t storeId, ULONG cb, LPENTRYID id, ULONG* objType,
-                   IUnknown** unk) {
+HRESULT OpenObject(const StoreDbPtr& db, int64_t storeId, ULONG cb, LPENTRYID id, ULONG flags,
+                   ULONG* objType, IUnknown** unk) {
   if (!unk) return MAPI_E_INVALID_PARAMETER;
   *unk = nullptr;
   EntryRef ref;
@@ -90,9 +90,9 @@ HRESULT OpenObject(const StoreDbPtr& db, int64_t storeId, ULONG cb, LPENTRYID id
     FolderInfo info;
     if (!LoadFolder(*db, ref.nId, &info) || (storeId && info.nStoreId != storeId))
       return MAPI_E_NOT_FOUND;
-    object = NewFolderObject(db, ref.nId, info.nStoreId);
+    object = NewFolderObject(db, ref.nId, info.nStoreId, OpensForWriting(flags));
   } else {
-    IMessage* message = NewMessageObject(db, ref.nId);
+    IMessage* message = NewMessageObject(db, ref.nId, OpensForWriting(flags));
     if (!message) return MAPI_E_NOT_FOUND;
     if (storeId) {
       SizedSPropTagArray(1, tags) = {1, {PR_STORE_ENTRYID}};

@@ -51,7 +51,7 @@ class CSession : public CRefCounted<IMAPISession> {
   HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID lpInterface, ULONG ulFlags,
                     ULONG* lpulObjType, IUnknown** lppUnk) override {
     if (m_bLoggedOff) return MAPI_E_END_OF_SESSION;
-    return OpenObject(m_db, 0, cbEntryID, lpEntryID, lpulObjType, lppUnk);
+    return OpenObject(m_db, 0, cbEntryID, lpEntryID, ulFlags, lpulObjType, lppUnk);
   }
 
   HRESULT CompareEntryIDs(ULONG cb1, LPENTRYID id1, ULONG cb2, LPENTRYID id2, ULONG ulFlags,

@@ -42,7 +42,8 @@ const MessageColumn* FindMessageColumn(ULONG tag) {
 bool IsComputedMessageTag(ULONG tag) {
   ULONG id = PROP_ID(tag);
   return id == PROP_ID(PR_ENTRYID) || id == PROP_ID(PR_PARENT_ENTRYID) ||
-         id == PROP_ID(PR_STORE_ENTRYID) || id == PROP_ID(PR_OBJECT_TYPE);
+         id == PROP_ID(PR_STORE_ENTRYID) || id == PROP_ID(PR_OBJECT_TYPE) ||
+         id == PROP_ID(PR_ACCESS_LEVEL);
 }
 }  // namespace
 

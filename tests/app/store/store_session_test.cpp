@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/store/mapi_folder.h"
+#include "app/store/mapi_util.h"
 #include "app/store/mapiex.h"
 #include "tests/app/store/store_test_support.h"
 
@@ -84,6 +85,42 @@ TEST_F(StoreSessionTest, ReadsOneMessageProperties) {
   ASSERT_NE(pFolder, nullptr);
   EXPECT_EQ(ulType, MAPI_FOLDER);
   pFolder->Release();
+}
+
+// A move's destination is opened for writing; a plain open stays read-only.
+TEST_F(StoreSessionTest, OpensStoreEntriesReadOnlyOrForModification) {
+  CEntryID moved = AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  CEntryID sent = SpecialFolderID(L"SMS", PR_IPM_SENTMAIL_ENTRYID);
+  CStoreSession session(L"SMS");
+  const struct {
+    ULONG flags;
+    LONG access;
+  } cases[] = {{0, 0}, {MAPI_MODIFY, MAPI_MODIFY}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ULONG ulType = 0;
+    IMAPIProp* pEntry = session.OpenStoreEntry(sent.Size(), sent.Bytes(), &ulType, c.flags);
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(ulType, MAPI_FOLDER);
+    CMapiBuffer props;
+    ASSERT_EQ(ReadSingleProp(pEntry, PR_ACCESS_LEVEL, props), S_OK);
+    EXPECT_EQ(props.Get()[0].Value.l, c.access);
+    pEntry->Release();
+  }
+  // The folder opened for modification takes a message moved into it.
+  IMAPIProp* pDest = session.OpenStoreEntry(sent.Size(), sent.Bytes(), nullptr, MAPI_MODIFY);
+  ASSERT_NE(pDest, nullptr);
+  IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+  SBinary bin = {moved.Size(), const_cast<BYTE*>(moved.Bytes())};
+  ENTRYLIST list = {1, &bin};
+  EXPECT_EQ(pInbox->CopyMessages(&list, nullptr, pDest, 0, nullptr, MESSAGE_MOVE), S_OK);
+  EXPECT_EQ(CountMessages(pInbox), 0);
+  EXPECT_EQ(CountMessages(static_cast<IMAPIFolder*>(pDest)), 1);
+  pInbox->Release();
+  pDest->Release();
+  // A message is no entry of another store.
+  CStoreSession other(L"ActiveSync");
+  EXPECT_EQ(other.OpenStoreEntry(moved.Size(), moved.Bytes(), nullptr, MAPI_MODIFY), nullptr);
 }
 
 TEST_F(StoreSessionTest, IdentifiersItReturnsCompareWithTheListSession) {
