@@ -67,6 +67,21 @@ bool CMapiObject::SetLong(ULONG ulPropTag, LONG nValue) {
   return m_pObject->SetProps(1, &value, nullptr) == S_OK;
 }
 
+HRESULT CMapiObject::SetString(ULONG ulPropTag, const std::wstring& strText) {
+  if (m_pObject == nullptr || PROP_TYPE(ulPropTag) != PT_UNICODE) return E_INVALIDARG;
+  std::wstring strValue = strText;  // the value array takes a writable text
+  SPropValue value = {};
+  value.ulPropTag = ulPropTag;
+  value.Value.lpszW = &strValue[0];
+  LPSPropProblemArray pProblems = nullptr;
+  HRESULT hr = m_pObject->SetProps(1, &value, &pProblems);
+  // A property the store would not take comes back as a problem of a successful call.
+  if (SUCCEEDED(hr) && pProblems != nullptr && pProblems->cProblem > 0)
+    hr = pProblems->aProblem[0].scode;
+  MAPIFreeBuffer(pProblems);
+  return hr;
+}
+
 LONG CMapiObject::GetLong(ULONG ulPropTag, LONG nDefault) {
   CMapiBuffer props;
   if (FAILED(ReadSingleProp(m_pObject, ulPropTag, props))) return nDefault;

@@ -28,6 +28,11 @@ class CMapiObject {
 
   // A 32-bit property, or nDefault when it cannot be read.
   LONG GetLong(ULONG ulPropTag, LONG nDefault);
+  // Sets one text property (a Unicode tag) through the object's SetProps: S_OK when the value
+  // was taken, E_INVALIDARG without an object or for a tag of another type, otherwise the
+  // store's reason (MAPI_E_COLLISION for a folder name already taken, MAPI_E_NO_ACCESS for
+  // a special folder's name, or the problem the store reported for the property).
+  HRESULT SetString(ULONG ulPropTag, const std::wstring& strText);
 
   IMAPIProp* GetMapiProp() const { return m_pObject; }
   ULONG GetObjectType() const { return m_ulObjType; }

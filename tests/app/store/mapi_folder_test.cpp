@@ -129,6 +129,47 @@ TEST_F(MapiFolderTest, SetReadChangesOnlyTheReadBit) {
   }
 }
 
+// The rename of the folder dialog: one text property through the object's SetProps.
+TEST_F(MapiFolderTest, SetStringRenamesFoldersAndReportsWhyNot) {
+  CMapiFolder* pInbox = m_mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  ASSERT_NE(pInbox, nullptr);
+  std::unique_ptr<CMapiFolder> pWork(pInbox->CreateChildFolder(L"Work"));
+  std::unique_ptr<CMapiFolder> pHome(pInbox->CreateChildFolder(L"Home"));
+  ASSERT_TRUE(pWork && pHome);
+  const struct {
+    CMapiFolder* folder;
+    ULONG tag;
+    const wchar_t* text;
+    HRESULT result;
+    const wchar_t* nameAfter;
+  } cases[] = {
+      {pWork.get(), PR_DISPLAY_NAME_W, L"Work 2024 \u00e9t\u00e9", S_OK,
+       L"Work 2024 \u00e9t\u00e9"},
+      {pWork.get(), PR_DISPLAY_NAME_W, L"Home", MAPI_E_COLLISION, L"Work 2024 \u00e9t\u00e9"},
+      {pWork.get(), PR_DISPLAY_NAME_W, L"", MAPI_E_INVALID_PARAMETER, L"Work 2024 \u00e9t\u00e9"},
+      // A tag of another type, and a property folders do not keep.
+      {pWork.get(), PR_FOLDER_TYPE, L"x", E_INVALIDARG, L"Work 2024 \u00e9t\u00e9"},
+      {pWork.get(), PR_SUBJECT_W, L"x", MAPI_E_NO_ACCESS, L"Work 2024 \u00e9t\u00e9"},
+      // Special folders keep their names.
+      {pInbox, PR_DISPLAY_NAME_W, L"Post", MAPI_E_NO_ACCESS, L"Inbox"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.folder->SetString(c.tag, c.text), c.result);
+    EXPECT_EQ(c.folder->RefreshName(), c.nameAfter);
+  }
+  CMapiFolder closed;
+  EXPECT_EQ(closed.SetString(PR_DISPLAY_NAME_W, L"x"), E_INVALIDARG);
+}
+
+TEST_F(MapiFolderTest, SetStringChangesAMessageText) {
+  CEntryID id = AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, Sms(L"before", 0, 11));
+  CMapiMessage message;
+  ASSERT_TRUE(message.Open(&m_mapi, id.Size(), id.Bytes()));
+  EXPECT_EQ(message.SetString(PR_SUBJECT_W, L"after"), S_OK);
+  EXPECT_EQ(ReadText(id, PR_SUBJECT_W), L"after");
+}
+
 TEST_F(MapiFolderTest, TablesAreFetchedOnDemand) {
   CMapiFolder* pInbox = m_mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, false);
   ASSERT_NE(pInbox, nullptr);
