@@ -44,12 +44,19 @@ bool IsOpenParent(const FOLDERENTRY& entry) {
 }
 
 // Depth-first walk sharing one running row number across the recursion.
-FOLDERENTRY* FindRow(CFolderNode* pNode, int nRow, int* pnCurrent) {
+FOLDERENTRY* FindRow(CFolderNode* pNode, int nRow, int nDepth, int* pnCurrent,
+                     CFolderNode** ppContainer, int* pnDepth) {
   for (FOLDERENTRY& entry : pNode->entries) {
-    if (*pnCurrent == nRow) return &entry;
+    if (*pnCurrent == nRow) {
+      *ppContainer = pNode;
+      *pnDepth = nDepth;
+      return &entry;
+    }
     ++*pnCurrent;
     if (!IsOpenParent(entry)) continue;
-    if (FOLDERENTRY* found = FindRow(entry.pChild.get(), nRow, pnCurrent)) return found;
+    if (FOLDERENTRY* found =
+            FindRow(entry.pChild.get(), nRow, nDepth + 1, pnCurrent, ppContainer, pnDepth))
+      return found;
   }
   return nullptr;
 }
@@ -67,7 +74,26 @@ int CountVisibleFolders(const CFolderNode* pNode) {
 }
 
 FOLDERENTRY* FindVisibleFolder(CFolderNode* pNode, int nRow) {
-  if (pNode == nullptr || nRow < 0) return nullptr;
-  int nCurrent = 0;
-  return FindRow(pNode, nRow, &nCurrent);
+  return FindVisibleFolderAt(pNode, nRow, nullptr, nullptr);
+}
+
+FOLDERENTRY* FindVisibleFolderAt(CFolderNode* pNode, int nRow, CFolderNode** ppContainer,
+                                 int* pnDepth) {
+  CFolderNode* pContainer = nullptr;
+  int nDepth = -1;
+  FOLDERENTRY* pFound = nullptr;
+  if (pNode != nullptr && nRow >= 0) {
+    int nCurrent = 0;
+    pFound = FindRow(pNode, nRow, 0, &nCurrent, &pContainer, &nDepth);
+  }
+  if (ppContainer != nullptr) *ppContainer = pFound != nullptr ? pContainer : nullptr;
+  if (pnDepth != nullptr) *pnDepth = pFound != nullptr ? nDepth : -1;
+  return pFound;
+}
+
+FOLDERENTRY* ParentEntryOf(const CFolderNode* pNode) {
+  if (pNode == nullptr || pNode->pParent == nullptr) return nullptr;
+  for (FOLDERENTRY& entry : pNode->pParent->entries)
+    if (entry.pChild.get() == pNode) return &entry;
+  return nullptr;
 }

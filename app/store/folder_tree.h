@@ -53,3 +53,10 @@ void BuildFolderTree(CMapiFolder* pFolder, CFolderNode* pNode);
 int CountVisibleFolders(const CFolderNode* pNode);
 // The entry shown at row nRow (0 = first top-level folder), or null.
 FOLDERENTRY* FindVisibleFolder(CFolderNode* pNode, int nRow);
+// The same walk, also answering the node that holds the entry and the entry's depth (0 for
+// pNode's own entries, one more per opened level). Either out value may be null; both are
+// set to null and -1 when no entry is shown at that row.
+FOLDERENTRY* FindVisibleFolderAt(CFolderNode* pNode, int nRow, CFolderNode** ppContainer,
+                                 int* pnDepth);
+// The entry whose subfolders pNode holds, or null for a top-level node.
+FOLDERENTRY* ParentEntryOf(const CFolderNode* pNode);

@@ -94,6 +94,63 @@ TEST(FolderTreeTest, VisibleRowsFollowOpenState) {
   }
 }
 
+// Every shown row with the node that holds it and its depth, agreeing with FindVisibleFolder.
+TEST(FolderTreeTest, WalkGivesTheHoldingNodeAndDepth) {
+  Tree tree;
+  tree.Entry(&tree.top, 0).bExpanded = 1;   // Inbox
+  tree.Entry(tree.inbox, 0).bExpanded = 1;  // Work
+  tree.Entry(&tree.top, 2).bExpanded = 1;   // Archive
+  const struct {
+    const wchar_t* name;
+    CFolderNode* container;
+    int depth;
+  } rows[] = {
+      {L"Inbox", &tree.top, 0},   {L"Work", tree.inbox, 1}, {L"Old", tree.work, 2},
+      {L"Home", tree.inbox, 1},   {L"Sent", &tree.top, 0},  {L"Archive", &tree.top, 0},
+      {L"2008", tree.archive, 1},
+  };
+  int row = 0;
+  for (const auto& expected : rows) {
+    SCOPED_TRACE(row);
+    CFolderNode* container = nullptr;
+    int depth = -5;
+    FOLDERENTRY* entry = FindVisibleFolderAt(&tree.top, row, &container, &depth);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, FindVisibleFolder(&tree.top, row));
+    EXPECT_EQ(entry->strName, expected.name);
+    EXPECT_EQ(container, expected.container);
+    EXPECT_EQ(depth, expected.depth);
+    // The entry lies in the node it names.
+    EXPECT_TRUE(entry >= &container->entries.front() && entry <= &container->entries.back());
+    ++row;
+  }
+  for (int missing : {-1, 7, 100}) {
+    CFolderNode* container = &tree.top;
+    int depth = 3;
+    EXPECT_EQ(FindVisibleFolderAt(&tree.top, missing, &container, &depth), nullptr);
+    EXPECT_EQ(container, nullptr);
+    EXPECT_EQ(depth, -1);
+  }
+  // Out values are optional; a closed level is skipped as by FindVisibleFolder.
+  tree.Entry(&tree.top, 0).bExpanded = 0;
+  EXPECT_EQ(FindVisibleFolderAt(&tree.top, 1, nullptr, nullptr)->strName, L"Sent");
+  EXPECT_EQ(FindVisibleFolderAt(nullptr, 0, nullptr, nullptr), nullptr);
+}
+
+TEST(FolderTreeTest, ParentEntryIsTheOneHoldingTheNode) {
+  Tree tree;
+  EXPECT_EQ(ParentEntryOf(&tree.top), nullptr);
+  EXPECT_EQ(ParentEntryOf(nullptr), nullptr);
+  ASSERT_NE(ParentEntryOf(tree.inbox), nullptr);
+  EXPECT_EQ(ParentEntryOf(tree.inbox)->strName, L"Inbox");
+  EXPECT_EQ(ParentEntryOf(tree.work)->strName, L"Work");
+  EXPECT_EQ(ParentEntryOf(tree.archive)->strName, L"Archive");
+  // A node whose holder no longer lists it has no parent entry.
+  CFolderNode orphan;
+  orphan.pParent = &tree.top;
+  EXPECT_EQ(ParentEntryOf(&orphan), nullptr);
+}
+
 TEST(FolderTreeTest, HiddenSubfolderIsNeverFound) {
   Tree tree;
   tree.Entry(tree.inbox, 0).bExpanded = 1;  // Work open, Inbox closed
