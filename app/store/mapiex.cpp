@@ -27,6 +27,8 @@ bool CMAPIEX::Logon() {
                            &pSession);
   if (hr != S_OK) {
     if (pSession != nullptr) pSession->Release();
+    // A failed logon leaves no session, also when an earlier one was held.
+    ReleaseInterface(m_pSession);
     return false;
   }
   ReleaseInterface(m_pSession);

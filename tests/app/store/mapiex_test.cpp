@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "app/store/mapi_folder.h"
@@ -201,6 +202,44 @@ TEST_F(MapiexTest, OpensStoresByIdentifierAndComparesIdentifiers) {
   const BYTE bogus[] = {1, 2, 3};
   EXPECT_FALSE(mapi.OpenStoreByEntryID(sizeof bogus, bogus, name));
   EXPECT_EQ(mapi.GetStore(), nullptr);
+}
+
+TEST_F(MapiexTest, FailedLogonLeavesTheSessionEmpty) {
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_NE(mapi.GetSession(), nullptr);
+  std::string bogus = m_dir + "/not-a-store.db";
+  FILE* file = fopen(bogus.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs("no database", file);
+  fclose(file);
+  PlatformSetStorePath(bogus.c_str());
+  EXPECT_FALSE(mapi.Logon());
+  EXPECT_EQ(mapi.GetSession(), nullptr);
+  EXPECT_FALSE(mapi.OpenStore(L"SMS"));
+  std::vector<MessageItem> accounts;
+  EXPECT_FALSE(mapi.EnumerateAccounts(accounts));
+}
+
+// Without a name the default store opens; when no store is the default the open one stays.
+TEST_F(MapiexTest, OpenStoreWithoutNameAndWithoutDefaultKeepsTheOpenStore) {
+  CMAPIEX mapi;
+  ASSERT_TRUE(mapi.Logon());
+  ASSERT_TRUE(mapi.OpenStore(L"ActiveSync"));
+  ASSERT_TRUE(mapi.OpenStore(nullptr));
+  EXPECT_EQ(OpenStoreName(mapi), L"SMS");
+  ASSERT_TRUE(mapi.OpenStore(L"ActiveSync"));
+  IMsgStore* pBefore = mapi.GetStore();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((m_dir + "/store.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE stores SET is_default = 0", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  EXPECT_FALSE(mapi.OpenStore(nullptr));
+  EXPECT_EQ(mapi.GetStore(), pBefore);
+  EXPECT_EQ(OpenStoreName(mapi), L"ActiveSync");
 }
 
 TEST_F(MapiexTest, OperationsWithoutSessionOrStoreFail) {
