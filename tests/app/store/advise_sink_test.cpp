@@ -142,8 +142,9 @@ TEST_F(AdviseTest, RegistrationIsCancelledOnItsStoreAfterTheStoreChanged) {
   mapi.Logout();
 }
 
+// The earlier sink stays registered and keeps hearing of changes.
 TEST_F(AdviseTest, StoreWithoutNotificationsRegistersNothing) {
-  Recorder recorder;
+  Recorder recorder, refused;
   CMAPIEX mapi;
   ASSERT_TRUE(mapi.Logon());
   ASSERT_TRUE(mapi.OpenStore(L"SMS"));
@@ -153,8 +154,20 @@ TEST_F(AdviseTest, StoreWithoutNotificationsRegistersNothing) {
   const BYTE bogus[] = {1, 2, 3};
   std::wstring name;
   ASSERT_FALSE(mapi.OpenStoreByEntryID(sizeof bogus, bogus, name));
-  EXPECT_FALSE(mapi.AdviseStore(&Recorder::Callback, &recorder, STORE_EVENT_MASK));
+  ASSERT_EQ(mapi.GetStoreSupportMask() & STORE_NOTIFY_OK, 0u);
+  EXPECT_FALSE(mapi.AdviseStore(&Recorder::Callback, &refused, STORE_EVENT_MASK));
   EXPECT_EQ(mapi.GetStoreConnection(), ulConnection);
+
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  ASSERT_TRUE(recorder.WaitForCall());
+  {
+    std::lock_guard<std::mutex> guard(recorder.lock);
+    EXPECT_EQ(recorder.events.front(), static_cast<ULONG>(fnevObjectCreated));
+  }
+  EXPECT_EQ(refused.Calls(), 0);
+  // It is still the one registration that Logout cancels.
+  mapi.Logout();
+  EXPECT_EQ(mapi.GetStoreConnection(), 0u);
 }
 
 TEST_F(AdviseTest, WindowThreadGetsItsNotificationsThroughItsQueue) {
