@@ -35,13 +35,17 @@ BOOL GetProgramFolder(LPWSTR szFolder, int cchFolder) {
     szFolder[0] = 0;
     return FALSE;
   }
-  // Cut at the last separator; the separator goes too.
+  CutAtLastSeparator(szFolder);
+  return TRUE;
+}
+
+void CutAtLastSeparator(LPWSTR szPath) {
+  if (szPath == nullptr) return;
   WCHAR* cut = nullptr;
-  for (WCHAR* p = szFolder; *p != 0; ++p) {
+  for (WCHAR* p = szPath; *p != 0; ++p) {
     if (*p == L'\\' || *p == L'/') cut = p;
   }
   if (cut != nullptr) *cut = 0;
-  return TRUE;
 }
 
 BOOL LoadSkinImagesFrom(SkinImageList& list, const SkinNameTable& names, LPCWSTR szProgramDir,

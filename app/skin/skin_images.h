@@ -58,3 +58,6 @@ BOOL DrawSkinImage(const SkinImageList& list, int nSlot, HDC hdc, const RECT& rc
 
 // The program file's folder: its path up to the last separator, which is dropped.
 BOOL GetProgramFolder(LPWSTR szFolder, int cchFolder);
+// Cuts a program file's path in place at its last separator ('\\' or '/'), which goes too;
+// a path without one stays whole.
+void CutAtLastSeparator(LPWSTR szPath);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <set>
 #include <string>
@@ -147,6 +149,39 @@ TEST(ProgramFolderTest, IsThePathOfTheProgramUpToItsLastSeparator) {
   std::string expected(exe);
   expected = expected.substr(0, expected.rfind('/'));
   EXPECT_EQ(expected, Narrow(folder));
+}
+
+TEST(ProgramFolderTest, CutsAtTheLastOfSeveralBackslashes) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* folder;
+  } cases[] = {
+      {L"\\Program Files\\Morvane\\Inbox\\inbox.exe", L"\\Program Files\\Morvane\\Inbox"},
+      {L"\\inbox.exe", L""},
+      {L"/opt/morvane\\bin\\inbox", L"/opt/morvane\\bin"},
+      {L"\\Windows\\Start Menu\\inbox\\", L"\\Windows\\Start Menu\\inbox"},
+      {L"inbox.exe", L"inbox.exe"},
+  };
+  for (const auto& c : cases) {
+    WCHAR buffer[MAX_PATH];
+    wcscpy(buffer, c.path);
+    CutAtLastSeparator(buffer);
+    EXPECT_STREQ(buffer, c.folder) << Narrow(c.path);
+  }
+}
+
+// The folder cut from a program path written with backslashes finds the skin below it.
+TEST_F(SkinLoadTest, AProgramFolderOfSeveralBackslashesFindsItsSkin) {
+  std::wstring program = Dir() + L"/Morvane.exe";
+  for (wchar_t& c : program)
+    if (c == L'/') c = L'\\';
+  WCHAR folder[MAX_PATH];
+  wcscpy(folder, program.c_str());
+  CutAtLastSeparator(folder);
+  ASSERT_GE(std::count(folder, folder + wcslen(folder), L'\\'), 2);
+  SkinImageList list;
+  LoadSkinImagesFrom(list, MessageListImageNames, folder, SKIN_ICON_FOLDER);
+  EXPECT_EQ(88u, list.Size());
 }
 
 TEST(SkinLoadBesideProgramTest, TheBuildLaysTheSkinBesideTheProgram) {
