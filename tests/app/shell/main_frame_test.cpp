@@ -3,9 +3,12 @@
 #include "app/shell/main_frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/resources/resources.h"
@@ -15,6 +18,7 @@
 #include "platform/win/resource.h"
 #include "platform/win/softkey.h"
 #include "platform/win/testing.h"
+#include "tests/platform/sys/ipc_client.h"
 
 namespace {
 
@@ -128,6 +132,83 @@ TEST(MainFrameTest, ForwardsPrivateMessagesAndStartRequests) {
   EXPECT_EQ(fixture.View().LastStartRequest(), L"N");
   SendMessageW(fixture.Frame().m_hWnd, UM_START_REQUEST, 0, 0);
   EXPECT_EQ(fixture.View().LastStartRequest(), L"");
+}
+
+// What the main window receives of the two messages the frame passes on, watched by a
+// subclass in front of its own procedure.
+struct Forwarded {
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Forwarded> g_forwarded;
+WNDPROC g_mainWindowProc = nullptr;
+
+LRESULT WatchMainWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == UM_FOLDER_CHOSEN || msg == UM_PICK_FOLDER_ROW)
+    g_forwarded.push_back({msg, wParam, lParam});
+  return CallWindowProcW(g_mainWindowProc, hwnd, msg, wParam, lParam);
+}
+
+// Another process finds the frame through the instance's endpoint and sends it 1134 and
+// posts it 1149, each with a non-zero lParam; the frame hands both on with lParam 0.
+TEST(MainFrameTest, FolderMessagesOfAnotherProcessReachTheMainWindowWithLParamZero) {
+  char dir[] = "/tmp/morvane-frame-ipc-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("XDG_RUNTIME_DIR", dir, 1);
+  HeadlessScreen screen(240, 400);
+  HANDLE hMutex = CreateMutexW(nullptr, FALSE, L"Morvane");  // the instance's endpoint
+  ASSERT_NE(hMutex, nullptr);
+  FrameFixture fixture(screen);
+  HWND hView = fixture.View().m_hWnd;
+  g_forwarded.clear();
+  g_mainWindowProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hView, GWL_WNDPROC, LONG_PTR(&WatchMainWindow)));
+  ASSERT_NE(g_mainWindowProc, nullptr);
+
+  // Everything the other process needs is made before it is forked.
+  std::string socket = std::string(dir) + "/morvane/Morvane.sock";
+  std::vector<uint8_t> find = EncodeRequest(FindRequest(L"Morvane"));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    IpcReply reply;
+    if (!SendRaw(socket, find, &reply) || reply.status != IPC_ANSWERED || reply.result == 0)
+      _exit(2);
+    uint64_t frame = static_cast<uint64_t>(reply.result);
+    if (!SendRaw(socket, EncodeRequest(SendRequest(frame, IPC_TARGET_FRAME, 1134, 5, 77)),
+                 &reply) ||
+        reply.status != IPC_ANSWERED || reply.result != 0)
+      _exit(3);
+    IpcRequest post = SendRequest(frame, IPC_TARGET_FRAME, 1149, 6, 88);
+    post.kind = IPC_POST;
+    if (!SendRaw(socket, EncodeRequest(post), &reply) || reply.status != IPC_ANSWERED) _exit(4);
+    _exit(0);
+  }
+  // The requests are answered on this thread: run its loop until the other process ends.
+  DWORD loopThread = GetCurrentThreadId();
+  int status = -1;
+  std::thread waiter([&] {
+    waitpid(child, &status, 0);
+    PostThreadMessageW(loopThread, WM_QUIT, 0, 0);
+  });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  waiter.join();
+  screen.PumpUntilIdle();  // the posted 1149 and the frame's posts to the main window
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(g_forwarded.size(), 2u);
+  EXPECT_EQ(g_forwarded[0].msg, 1134u);
+  EXPECT_EQ(g_forwarded[0].wParam, 5u);
+  EXPECT_EQ(g_forwarded[0].lParam, 0);
+  EXPECT_EQ(g_forwarded[1].msg, 1149u);
+  EXPECT_EQ(g_forwarded[1].wParam, 6u);
+  EXPECT_EQ(g_forwarded[1].lParam, 0);
+  SetWindowLongPtrW(hView, GWL_WNDPROC, LONG_PTR(g_mainWindowProc));
+  CloseHandle(hMutex);
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 void InjectCtrlKey(HeadlessScreen& screen, int vk) {
