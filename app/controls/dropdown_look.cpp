@@ -1,0 +1,89 @@
+#include "app/controls/dropdown_look.h"
+
+#include "app/scroll/scroll_bar.h"
+#include "app/skin/drawing.h"
+#include "platform/win/win.h"
+
+BOOL DropdownScreenIsLandscape() {
+  return LandscapeFlagForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
+int DropdownRowLimit(BOOL bLandscape) {
+  return bLandscape ? DROPDOWN_ROW_LIMIT_LANDSCAPE : DROPDOWN_ROW_LIMIT_PORTRAIT;
+}
+
+int DropdownRowSlot(BOOL bSelected, BOOL bPressed, BOOL bLandscape) {
+  if (!bSelected) return DROPDOWN_SLOT_ROW;
+  if (bPressed) return bLandscape ? DROPDOWN_SLOT_PRESS_HOR : DROPDOWN_SLOT_PRESS;
+  return bLandscape ? DROPDOWN_SLOT_FOCUS_HOR : DROPDOWN_SLOT_FOCUS;
+}
+
+COLORREF DropdownRowTextColour(BOOL bSelected) {
+  return bSelected ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+void DrawDropdownRowEdge(const SkinImageList& images, HDC hdc, const RECT& rcRow, BOOL bFirst,
+                         BOOL bLast, BOOL bLandscape) {
+  if (bFirst) {
+    const RECT rcLine = {rcRow.left, rcRow.top, rcRow.right, rcRow.top + 1};
+    DrawSkinImage(images, bLandscape ? DROPDOWN_SLOT_LINE_HOR : DROPDOWN_SLOT_LINE, hdc, rcLine);
+  } else if (bLast) {
+    const RECT rcShadow = {rcRow.left, rcRow.bottom, rcRow.right,
+                           rcRow.bottom + DROPDOWN_SHADOW_HEIGHT};
+    DrawSkinImage(images, bLandscape ? DROPDOWN_SLOT_SHADOW_HOR : DROPDOWN_SLOT_SHADOW, hdc,
+                  rcShadow);
+  }
+}
+
+void DrawDropdownScrollBar(const SkinImageList& images, HDC hdc, BOOL bLandscape, int nRight,
+                           int nRowCount, float fOffset) {
+  const ScrollBarMetrics metrics = DropdownScrollBarMetrics(bLandscape, nRight);
+  RECT rcThumb = {};
+  if (!ScrollThumbRect(metrics, nRowCount, fOffset, &rcThumb)) return;
+  DrawSkinImage(images, DROPDOWN_SLOT_SCROLL_TRACK, hdc, metrics.rcTrack);
+  DrawSkinImage(images, DROPDOWN_SLOT_SCROLL_THUMB, hdc, rcThumb);
+}
+
+HFONT CreateDropdownFont() {
+  HDC hdcScreen = GetDC(nullptr);
+  HFONT hFont =
+      CreatePointFont(hdcScreen, DROPDOWN_FONT_POINTS, DROPDOWN_FONT_FACE, DROPDOWN_FONT_WEIGHT);
+  if (hdcScreen != nullptr) ReleaseDC(nullptr, hdcScreen);
+  return hFont;
+}
+
+void DeleteDropdownFont(HFONT hFont) {
+  // The stock font stands in when the font could not be made; it is not ours to delete.
+  if (hFont != nullptr && hFont != static_cast<HFONT>(GetStockObject(SYSTEM_FONT)))
+    DeleteObject(hFont);
+}
+
+HDC CDropdownCanvas::Prepare(HDC hdcWindow, int cx, int cy) {
+  if (cx <= 0 || cy <= 0) return nullptr;
+  if (m_hdc != nullptr && m_cx == cx && m_cy == cy) return m_hdc;
+  Release();
+  m_hdc = CreateCompatibleDC(hdcWindow);
+  if (m_hdc == nullptr) return nullptr;
+  m_hbm = CreateCompatibleBitmap(hdcWindow, cx, cy);
+  if (m_hbm == nullptr) {
+    Release();
+    return nullptr;
+  }
+  m_hbmOld = SelectObject(m_hdc, m_hbm);
+  m_cx = cx;
+  m_cy = cy;
+  return m_hdc;
+}
+
+void CDropdownCanvas::Release() {
+  if (m_hdc != nullptr) {
+    if (m_hbmOld != nullptr) SelectObject(m_hdc, m_hbmOld);
+    DeleteDC(m_hdc);
+  }
+  if (m_hbm != nullptr) DeleteObject(m_hbm);
+  m_hdc = nullptr;
+  m_hbm = nullptr;
+  m_hbmOld = nullptr;
+  m_cx = 0;
+  m_cy = 0;
+}

@@ -1,0 +1,359 @@
+#include "app/controls/folder_dropdown.h"
+
+#include "app/list/inbox_context.h"
+#include "app/resources/ui_messages.h"
+#include "app/skin/screen_layout.h"
+#include "platform/sys/systime.h"
+
+namespace {
+
+// Row templates: only the left and right edges place the rows.
+constexpr int kRowLeft = 0;
+constexpr int kRowRightPortrait = 169;
+constexpr int kRowRightLandscape = 166;
+// Landscape right edge of the scroll track.
+constexpr int kTrackRightLandscape = 166;
+// How far the window's edges move in when the rows overflow (portrait only).
+constexpr int kOverflowInset = 3;
+// The folder name starts this far right of the row's left edge, plus the indent per level.
+constexpr int kTextIndent = 40;
+constexpr int kLevelIndent = 10;
+// Expander: its image, and the band of x in which a press opens or closes the folder. The
+// band of a closed folder is narrower, so a press just right of its arrow picks the folder.
+constexpr int kExpanderLeft = 15;
+constexpr int kExpanderRight = 26;
+constexpr int kExpanderTopPortrait = 20;
+constexpr int kExpanderTopLandscape = 15;
+constexpr int kExpanderHeight = 6;
+constexpr int kOpenBandRight = 31;
+constexpr int kClosedBandRight = 26;
+
+bool IsParent(const FOLDERENTRY& entry) {
+  return entry.nKind == FOLDER_KIND_PARENT && entry.pChild != nullptr;
+}
+
+bool IsOpenParent(const FOLDERENTRY& entry) {
+  return IsParent(entry) && entry.bExpanded == 1;
+}
+
+// The entry at row nRow and its depth, walking the rows as the tree's own walks do.
+FOLDERENTRY* FindRowWithDepth(CFolderNode* pNode, int nRow, int nDepth, int* pnCurrent,
+                              int* pnDepth) {
+  for (FOLDERENTRY& entry : pNode->entries) {
+    if (*pnCurrent == nRow) {
+      *pnDepth = nDepth;
+      return &entry;
+    }
+    ++*pnCurrent;
+    if (!IsOpenParent(entry)) continue;
+    if (FOLDERENTRY* found =
+            FindRowWithDepth(entry.pChild.get(), nRow, nDepth + 1, pnCurrent, pnDepth))
+      return found;
+  }
+  return nullptr;
+}
+
+// First row whose entry identifier is id, or -1.
+int FindRowOfEntry(const CFolderNode* pNode, const CEntryID& id, int* pnCurrent) {
+  for (const FOLDERENTRY& entry : pNode->entries) {
+    if (entry.entryID.Equals(id)) return *pnCurrent;
+    ++*pnCurrent;
+    if (!IsOpenParent(entry)) continue;
+    const int nFound = FindRowOfEntry(entry.pChild.get(), id, pnCurrent);
+    if (nFound >= 0) return nFound;
+  }
+  return -1;
+}
+
+struct RowPainter {
+  HDC hdc;
+  const SkinImageList* pImages;
+  const CKineticScroller* pScroller;
+  BOOL bLandscape;
+  int nRight;
+  int nAreaBottom;
+  int nRow = 0;
+
+  // Answers false once the rows have passed the bottom of the area: nothing below shows.
+  bool Walk(const CFolderNode* pNode, int nDepth) {
+    for (const FOLDERENTRY& entry : pNode->entries) {
+      if (!PaintRow(entry, nDepth)) return false;
+      ++nRow;
+      if (IsOpenParent(entry) && !Walk(entry.pChild.get(), nDepth + 1)) return false;
+    }
+    return true;
+  }
+
+  bool PaintRow(const FOLDERENTRY& entry, int nDepth) {
+    const CKineticScroller& s = *pScroller;
+    const int nTop = nRow * s.RowHeight() + static_cast<int>(s.offset);
+    if (nTop >= nAreaBottom) return false;
+    const RECT rcRow = {kRowLeft, nTop, nRight, nTop + s.RowHeight()};
+    // Rows above the area (and the shadow of the last one) cannot show.
+    if (rcRow.bottom + DROPDOWN_SHADOW_HEIGHT <= 0) return true;
+
+    const BOOL bSelected = nRow == s.selection;
+    const BOOL bPressed = bSelected && (s.tapPending || s.keyHeld);
+    DrawSkinImage(*pImages, DropdownRowSlot(bSelected, bPressed, bLandscape), hdc, rcRow);
+    DrawDropdownRowEdge(*pImages, hdc, rcRow, nRow == 0, nRow == s.RowCount() - 1, bLandscape);
+
+    const int nIndent = kLevelIndent * nDepth;
+    RECT rcText = {rcRow.left + kTextIndent + nIndent, rcRow.top, rcRow.right, rcRow.bottom};
+    SetTextColor(hdc, DropdownRowTextColour(bSelected));
+    DrawTextW(hdc, entry.strName.c_str(), -1, &rcText, DROPDOWN_TEXT_FORMAT);
+
+    if (IsParent(entry)) {
+      const int nArrowTop = rcRow.top + (bLandscape ? kExpanderTopLandscape : kExpanderTopPortrait);
+      const RECT rcArrow = {rcRow.left + kExpanderLeft + nIndent, nArrowTop,
+                            rcRow.left + kExpanderRight + nIndent, nArrowTop + kExpanderHeight};
+      int nSlot = entry.bExpanded == 1 ? DROPDOWN_SLOT_OPEN_ARROW : DROPDOWN_SLOT_CLOSED_ARROW;
+      if (bSelected) ++nSlot;  // the focus twin follows each arrow
+      DrawSkinImage(*pImages, nSlot, hdc, rcArrow);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+CFolderDropDown::CFolderDropDown()
+    : m_pTree(&GetInboxContext().folderTree), m_scroller(FolderDropdownScrollParams(), this) {
+  m_scroller.selection = GetInboxContext().nFolderIndex;
+}
+
+CFolderDropDown::~CFolderDropDown() {
+  if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+}
+
+// ---- Placement ------------------------------------------------------------------------------
+
+RECT CFolderDropDown::WindowRectFor(BOOL bLandscape, int nRowCount) {
+  const CGeometryTable geometry;
+  RECT rc = geometry.Get(GEO_FOLDER_DROPDOWN, 0, bLandscape);
+  if (!bLandscape && nRowCount > DROPDOWN_ROW_LIMIT_PORTRAIT) {
+    rc.top += kOverflowInset;
+    rc.bottom -= kOverflowInset;
+  }
+  return rc;
+}
+
+RECT CFolderDropDown::WindowRectNow(BOOL bLandscape) {
+  return WindowRectFor(bLandscape, CountRows());
+}
+
+int CFolderDropDown::CountRows() {
+  return CountVisibleFolders(&GetInboxContext().folderTree);
+}
+
+HWND CFolderDropDown::Create(HWND hWndParent, const RECT& rcWindow, HINSTANCE hInstance) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = &CFolderDropDown::WindowProc;
+  wc.hInstance = hInstance;
+  wc.lpszClassName = ClassName();
+  RegisterClassW(&wc);  // 0 when the class exists already, which is as good
+  HWND hWnd = CreateWindowExW(DROPDOWN_WINDOW_EX_STYLE, ClassName(), L"", DROPDOWN_WINDOW_STYLE,
+                              rcWindow.left, rcWindow.top, rcWindow.right - rcWindow.left,
+                              rcWindow.bottom - rcWindow.top, hWndParent, nullptr, hInstance, this);
+  if (hWnd != nullptr) SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  return hWnd;
+}
+
+BOOL CFolderDropDown::Open(HWND hWndParent, HINSTANCE hInstance) {
+  const RECT rc = WindowRectNow(DropdownScreenIsLandscape());
+  if (m_hWnd == nullptr) {
+    if (Create(hWndParent, rc, hInstance) == nullptr) return FALSE;
+  } else {
+    SetWindowPos(m_hWnd, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 0);
+  }
+  LayOut();
+  SetFocus(m_hWnd);
+  ShowWindow(m_hWnd, SW_SHOW);
+  InvalidateRect(m_hWnd, nullptr, FALSE);
+  return TRUE;
+}
+
+void CFolderDropDown::Hide() {
+  if (m_hWnd != nullptr) ShowWindow(m_hWnd, SW_HIDE);
+}
+
+BOOL CFolderDropDown::IsOpen() const {
+  return m_hWnd != nullptr && IsWindowVisible(m_hWnd);
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void CFolderDropDown::ApplyLayout() {
+  m_bLandscape = DropdownScreenIsLandscape();
+  RECT rcClient = {0, 0, 0, 0};
+  if (m_hWnd != nullptr) GetClientRect(m_hWnd, &rcClient);
+  m_scroller.SetLayout(DropdownRowHeight(m_bLandscape), CountVisibleFolders(m_pTree),
+                       rcClient.bottom - rcClient.top, 0, m_bLandscape);
+}
+
+int CFolderDropDown::CurrentFolderRow() const {
+  const CEntryID& current = GetInboxContext().folderEntryID;
+  if (current.IsEmpty()) return -1;
+  int nCurrent = 0;
+  return FindRowOfEntry(m_pTree, current, &nCurrent);
+}
+
+void CFolderDropDown::LayOut() {
+  ApplyLayout();
+  // The stored index counts rows, which move when folders above are opened or closed: the
+  // current folder itself is the better guide while it shows.
+  const int nRow = CurrentFolderRow();
+  m_scroller.selection = nRow >= 0 ? nRow : GetInboxContext().nFolderIndex;
+  m_scroller.ResetToTop();
+}
+
+// ---- Engine callbacks -----------------------------------------------------------------------
+
+void CFolderDropDown::Repaint() {
+  if (m_hWnd != nullptr) InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+BOOL CFolderDropDown::PressExpander(int nRow, int x) {
+  int nCurrent = 0;
+  int nDepth = 0;
+  FOLDERENTRY* pEntry = FindRowWithDepth(m_pTree, nRow, 0, &nCurrent, &nDepth);
+  if (pEntry == nullptr || !IsParent(*pEntry)) return FALSE;
+  const int nBandLeft = kLevelIndent * nDepth + kExpanderLeft;
+  const int nBandRight =
+      kLevelIndent * nDepth + (pEntry->bExpanded == 1 ? kOpenBandRight : kClosedBandRight);
+  if (x <= nBandLeft || x >= nBandRight) return FALSE;
+
+  pEntry->bExpanded = pEntry->bExpanded == 1 ? 0 : 1;
+  const int nRows = CountVisibleFolders(m_pTree);
+  if (!m_bLandscape && m_hWnd != nullptr) {
+    // The place follows the new row count by the same rule as every opening, rather than
+    // moving by 3 pixels from wherever the window happens to be.
+    const RECT rc = WindowRectFor(FALSE, nRows);
+    MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+  }
+  RECT rcClient = {0, 0, 0, 0};
+  if (m_hWnd != nullptr) GetClientRect(m_hWnd, &rcClient);
+  m_scroller.SetLayout(DropdownRowHeight(m_bLandscape), nRows, rcClient.bottom - rcClient.top, 0,
+                       m_bLandscape);
+  return TRUE;
+}
+
+void CFolderDropDown::ActivateRow(int nRow) {
+  FOLDERENTRY* pEntry = FindVisibleFolder(m_pTree, nRow);
+  if (pEntry == nullptr) return;
+  m_strChosenName = pEntry->strName;
+  m_chosenEntry.Assign(pEntry->entryID.Size(), pEntry->entryID.Bytes());
+
+  CInboxContext& context = GetInboxContext();
+  // The folder shown already: the dropdown stays open and nothing is reported.
+  if (m_chosenEntry.Equals(context.folderEntryID)) return;
+  context.SetFolderEntryID(m_chosenEntry.Size(), m_chosenEntry.Bytes());
+  context.nFolderIndex = nRow;
+  context.strFolderName = m_strChosenName;
+
+  Hide();
+  Sleep(DROPDOWN_PICK_PAUSE_MS);
+  HWND hWndParent = m_hWnd != nullptr ? GetParent(m_hWnd) : nullptr;
+  if (m_scroller.selection >= 0 && hWndParent != nullptr)
+    SendMessageW(hWndParent, UM_FOLDER_PICKED, 0, 0);
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+LRESULT CFolderDropDown::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
+  m_scroller.SetHostWindow(m_hWnd);
+  m_hFont = CreateDropdownFont();
+  LayOut();
+  LoadSkinImages(m_images, DropdownImageNames, SKIN_FOLDER);
+  return 0;
+}
+
+LRESULT CFolderDropDown::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
+  ApplyLayout();
+  Repaint();
+  return 0;
+}
+
+void CFolderDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
+  // The tree may have been rebuilt since the last layout (a store change).
+  const int nRows = CountVisibleFolders(m_pTree);
+  if (nRows != m_scroller.RowCount()) m_scroller.SetRowCount(nRows);
+
+  const BOOL bBar = nRows > DropdownRowLimit(m_bLandscape);
+  RowPainter painter = {
+      hdc,
+      &m_images,
+      &m_scroller,
+      m_bLandscape,
+      (m_bLandscape ? kRowRightLandscape : kRowRightPortrait) + (bBar ? 0 : DROPDOWN_NO_BAR_WIDEN),
+      rcArea.bottom};
+  painter.Walk(m_pTree, 0);
+  DrawDropdownScrollBar(m_images, hdc, m_bLandscape, kTrackRightLandscape, nRows,
+                        m_scroller.offset);
+}
+
+LRESULT CFolderDropDown::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+  PAINTSTRUCT ps = {};
+  HDC hdcWindow = BeginPaint(m_hWnd, &ps);
+  m_bLandscape = DropdownScreenIsLandscape();
+  RECT rcArea = {0, 0, 0, 0};
+  GetClientRect(m_hWnd, &rcArea);
+  HDC hdc = m_canvas.Prepare(hdcWindow, rcArea.right, rcArea.bottom);
+  if (hdc != nullptr) {
+    FillRect(hdc, &rcArea, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const int nOldMode = SetBkMode(hdc, TRANSPARENT);
+    HGDIOBJ hOldFont = SelectObject(hdc, m_hFont);
+    PaintRows(hdc, rcArea);
+    SelectObject(hdc, hOldFont);
+    SetBkMode(hdc, nOldMode);
+    BitBlt(hdcWindow, 0, 0, rcArea.right, rcArea.bottom, hdc, 0, 0, SRCCOPY);
+  }
+  EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+LRESULT CFolderDropDown::OnPen(UINT uMsg, WPARAM, LPARAM lParam, BOOL&) {
+  const int x = GET_X_LPARAM(lParam);
+  const int y = GET_Y_LPARAM(lParam);
+  if (uMsg == WM_LBUTTONDOWN) {
+    m_scroller.PenDown(x, y);
+  } else if (uMsg == WM_LBUTTONUP) {
+    if (GetCapture() == m_hWnd) m_scroller.PenUp(x, y);
+  } else if (GetCapture() == m_hWnd) {
+    // Moves without a press are the pen hovering, not a drag.
+    m_scroller.PenMove(x, y);
+  }
+  return 0;
+}
+
+LRESULT CFolderDropDown::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  m_scroller.KeyDown(static_cast<UINT>(wParam));
+  return 0;
+}
+
+LRESULT CFolderDropDown::OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  m_scroller.KeyUp(static_cast<UINT>(wParam));
+  return 0;
+}
+
+LRESULT CFolderDropDown::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+  // The engine repaints after each of its ticks.
+  bHandled = m_scroller.OnTimer(static_cast<UINT_PTR>(wParam));
+  return 0;
+}
+
+LRESULT CFolderDropDown::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  if (LOWORD(wParam) != WA_INACTIVE) {
+    m_scroller.Settle();
+    Repaint();
+  }
+  return 0;
+}
+
+LRESULT CFolderDropDown::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+  m_scroller.StopAll();
+  m_images.Clear();
+  m_canvas.Release();
+  DeleteDropdownFont(m_hFont);
+  m_hFont = nullptr;
+  return 0;
+}
