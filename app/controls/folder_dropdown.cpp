@@ -36,23 +36,6 @@ bool IsOpenParent(const FOLDERENTRY& entry) {
   return IsParent(entry) && entry.bExpanded == 1;
 }
 
-// The entry at row nRow and its depth, walking the rows as the tree's own walks do.
-FOLDERENTRY* FindRowWithDepth(CFolderNode* pNode, int nRow, int nDepth, int* pnCurrent,
-                              int* pnDepth) {
-  for (FOLDERENTRY& entry : pNode->entries) {
-    if (*pnCurrent == nRow) {
-      *pnDepth = nDepth;
-      return &entry;
-    }
-    ++*pnCurrent;
-    if (!IsOpenParent(entry)) continue;
-    if (FOLDERENTRY* found =
-            FindRowWithDepth(entry.pChild.get(), nRow, nDepth + 1, pnCurrent, pnDepth))
-      return found;
-  }
-  return nullptr;
-}
-
 // First row whose entry identifier is id, or -1.
 int FindRowOfEntry(const CFolderNode* pNode, const CEntryID& id, int* pnCurrent) {
   for (const FOLDERENTRY& entry : pNode->entries) {
@@ -213,9 +196,8 @@ void CFolderDropDown::Repaint() {
 }
 
 BOOL CFolderDropDown::PressExpander(int nRow, int x) {
-  int nCurrent = 0;
   int nDepth = 0;
-  FOLDERENTRY* pEntry = FindRowWithDepth(m_pTree, nRow, 0, &nCurrent, &nDepth);
+  FOLDERENTRY* pEntry = FindVisibleFolderAt(m_pTree, nRow, nullptr, &nDepth);
   if (pEntry == nullptr || !IsParent(*pEntry)) return FALSE;
   const int nBandLeft = kLevelIndent * nDepth + kExpanderLeft;
   const int nBandRight =
@@ -238,6 +220,9 @@ BOOL CFolderDropDown::PressExpander(int nRow, int x) {
 }
 
 void CFolderDropDown::ActivateRow(int nRow) {
+  // Without its window the dropdown has no owner to tell: a choice stored here would leave
+  // the list showing another folder than the one the context names.
+  if (m_hWnd == nullptr) return;
   FOLDERENTRY* pEntry = FindVisibleFolder(m_pTree, nRow);
   if (pEntry == nullptr) return;
   m_strChosenName = pEntry->strName;
@@ -252,7 +237,7 @@ void CFolderDropDown::ActivateRow(int nRow) {
 
   Hide();
   Sleep(DROPDOWN_PICK_PAUSE_MS);
-  HWND hWndParent = m_hWnd != nullptr ? GetParent(m_hWnd) : nullptr;
+  HWND hWndParent = GetParent(m_hWnd);
   if (m_scroller.selection >= 0 && hWndParent != nullptr)
     SendMessageW(hWndParent, UM_FOLDER_PICKED, 0, 0);
 }

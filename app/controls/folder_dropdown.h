@@ -53,7 +53,8 @@ class CFolderDropDown : public CWindowImpl<CFolderDropDown>, public IScrollHost 
   const CEntryID& ChosenEntry() const { return m_chosenEntry; }
   const SkinImageList& Images() const { return m_images; }
 
-  // IScrollHost. ActivateRow is also the owner's answer to UM_PICK_FOLDER_ROW.
+  // IScrollHost. ActivateRow is also the owner's answer to UM_PICK_FOLDER_ROW; before the
+  // window has been created it does nothing (there is no owner to tell yet).
   void ActivateRow(int nRow) override;
   void Repaint() override;
   BOOL PressExpander(int nRow, int x) override;

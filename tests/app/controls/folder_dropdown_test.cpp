@@ -345,6 +345,38 @@ TEST_F(FolderDropdownTest, RowsThatNameNoFolderActivateNothing) {
   EXPECT_EQ(rig.owner.reports[0].strFolderName, L"Inbox");
 }
 
+TEST_F(FolderDropdownTest, APickBeforeTheWindowExistsChangesNothing) {
+  BuildContextTree(SmallTree(0, 0), 5);
+  GetInboxContext().nFolderIndex = 1;
+  FolderRig rig(240, 400);
+  rig.dropdown.ActivateRow(0);
+  EXPECT_EQ(GetInboxContext().strFolderName, L"Outbox");
+  EXPECT_EQ(GetInboxContext().nFolderIndex, 1);
+  EXPECT_TRUE(GetInboxContext().folderEntryID.Equals(TestFolderID(5)));
+  EXPECT_TRUE(rig.owner.reports.empty());
+}
+
+TEST_F(FolderDropdownTest, TheFirstRowHasTheLineAboveAndTheLastRowTheShadowBelow) {
+  const COLORREF kWhite = RGB(255, 255, 255);
+  for (int nRows = 1; nRows <= 3; ++nRows) {
+    SCOPED_TRACE(std::to_string(nRows) + " rows");
+    ResetInboxContext();
+    std::vector<TreeLine> lines;
+    static const wchar_t* kNames[] = {L"F1", L"F2", L"F3"};
+    for (int i = 0; i < nRows; ++i) lines.push_back({0, kNames[i]});
+    BuildContextTree(lines, 1);
+    FolderRig rig(240, 400);
+    rig.Open();
+    const POINT pLine = rig.At(100, 0);
+    const POINT pBelowLast = rig.At(100, nRows * kRowPortrait + 2);
+    const POINT pFarBelow = rig.At(100, nRows * kRowPortrait + 20);
+    EXPECT_NE(rig.screen.Pixel(pLine.x, pLine.y), kWhite);
+    // A single row is the first one and gets no shadow.
+    EXPECT_EQ(rig.screen.Pixel(pBelowLast.x, pBelowLast.y) != kWhite, nRows > 1);
+    EXPECT_EQ(rig.screen.Pixel(pFarBelow.x, pFarBelow.y), kWhite);
+  }
+}
+
 TEST_F(FolderDropdownTest, EachOpeningSelectsTheCurrentFolderWhereverItsRowIsNow) {
   BuildContextTree(SmallTree(1, 0), 4);  // Home, row 2 while the Inbox is open
   GetInboxContext().nFolderIndex = 2;
