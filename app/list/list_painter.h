@@ -8,6 +8,7 @@
 
 #include "app/list/message_item.h"
 #include "app/scroll/list_touch.h"
+#include "app/skin/drawing.h"
 #include "app/skin/skin_images.h"
 #include "platform/win/win.h"
 
@@ -20,6 +21,8 @@ struct ListPaintParams {
   const std::vector<MessageItem>* pRows = nullptr;
   const CListTouch* pTouch = nullptr;     // scroll state, geometry, pen and key state
   const SkinImageList* pIcons = nullptr;  // the list's icon catalogue
+  // The process-wide Tahoma fonts; null: the painter's own table, made on first use.
+  const FontTable* pFonts = nullptr;
 };
 
 // The caller holds the list's lock for the rows while this runs.

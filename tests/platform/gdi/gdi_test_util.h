@@ -28,6 +28,8 @@ class TestCanvas {
   HBITMAP bitmap() const { return m_hbm; }
   // 0xAARRGGBB, premultiplied.
   uint32_t At(int x, int y) const { return m_bits[y * m_width + x]; }
+  // The pixels, row after row, width pixels apart.
+  const uint32_t* Bits() const { return m_bits; }
   void Set(int x, int y, uint32_t argb) { m_bits[y * m_width + x] = argb; }
   void Fill(uint32_t argb) {
     for (int i = 0; i < m_width * m_height; ++i) m_bits[i] = argb;
