@@ -210,6 +210,27 @@ TEST_F(AccountDropdownTest, RowsWithUnreadMessagesShowTheirCountAtTheRight) {
   EXPECT_GT(BlueInk(2), BlueInk(1));  // two digits
 }
 
+TEST_F(AccountDropdownTest, WithoutAccountsTheDropdownIsAnEmptyStripThatPicksNothing) {
+  struct Case {
+    const char* pszWhat;
+    bool bClosingRow;
+  };
+  for (const Case& c : {Case{"no rows at all", false}, Case{"the closing row alone", true}}) {
+    SCOPED_TRACE(c.pszWhat);
+    ResetInboxContext();
+    if (c.bClosingRow) BuildContextAccounts({});
+    AccountRig rig(240, 400);
+    rig.Open();
+    EXPECT_EQ(rig.dropdown.RowCount(), 0);
+    EXPECT_EQ(RectText(rig.Place()), RectText(RECT{0, 45, 169, 53}));
+    const POINT p = rig.At(80, 4);
+    rig.screen.Tap(p.x, p.y);
+    for (int vk : {VK_DOWN, VK_UP, VK_RETURN}) rig.screen.Key(vk);
+    EXPECT_TRUE(rig.owner.reports.empty());
+    EXPECT_TRUE(rig.dropdown.IsOpen());
+  }
+}
+
 TEST_F(AccountDropdownTest, OpeningAgainAfterARotationFollowsTheNewOrientation) {
   BuildContextAccounts(Accounts(8), 0);
   AccountRig rig(240, 400);

@@ -345,6 +345,18 @@ TEST_F(FolderDropdownTest, RowsThatNameNoFolderActivateNothing) {
   EXPECT_EQ(rig.owner.reports[0].strFolderName, L"Inbox");
 }
 
+TEST_F(FolderDropdownTest, AnEmptyTreeShowsWhiteAndIgnoresTapsAndKeys) {
+  FolderRig rig(240, 400);
+  rig.Open();
+  EXPECT_EQ(rig.dropdown.RowCount(), 0);
+  const POINT p = rig.At(100, 100);
+  EXPECT_EQ(rig.screen.Pixel(p.x, p.y), RGB(255, 255, 255));
+  rig.TapRow(0, 100);
+  for (int vk : {VK_DOWN, VK_UP, VK_RETURN}) rig.screen.Key(vk);
+  EXPECT_TRUE(rig.owner.reports.empty());
+  EXPECT_TRUE(rig.dropdown.IsOpen());
+}
+
 TEST_F(FolderDropdownTest, APickBeforeTheWindowExistsChangesNothing) {
   BuildContextTree(SmallTree(0, 0), 5);
   GetInboxContext().nFolderIndex = 1;
