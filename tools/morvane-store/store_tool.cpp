@@ -33,7 +33,9 @@ const char kUsage[] =
     "                                        mark messages read or unread\n"
     "  sim [--capacity N | --fill | --clear | --absent | --present]\n"
     "                                        show or change the SIM card\n"
-    "  import ACCOUNT FILE [FOLDER]          import mail from an .eml or mbox file\n"
+    "  import ACCOUNT PATH [FOLDER] [--quiet]\n"
+    "                                        import mail from an .eml or mbox file or a Maildir\n"
+    "  import-sms FILE [--quiet]             import an SMS backup (\"SMS Backup & Restore\" XML)\n"
     "  bulk-deliver ACCOUNT FOLDER N [--batch N]\n"
     "                                        deliver N messages, committed in batches\n"
     "\n"
@@ -93,8 +95,11 @@ int CTool::Run(const Command& c) {
                 c.Value("--subject"));
   }
   if (verb == "import")
-    return (n == 3 || n == 4) ? Import(c.words[1], c.words[2], n == 4 ? c.words[3] : "Inbox")
-                              : Usage("import ACCOUNT FILE [FOLDER]");
+    return (n == 3 || n == 4)
+               ? Import(c.words[1], c.words[2], n == 4 ? c.words[3] : "", c.Has("--quiet"))
+               : Usage("import ACCOUNT PATH [FOLDER]");
+  if (verb == "import-sms")
+    return n == 2 ? ImportSms(c.words[1], c.Has("--quiet")) : Usage("import-sms FILE");
   if (verb == "sim") return n == 1 ? Sim(c) : Usage("sim takes no arguments");
   if (verb == "bulk-deliver") {
     long long count = 0, batch = 1000;
@@ -130,9 +135,9 @@ int RunStoreTool(const std::vector<std::string>& args) {
   }
   if (c.words.empty()) return Usage("no command given");
   static const std::set<std::string> kVerbs = {
-      "init",    "demo",       "accounts", "add-account",  "delete-account",
-      "folders", "add-folder", "list",     "deliver-sms",  "deliver-mail",
-      "queue",   "mark",       "sim",      "bulk-deliver", "import"};
+      "init",       "demo",         "accounts",    "add-account",  "delete-account", "folders",
+      "add-folder", "list",         "deliver-sms", "deliver-mail", "queue",          "mark",
+      "sim",        "bulk-deliver", "import",      "import-sms"};
   if (!kVerbs.count(c.words[0])) return Usage("unknown command '" + c.words[0] + "'");
   if (c.HasValue("--store")) {
     if (c.Value("--store").empty()) return Usage("--store needs a path");

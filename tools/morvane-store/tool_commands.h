@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/import/mail_parse.h"
 #include "platform/mapi/props.h"
 #include "platform/mapi/store_db.h"
 #include "platform/mapi/store_ops.h"
+#include "tools/morvane-store/import_progress.h"
+#include "tools/morvane-store/import_writer.h"
 #include "tools/morvane-store/store_tool.h"
 #include "tools/morvane-store/tool_common.h"
 
@@ -46,8 +49,15 @@ class CTool {
            const std::string& subject);
   int BulkDeliver(const std::string& account, const std::string& folderName, long long count,
                   long long batch);
-  // tool_import.cpp
-  int Import(const std::string& account, const std::string& file, const std::string& folderName);
+  // tool_import.cpp, tool_import_sms.cpp
+  int Import(const std::string& account, const std::string& path, const std::string& folderName,
+             bool quiet);
+  int ImportMaildir(CImportWriter& writer, CImportProgress& progress, const StoreInfo& store,
+                    const std::string& root, int64_t target, const std::string& targetName,
+                    bool explicitTarget);
+  bool DeliverImportedMail(CImportWriter& writer, int64_t folder, const std::string& folderPath,
+                           const ImportedMail& mail);
+  int ImportSms(const std::string& path, bool quiet);
   // tool_sim.cpp
   int Sim(const Command& c);
   HRESULT FillSim();

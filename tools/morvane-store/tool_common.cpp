@@ -10,8 +10,9 @@ namespace {
 const std::set<std::string> kValueFlags = {"--store", "--email", "--parent",
                                            "--from",  "--text",  "--subject",
                                            "--body",  "--batch", "--capacity"};
-const std::set<std::string> kSwitches = {"--json",   "--help",    "--sim",  "--fill",   "--clear",
-                                         "--absent", "--present", "--read", "--unread", "--all"};
+const std::set<std::string> kSwitches = {"--json",   "--help",   "--sim",     "--fill",
+                                         "--clear",  "--absent", "--present", "--read",
+                                         "--unread", "--all",    "--quiet"};
 }  // namespace
 
 int Usage(const std::string& message) {

@@ -1,115 +1,263 @@
-// Importing mail from a file: one message (an .eml file) or many in mbox form, each "From "
-// line beginning a message.
-#include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <sstream>
+// Importing e-mail: one message (an .eml file), an mbox file, or a Maildir tree whose
+// Maildir++ subfolders become folders of the account.
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/import/mail_parse.h"
+#include "platform/import/maildir.h"
+#include "platform/import/mbox_reader.h"
 #include "platform/mapi/text.h"
+#include "tools/morvane-store/import_progress.h"
+#include "tools/morvane-store/import_report.h"
 #include "tools/morvane-store/tool_commands.h"
 
 namespace {
-struct ImportedMail {
-  std::string strFrom, strSubject, strBody;
-  int64_t nTime = 0;  // FILETIME, 0 when the Date header is missing or unreadable
-};
+constexpr size_t kSniffBytes = 4096;
 
-std::string Trim(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  size_t last = text.find_last_not_of(" \t\r\n");
-  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+enum class MailInput { Mbox, Message, Unknown };
+
+int Refuse(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "morvane-store: %s: %s; nothing was imported\n", path.c_str(), why.c_str());
+  return kExitUsage;
 }
 
-int64_t ParseDate(const std::string& value) {
-  struct tm when = {};
-  const char* rest = strptime(value.c_str(), "%a, %d %b %Y %H:%M:%S", &when);
-  if (!rest) rest = strptime(value.c_str(), "%d %b %Y %H:%M:%S", &when);
-  if (!rest) return 0;
-  int offset = 0;
-  int sign = 1, hours = 0, minutes = 0;
-  char s = 0;
-  if (std::sscanf(rest, " %c%2d%2d", &s, &hours, &minutes) == 3 && (s == '+' || s == '-')) {
-    sign = s == '-' ? -1 : 1;
-    offset = sign * (hours * 3600 + minutes * 60);
+// What the first bytes of a file say it is; why in words when it is no mail.
+MailInput Sniff(const std::string& head, std::string* why) {
+  if (head.empty()) {
+    *why = "the file is empty";
+    return MailInput::Unknown;
   }
-  time_t utc = timegm(&when) - offset;
-  return static_cast<int64_t>(utc) * 10000000 + 116444736000000000LL;
+  if (std::memchr(head.data(), '\0', head.size())) {
+    *why = "not mail: the file holds binary data";
+    return MailInput::Unknown;
+  }
+  size_t start = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (head.compare(start, 5, "From ") == 0) return MailInput::Mbox;
+  size_t first = head.find_first_not_of(" \t\r\n", start);
+  if (first != std::string::npos && head[first] == '<') {
+    *why = "not mail but XML (a phone's SMS backup is imported with import-sms)";
+    return MailInput::Unknown;
+  }
+  // A message starts with a header field: printable characters other than ':' and a colon.
+  size_t i = start;
+  while (i < head.size() && head[i] > ' ' && head[i] < 127 && head[i] != ':') ++i;
+  if (i > start && i < head.size() && head[i] == ':') return MailInput::Message;
+  *why = "not mail: neither an mbox file, an e-mail message (.eml) nor a Maildir";
+  return MailInput::Unknown;
 }
 
-ImportedMail ParseMail(const std::string& text) {
-  ImportedMail mail;
-  std::istringstream in(text);
-  std::string line, header;
-  auto take = [&mail](const std::string& h) {
-    size_t colon = h.find(':');
-    if (colon == std::string::npos) return;
-    std::string name = h.substr(0, colon), value = Trim(h.substr(colon + 1));
-    for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    if (name == "from") mail.strFrom = value;
-    if (name == "subject") mail.strSubject = value;
-    if (name == "date") mail.nTime = ParseDate(value);
-  };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) break;
-    if ((line[0] == ' ' || line[0] == '\t') && !header.empty()) {
-      header += " " + Trim(line);  // a folded header line
-      continue;
-    }
-    take(header);
-    header = line;
-  }
-  take(header);
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  mail.strBody = body;
-  return mail;
+std::string ReadHead(std::FILE* file) {
+  std::string head(kSniffBytes, '\0');
+  head.resize(std::fread(&head[0], 1, head.size(), file));
+  return head;
 }
 
-std::vector<std::string> SplitMbox(const std::string& content) {
-  std::vector<std::string> messages;
-  if (content.rfind("From ", 0) != 0) {
-    messages.push_back(content);
-    return messages;
-  }
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t bodyStart = content.find('\n', start);
-    if (bodyStart == std::string::npos) break;
-    size_t next = content.find("\nFrom ", bodyStart);
-    messages.push_back(content.substr(
-        bodyStart + 1, next == std::string::npos ? std::string::npos : next + 1 - (bodyStart + 1)));
-    if (next == std::string::npos) break;
-    start = next + 1;
-  }
-  return messages;
+// The top folders of a Maildir++ tree that stand for the account's own folders.
+int RoleOfMaildirName(const std::string& name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "inbox") return kRoleInbox;
+  if (lower == "sent" || lower == "sent items" || lower == "sent messages" || lower == "sent mail")
+    return kRoleSentItems;
+  if (lower == "drafts") return kRoleDrafts;
+  if (lower == "trash" || lower == "deleted items" || lower == "deleted messages")
+    return kRoleDeletedItems;
+  return kRoleUser;
+}
+
+std::string FolderNameOf(CStoreDb& db, int64_t folderId) {
+  FolderInfo info;
+  return LoadFolder(db, folderId, &info) ? info.strName : std::string();
 }
 }  // namespace
 
-int CTool::Import(const std::string& account, const std::string& file,
-                  const std::string& folderName) {
+bool CTool::DeliverImportedMail(CImportWriter& writer, int64_t folder,
+                                const std::string& folderPath, const ImportedMail& mail) {
+  std::vector<PropVal> props = {
+      PropVal::Text(PR_SENDER_NAME_W, mail.strSenderName),
+      PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, mail.strSenderAddress),
+      PropVal::Text(PR_SUBJECT_W, mail.strSubject),
+      PropVal::Text(PR_BODY_W, mail.strBody),
+      PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.Note"),
+      PropVal::Long(PR_MESSAGE_DELIVERY_TIME, mail.nTime),
+      PropVal::Long(PR_MESSAGE_FLAGS, mail.bRead ? MSGFLAG_READ : 0),
+      PropVal::Long(PR_MSG_STATUS, 0),
+      PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(Utf8ToWide(mail.strSubject).size() +
+                                                           Utf8ToWide(mail.strBody).size()))};
+  if (!mail.strMessageId.empty())
+    props.push_back(PropVal::Text(kTagInternetMessageId, mail.strMessageId));
+  return writer.Deliver(
+      folder, folderPath,
+      CImportWriter::KeyOf(mail.strMessageId, mail.strSenderAddress, mail.nTime, mail.strSubject),
+      props);
+}
+
+int CTool::Import(const std::string& account, const std::string& path,
+                  const std::string& folderName, bool quiet) {
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
-  int64_t folder = FindFolder(store, folderName);
-  if (folder <= 0) return folder < 0 ? kExitFailure : Fail("no such folder: " + folderName);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Fail("cannot read " + file);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> messages = SplitMbox(content);
-  CWriteTxn txn(*m_db);
-  if (!txn.IsOpen()) return Fail("the store stays locked");
-  for (const std::string& text : messages) {
-    ImportedMail mail = ParseMail(text);
-    int64_t id = 0;
-    if (FAILED(InsertMessage(*m_db, folder,
-                             MailProps(mail.strFrom, mail.strSubject, mail.strBody,
-                                       mail.nTime ? mail.nTime : FileTimeNow()),
-                             &id)))
-      return Fail("cannot store the imported mail");
+  std::string targetName = folderName.empty() ? "Inbox" : folderName;
+  int64_t folder = FindFolder(store, targetName);
+  if (folder <= 0) return folder < 0 ? kExitFailure : Fail("no such folder: " + targetName);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return Fail("cannot read " + path + ": " + std::strerror(errno));
+  CImportWriter writer(*m_db, store.nId);
+  CImportProgress progress(quiet);
+  if (S_ISDIR(st.st_mode)) {
+    if (!IsMaildir(path))
+      return Refuse(path, "a folder but not a Maildir (it has no cur and new folders)");
+    if (!writer.LoadKnownKeys()) return Fail(writer.Error());
+    int rc = ImportMaildir(writer, progress, store, path, folder, targetName, !folderName.empty());
+    progress.Finish();
+    return rc == kExitOk ? ReportImport(writer.Summary(), m_bJson) : rc;
   }
-  if (!txn.Commit()) return Fail("cannot store the imported mail");
-  if (m_bJson)
-    std::printf("{\"imported\": %zu}\n", messages.size());
-  else
-    std::printf("imported %zu\n", messages.size());
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return Fail("cannot read " + path + ": " + std::strerror(errno));
+  std::string head = ReadHead(file), why;
+  MailInput kind = Sniff(head, &why);
+  if (kind == MailInput::Unknown) {
+    std::fclose(file);
+    return Refuse(path, why);
+  }
+  if (!writer.LoadKnownKeys()) {
+    std::fclose(file);
+    return Fail(writer.Error());
+  }
+  MailSourceFacts facts;
+  facts.nFallbackTime = S_ISREG(st.st_mode) ? FileTimeOfUnix(st.st_mtime) : FileTimeNow();
+  bool readFailed = false;
+  if (kind == MailInput::Message) {
+    std::string bytes = head;
+    char buffer[65536];
+    size_t n;
+    while (bytes.size() <= kMaxMailBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      bytes.append(buffer, n);
+    readFailed = std::ferror(file) != 0;
+    ImportedMail mail;
+    if (readFailed) {
+      // reported below
+    } else if (!ParseMailMessage(bytes.data(), bytes.size(), facts, &mail, &why)) {
+      ReportSkipped(path, why);
+      ++writer.Summary().nSkipped;
+    } else if (!DeliverImportedMail(writer, folder, targetName, mail)) {
+      std::fclose(file);
+      return Fail(writer.Error());
+    }
+  } else {
+    CMboxReader reader(file, head);
+    MboxMessage message;
+    long long done = 0;
+    while (reader.Next(&message)) {
+      std::string where = path + ": message " + std::to_string(message.nIndex) + " (line " +
+                          std::to_string(message.nLine) + ")";
+      MailSourceFacts own = facts;
+      if (message.nFromLineTime) own.nFallbackTime = message.nFromLineTime;
+      ImportedMail mail;
+      if (message.bTooLarge) {
+        ReportSkipped(where,
+                      "the message is larger than " + std::to_string(kMaxMailBytes >> 20) + " MB");
+        ++writer.Summary().nSkipped;
+      } else if (!ParseMailMessage(message.strBytes.data(), message.strBytes.size(), own, &mail,
+                                   &why)) {
+        ReportSkipped(where, why);
+        ++writer.Summary().nSkipped;
+      } else if (!DeliverImportedMail(writer, folder, targetName, mail)) {
+        std::fclose(file);
+        return Fail(writer.Error());
+      }
+      progress.Update(++done, st.st_size > 0 && S_ISREG(st.st_mode)
+                                  ? static_cast<double>(reader.BytesRead()) / st.st_size
+                                  : -1);
+    }
+    readFailed = reader.Failed();
+  }
+  std::fclose(file);
+  progress.Finish();
+  if (!writer.Finish()) return Fail(writer.Error());
+  if (readFailed) return Fail("cannot read all of " + path + ": " + std::strerror(errno));
+  return ReportImport(writer.Summary(), m_bJson);
+}
+
+int CTool::ImportMaildir(CImportWriter& writer, CImportProgress& progress, const StoreInfo& store,
+                         const std::string& root, int64_t target, const std::string& targetName,
+                         bool explicitTarget) {
+  struct Work {
+    MaildirFolder folder;
+    std::vector<MaildirFile> files;
+  };
+  std::vector<Work> work;
+  std::vector<std::string> problems;
+  long long total = 0;
+  for (const MaildirFolder& folder : ListMaildirFolders(root)) {
+    Work w{folder, ListMaildirFiles(folder, &problems)};
+    total += static_cast<long long>(w.files.size());
+    work.push_back(std::move(w));
+  }
+  for (const std::string& problem : problems) {
+    ReportSkipped(problem, "cannot be read");
+    ++writer.Summary().nSkipped;
+  }
+  progress.SetTotal(total);
+  // Subfolders go below the folder named on the command line, else beside the Inbox, where
+  // the well-known names (Sent, Drafts, Trash) are the account's own folders.
+  int64_t base = explicitTarget ? target : FolderOfRole(*m_db, store.nId, kRoleSubtree);
+  long long done = 0;
+  for (const Work& w : work) {
+    int64_t folder = target;
+    std::string folderPath = targetName;
+    if (!w.folder.path.empty()) {
+      folder = base;
+      folderPath = explicitTarget ? targetName : std::string();
+      for (size_t i = 0; i < w.folder.path.size(); ++i) {
+        const std::string& name = w.folder.path[i];
+        int role = !explicitTarget && i == 0 ? RoleOfMaildirName(name) : kRoleUser;
+        int64_t next = 0;
+        if (role != kRoleUser) {
+          next = FolderOfRole(*m_db, store.nId, role);
+        } else if (FAILED(CreateFolder(*m_db, folder, name, true, &next))) {
+          return Fail("cannot make the folder " + name);
+        }
+        folder = next;
+        std::string shown = role != kRoleUser ? FolderNameOf(*m_db, next) : name;
+        folderPath += (folderPath.empty() ? "" : "/") + shown;
+      }
+    }
+    for (const MaildirFile& file : w.files) {
+      progress.Update(++done);
+      std::FILE* in = std::fopen(file.strPath.c_str(), "rb");
+      if (!in) {
+        ReportSkipped(file.strPath, std::strerror(errno));
+        ++writer.Summary().nSkipped;
+        continue;
+      }
+      std::string bytes;
+      char buffer[65536];
+      size_t n;
+      while (bytes.size() <= kMaxMailBytes && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        bytes.append(buffer, n);
+      bool failed = std::ferror(in) != 0;
+      int error = errno;
+      std::fclose(in);
+      MailSourceFacts facts;
+      facts.nFallbackTime = file.nFileTime;
+      facts.nReadState = file.bRead ? 1 : 0;
+      ImportedMail mail;
+      std::string why;
+      if (failed) {
+        ReportSkipped(file.strPath, std::strerror(error));
+        ++writer.Summary().nSkipped;
+      } else if (!ParseMailMessage(bytes.data(), bytes.size(), facts, &mail, &why)) {
+        ReportSkipped(file.strPath, why);
+        ++writer.Summary().nSkipped;
+      } else if (!DeliverImportedMail(writer, folder, folderPath, mail)) {
+        return Fail(writer.Error());
+      }
+    }
+  }
+  if (!writer.Finish()) return Fail(writer.Error());
   return kExitOk;
 }

@@ -1,0 +1,36 @@
+// One Internet message (RFC 5322 with MIME) turned into what the store keeps of it: sender,
+// subject and a readable UTF-8 body, its time and read state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What the source knows beside the message's own bytes.
+struct MailSourceFacts {
+  int64_t nFallbackTime = 0;  // FILETIME used when Date: is missing or unreadable
+  int nReadState = -1;        // -1: the message's own Status: header decides; 0 unread, 1 read
+};
+
+struct ImportedMail {
+  std::string strSenderName;  // display name, else the address
+  std::string strSenderAddress;
+  std::string strSubject;
+  std::string strBody;       // the text, then the attachments' file names
+  std::string strMessageId;  // without angle brackets; empty when the message has none
+  int64_t nTime = 0;         // FILETIME (UTC)
+  bool bRead = false;
+};
+
+// The largest message read whole; larger ones are refused rather than risking memory.
+constexpr size_t kMaxMailBytes = 64u << 20;
+
+// Parses the bytes of one message. False with a reason when they are not a usable message
+// (no header at all, a multipart whose boundary never comes, nesting past any sense).
+bool ParseMailMessage(const char* data, size_t size, const MailSourceFacts& facts,
+                      ImportedMail* mail, std::string* error);
+
+// FILETIME of a UNIX time.
+inline int64_t FileTimeOfUnix(int64_t seconds) {
+  return seconds * 10000000 + 116444736000000000LL;
+}

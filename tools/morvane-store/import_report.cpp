@@ -1,0 +1,32 @@
+#include "tools/morvane-store/import_report.h"
+
+#include <cstdio>
+
+#include "tools/morvane-store/store_tool.h"
+#include "tools/morvane-store/tool_common.h"
+
+int ReportImport(const ImportSummary& summary, bool json) {
+  if (json) {
+    std::printf("{\"imported\": %lld, \"duplicates\": %lld, \"skipped\": %lld", summary.nImported,
+                summary.nDuplicates, summary.nSkipped);
+    if (summary.nMms) std::printf(", \"mms_skipped\": %lld", summary.nMms);
+    std::printf(", \"folders\": {");
+    bool first = true;
+    for (const auto& folder : summary.byFolder) {
+      std::printf("%s%s: %lld", first ? "" : ", ", JsonText(folder.first).c_str(), folder.second);
+      first = false;
+    }
+    std::printf("}}\n");
+  } else {
+    std::printf("imported %lld, duplicates %lld, skipped %lld\n", summary.nImported,
+                summary.nDuplicates, summary.nSkipped);
+    if (summary.nMms) std::printf("multimedia messages passed over: %lld\n", summary.nMms);
+    for (const auto& folder : summary.byFolder)
+      std::printf("  %s\t%lld\n", folder.first.c_str(), folder.second);
+  }
+  return summary.nSkipped ? kExitFailure : kExitOk;
+}
+
+void ReportSkipped(const std::string& where, const std::string& why) {
+  std::fprintf(stderr, "morvane-store: %s: %s; skipped\n", where.c_str(), why.c_str());
+}

@@ -1,0 +1,12 @@
+// What every import tells at its end: the summary on standard output (plain or JSON) and
+// the exit status.
+#pragma once
+
+#include <string>
+
+#include "tools/morvane-store/import_writer.h"
+
+// 0 when everything was taken in, 1 when some messages were skipped.
+int ReportImport(const ImportSummary& summary, bool json);
+// A message passed over, with where it is, on standard error.
+void ReportSkipped(const std::string& where, const std::string& why);
