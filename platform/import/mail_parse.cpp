@@ -75,6 +75,8 @@ std::string MakeValid(const char* text, size_t length) {
 }
 
 std::string ToUtf8(const std::string& bytes, const char* charset, GMimeParserOptions* options) {
+  if (charset && g_ascii_strcasecmp(g_mime_charset_iconv_name(charset), "UTF-8") == 0)
+    return MakeValid(bytes.data(), bytes.size());  // a few bad bytes do not make it Latin-1
   if (charset && *charset) {
     gsize written = 0;
     GError* error = nullptr;

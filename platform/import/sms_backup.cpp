@@ -10,7 +10,7 @@
 
 namespace {
 constexpr size_t kChunk = 64 * 1024;
-constexpr size_t kMaxRefLength = 12;  // "&#x10FFFF;" and a little more
+constexpr size_t kMaxRefLength = 32;  // "&#x10FFFF;" with leading zeros to spare
 constexpr size_t kWindowKeep = 4 * kChunk;
 const char kRootPrefix[] = "<smses>";
 
@@ -269,7 +269,7 @@ SmsBackupResult ReadSmsBackup(const ByteSource& source, const SmsBackupEvents& e
         // Keep the last bytes, which may begin a tag that the next piece ends.
         size_t keep = std::max(seekFrom, window.size() > 8 ? window.size() - 8 : size_t{0});
         dropFront(keep);
-        seekFrom -= keep;
+        seekFrom = 0;
         fed = 0;
       } else {
         long long lines = linesBeforeWindow;

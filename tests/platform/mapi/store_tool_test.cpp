@@ -191,8 +191,10 @@ TEST_F(StoreToolTest, MailIsImportedFromMboxAndSingleMessageFiles) {
     std::ofstream one(eml);
     one << "Subject: Lonely\r\nFrom: Carol <carol@example.com>\r\n\r\nJust one.\r\n";
   }
-  EXPECT_EQ(Tool({"import", "Work", mbox}).out, "imported 2\n");
-  EXPECT_EQ(Tool({"import", "Work", eml, "Drafts"}).out, "imported 1\n");
+  EXPECT_EQ(Tool({"import", "Work", mbox}).out,
+            "imported 2, duplicates 0, skipped 0\n  Inbox\t2\n");
+  EXPECT_EQ(Tool({"import", "Work", eml, "Drafts"}).out,
+            "imported 1, duplicates 0, skipped 0\n  Drafts\t1\n");
   EXPECT_EQ(Tool({"import", "Work", m_dir + "/missing.eml"}).exitCode, 1);
   EXPECT_EQ(QueryText(m_path, "SELECT subject FROM messages WHERE sender_addr = 'bob@example.com'"),
             "First folded");
@@ -200,7 +202,7 @@ TEST_F(StoreToolTest, MailIsImportedFromMboxAndSingleMessageFiles) {
   EXPECT_EQ(QueryInt(m_path, "SELECT delivery_time FROM messages WHERE sender_name = 'Bob Stone'"),
             (1224590709LL * 10000000) + 116444736000000000LL);
   EXPECT_EQ(QueryText(m_path, "SELECT body FROM messages WHERE sender_name = 'Alice'"),
-            "Body two.\n");
+            "Body two.");
   EXPECT_EQ(QueryInt(m_path,
                      "SELECT count(*) FROM messages m JOIN folders f ON f.id = m.folder_id"
                      " WHERE f.name = 'Drafts' AND m.subject = 'Lonely'"),

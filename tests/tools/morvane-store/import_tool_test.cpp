@@ -1,0 +1,411 @@
+// morvane-store import and import-sms run as a user would run them, on real-shaped mail, a
+// Maildir++ tree and a phone's SMS backup: what lands where, duplicates, broken messages,
+// input that is no mail, and kill -9 in the middle of an import.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+const std::string kFixtures = MORVANE_IMPORT_FIXTURES;
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ToolPath() {
+  const char* dir = std::getenv("MORVANE_BIN_DIR");
+  return std::string(dir ? dir : ".") + "/morvane-store";
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Starts the tool with its output in files; the caller waits.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath,
+            const std::string& errPath) {
+  std::fflush(nullptr);  // or the child would write the parent's buffered output again
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* out = std::freopen(outPath.c_str(), "w", stdout);
+    FILE* err = std::freopen(errPath.c_str(), "w", stderr);
+    if (!out || !err) _exit(126);
+    std::vector<char*> argv;
+    std::string tool = ToolPath();
+    argv.push_back(const_cast<char*>(tool.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+class ImportToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/morvane-import-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+    m_path = m_dir + "/store.db";
+  }
+  void TearDown() override {
+    std::string cmd = "chmod -R u+rwx '" + m_dir + "' && rm -rf '" + m_dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  ToolRun Tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--store", m_path});
+    ToolRun run;
+    std::string out = m_dir + "/out.txt", err = m_dir + "/err.txt";
+    pid_t pid = Spawn(args, out, err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  std::string Query(const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+  }
+  long long Count(const std::string& where = "1") {
+    return std::atoll(Query("SELECT count(*) FROM messages m JOIN folders f ON f.id = m.folder_id"
+                            " WHERE " +
+                            where)
+                          .c_str());
+  }
+  std::string Fixture(const std::string& name) { return kFixtures + "/" + name; }
+  void AddWork() {
+    ASSERT_EQ(Tool({"add-account", "Work", "--email", "me@example.com"}).exitCode, 0);
+  }
+
+  std::string m_dir, m_path;
+};
+
+std::string FileTime(long long unixSeconds) {
+  return std::to_string(unixSeconds * 10000000LL + 116444736000000000LL);
+}
+
+TEST_F(ImportToolTest, MessagesBecomeReadableRows) {
+  AddWork();
+  struct {
+    const char* file;
+    const char* sender;
+    const char* address;
+    const char* subject;
+    const char* body;
+    long long date;  // UNIX time of Date:, -1 for none
+  } cases[] = {
+      {"alternative_qp.eml", "M\xC3\xBCller, Anna", "anna@example.com",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e aus M\xC3\xBCnchen",
+       "Caf\xC3\xA9 at noon? This line is long enough that it had to be wrapped by a soft line "
+       "break.",
+       1224590709},
+      {"html_only.eml", "Barry A. Warsaw", "barry@python.org",
+       "Caf\xC3\xA9 men\xC3\xBC for the week",
+       "Menu\n\nSoup & bread,\ncaf\xC3\xA9 \xE2\x82\xAC"
+       "3\n\n\xE2\x80\xA2 Monday\n\xE2\x80\xA2 "
+       "Tuesday",
+       1224685800},
+      {"attachment.eml", "Sender", "sender@example.com", "Report",
+       "Please find the report attached.\nGr\xC3\xBC\xC3\x9F"
+       "e\n\nAttachment: report.pdf\n"
+       "Attachment: Gr\xC3\xBC\xC3\x9F"
+       "e.png",
+       1224756000},
+      {"no_date.eml", "ann@example.com", "ann@example.com", "No date here",
+       "Just a body straight after the headers,\nwith no empty line between them.", -1},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Tool({"import", "Work", Fixture(c.file)});
+    EXPECT_EQ(run.exitCode, 0) << c.file << run.err;
+    std::string row = "f.name = 'Inbox' AND m.subject = '" + std::string(c.subject) + "'";
+    ASSERT_EQ(Count(row), 1) << c.file;
+    std::string where = " FROM messages m JOIN folders f ON f.id = m.folder_id WHERE " + row;
+    EXPECT_EQ(Query("SELECT sender_name" + where), c.sender) << c.file;
+    EXPECT_EQ(Query("SELECT sender_addr" + where), c.address) << c.file;
+    EXPECT_EQ(Query("SELECT body" + where), c.body) << c.file;
+    EXPECT_EQ(Query("SELECT class" + where), "IPM.Note");
+    if (c.date >= 0) {
+      EXPECT_EQ(Query("SELECT delivery_time" + where), FileTime(c.date)) << c.file;
+    }
+  }
+  // Without Date: the file's own time.
+  struct stat st;
+  ASSERT_EQ(stat(Fixture("no_date.eml").c_str(), &st), 0);
+  EXPECT_EQ(Query("SELECT delivery_time FROM messages WHERE subject = 'No date here'"),
+            FileTime(st.st_mtime));
+  EXPECT_EQ(Query("SELECT flags FROM messages WHERE subject = 'No date here'"), "1");  // RO
+  // The running inbox hears of each through the change log.
+  EXPECT_EQ(Query("SELECT count(*) FROM changes WHERE event = 4 AND obj_type = 5"), "4");
+}
+
+TEST_F(ImportToolTest, BrokenMessageIsReportedSkippedAndTold) {
+  AddWork();
+  ToolRun run = Tool({"import", "Work", Fixture("broken_boundary.eml")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("broken_boundary.eml: malformed MIME"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "imported 0, duplicates 0, skipped 1\n");
+  EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(ImportToolTest, MboxSplitsAtItsSeparatorsWithQuotesUndoneAndStatesRead) {
+  AddWork();
+  ToolRun run = Tool({"import", "Work", Fixture("tiny.mbox"), "Drafts"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "imported 3, duplicates 0, skipped 0\n  Drafts\t3\n");
+  EXPECT_EQ(Count("f.name = 'Drafts'"), 3);
+  EXPECT_EQ(Query("SELECT body FROM messages WHERE subject = 'First folded'"),
+            "Hello there.\n\nFrom the desk of Bob: this line only starts like a separator.\n"
+            "From here on, the line was quoted by the mbox writer.\n>From twice quoted.");
+  EXPECT_EQ(Query("SELECT delivery_time FROM messages WHERE sender_name = 'Bob Stone'"),
+            FileTime(1224590709));
+  // Carol's message has no Date: the time of its "From " line.
+  EXPECT_EQ(Query("SELECT delivery_time FROM messages WHERE sender_name = 'Carol'"),
+            FileTime(1224746100));
+  EXPECT_EQ(Query("SELECT group_concat(flags, ',') FROM (SELECT flags FROM messages ORDER BY"
+                  " delivery_time)"),
+            "1,1,0");  // Status: RO, X-Status: A, Status: O
+}
+
+TEST_F(ImportToolTest, MaildirTreeBecomesFoldersOfTheAccount) {
+  AddWork();
+  ToolRun run = Tool({"--json", "import", "Work", Fixture("maildir")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(
+      run.out,
+      "{\"imported\": 7, \"duplicates\": 0, \"skipped\": 0, \"folders\": {\"Caf\xC3\xA9\": 1, "
+      "\"Inbox\": 3, \"Sent Items\": 1, \"Work\": 1, \"Work/2024\": 1}}\n");
+  EXPECT_EQ(Tool({"folders", "Work"}).out,
+            "Inbox\nOutbox\nSent Items\nDeleted Items\nDrafts\nCaf\xC3\xA9\nWork\n  2024\n");
+  EXPECT_EQ(Query("SELECT group_concat(flags, ',') FROM (SELECT m.flags FROM messages m JOIN"
+                  " folders f ON f.id = m.folder_id WHERE f.name = 'Inbox' ORDER BY m.subject)"),
+            "1,1,0");  // read (S), replied and seen (RS), new/
+  EXPECT_EQ(Count("f.name = 'Work' AND m.flags = 0"), 1);
+  EXPECT_EQ(Count("f.name = '2024' AND m.flags = 1"), 1);
+
+  // Named target: the whole tree goes below it, the well-known names untouched.
+  ASSERT_EQ(Tool({"add-folder", "Work", "Old"}).exitCode, 0);
+  ASSERT_EQ(Tool({"delete-account", "Work"}).exitCode, 0);
+  AddWork();
+  ASSERT_EQ(Tool({"add-folder", "Work", "Old"}).exitCode, 0);
+  run = Tool({"import", "Work", Fixture("maildir"), "Old"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Tool({"folders", "Work"}).out,
+            "Inbox\nOutbox\nSent Items\nDeleted Items\nDrafts\nOld\n  Caf\xC3\xA9\n  Sent\n  Work\n"
+            "    2024\n");
+  EXPECT_EQ(Count("f.name = 'Old'"), 3);
+}
+
+TEST_F(ImportToolTest, UnreadableMaildirMessagesAreSkippedAndTheRestImported) {
+  AddWork();
+  std::string copy = m_dir + "/md";
+  ASSERT_EQ(std::system(("cp -r '" + Fixture("maildir") + "' '" + copy + "'").c_str()), 0);
+  // A link to nowhere cannot be read by anyone; a file without read permission only by
+  // others than root.
+  std::string dangling = copy + "/new/1704700000.M9P1.host";
+  ASSERT_EQ(symlink((m_dir + "/gone").c_str(), dangling.c_str()), 0);
+  std::string locked = copy + "/cur/1704189600.M2P1.host:2,S";
+  bool root = geteuid() == 0;
+  if (!root) {
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  }
+  ToolRun run = Tool({"import", "Work", copy});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(dangling), std::string::npos) << run.err;
+  if (!root) {
+    EXPECT_NE(run.err.find(locked), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Count(), root ? 7 : 6);
+}
+
+TEST_F(ImportToolTest, SmsBackupFillsTheFoldersAsTheListExpects) {
+  ToolRun run = Tool({"--json", "import-sms", Fixture("sms_backup.xml")});
+  EXPECT_EQ(run.exitCode, 1);  // two broken elements
+  EXPECT_EQ(run.out,
+            "{\"imported\": 7, \"duplicates\": 0, \"skipped\": 2, \"mms_skipped\": 1, \"folders\": "
+            "{\"Drafts\": 1, \"Inbox\": 2, \"Outbox\": 3, \"Sent Items\": 1}}\n");
+  EXPECT_NE(run.err.find("sms_backup.xml: line 18: broken XML"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("sms_backup.xml: line 19: an SMS element without a valid date"),
+            std::string::npos);
+  struct {
+    const char* body;
+    const char* folder;
+    const char* sender;
+    int flags;
+    long long status;
+    long long ms;
+  } cases[] = {
+      {"Call me when you land", "Inbox", "Mum", 0, 0, 1700000001000},
+      {"Landed safely \xF0\x9F\x98\x80", "Sent Items", "Mum", 1, 0, 1700000002000},
+      {"Unfinished text", "Drafts", "07700900456", 1, 0x40, 1700000003000},
+      {"Waiting to go", "Outbox", "07700900456", 1, 0x100, 1700000004000},
+      {"This one failed", "Outbox", "07700900456", 1, 0x40000, 1700000005000},
+      {"Queued for later", "Outbox", "07700900456", 1, 0x100, 1700000006000},
+      {"Line one\nline two & more", "Inbox", "Priya", 1, 0, 1700000009000},
+  };
+  for (const auto& c : cases) {
+    std::string where =
+        " FROM messages m JOIN folders f ON f.id = m.folder_id WHERE m.subject = '" +
+        std::string(c.body) + "'";
+    EXPECT_EQ(Query("SELECT f.name" + where), c.folder) << c.body;
+    EXPECT_EQ(Query("SELECT m.sender_name" + where), c.sender) << c.body;
+    EXPECT_EQ(Query("SELECT m.class" + where), "IPM.SMStext") << c.body;
+    EXPECT_EQ(Query("SELECT m.flags" + where), std::to_string(c.flags)) << c.body;
+    EXPECT_EQ(Query("SELECT m.status" + where), std::to_string(c.status)) << c.body;
+    EXPECT_EQ(Query("SELECT m.delivery_time" + where),
+              std::to_string(c.ms * 10000 + 116444736000000000LL))
+        << c.body;
+    EXPECT_EQ(Query("SELECT s.name FROM messages m JOIN stores s ON s.id = m.store_id WHERE "
+                    "m.subject = '" +
+                    std::string(c.body) + "'"),
+              "SMS");
+  }
+  EXPECT_EQ(Count(), 7);
+}
+
+TEST_F(ImportToolTest, ImportingAgainAddsNothing) {
+  AddWork();
+  // Same file twice; the same messages by another path (a copy without the Message-ID).
+  struct {
+    std::vector<std::string> args;
+    const char* second;
+  } cases[] = {
+      {{"import", "Work", Fixture("tiny.mbox")}, "imported 0, duplicates 3, skipped 0\n"},
+      {{"import", "Work", Fixture("maildir")}, "imported 0, duplicates 7, skipped 0\n"},
+      {{"import", "Work", Fixture("alternative_qp.eml")}, "imported 0, duplicates 1, skipped 0\n"},
+      {{"import", "Work", Fixture("no_date.eml")}, "imported 0, duplicates 1, skipped 0\n"},
+      {{"import-sms", Fixture("sms_backup.xml")},
+       "imported 0, duplicates 7, skipped 2\nmultimedia messages passed over: 1\n"},
+  };
+  for (const auto& c : cases) {
+    Tool(c.args);
+    long long before = Count();
+    ToolRun again = Tool(c.args);
+    EXPECT_EQ(again.out, c.second) << c.args[1];
+    EXPECT_EQ(Count(), before);
+  }
+}
+
+TEST_F(ImportToolTest, InputThatIsNoMailIsRefusedAndNothingWritten) {
+  AddWork();
+  std::string note = m_dir + "/note.txt", empty = m_dir + "/empty.eml", folder = m_dir + "/dir";
+  std::string binary = m_dir + "/photo.jpg", html = m_dir + "/page.xml";
+  std::ofstream(note) << "Shopping list:\n- milk\n";
+  std::ofstream(empty) << "";
+  std::ofstream(binary) << std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
+  std::ofstream(html) << "<?xml version=\"1.0\"?><html><body>hi</body></html>";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder + "/cur").c_str(), 0700), 0);  // new/ is missing
+  const std::vector<std::string> cases[] = {
+      {"import", "Work", "/dev/zero"},
+      {"import", "Work", note},
+      {"import", "Work", empty},
+      {"import", "Work", binary},
+      {"import", "Work", folder},
+      {"import", "Work", Fixture("sms_backup.xml")},
+      {"import-sms", "/dev/zero"},
+      {"import-sms", note},
+      {"import-sms", html},
+      {"import-sms", Fixture("tiny.mbox")},
+      {"import-sms", folder},
+  };
+  std::string changes = Query("SELECT count(*) FROM changes");
+  for (const auto& args : cases) {
+    ToolRun run = Tool(args);
+    EXPECT_EQ(run.exitCode, 2) << args[args.size() - 1] << run.err;
+    EXPECT_NE(run.err.find("nothing was imported"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(Query("SELECT count(*) FROM changes"), changes);
+  EXPECT_EQ(Tool({"import", "Work", m_dir + "/missing.eml"}).exitCode, 1);
+  EXPECT_EQ(Tool({"import", "Work", note, "No Such Folder"}).exitCode, 1);
+  EXPECT_EQ(Tool({"import-sms"}).exitCode, 2);
+}
+
+TEST_F(ImportToolTest, ShortImportsShowNoProgressAndQuietShowsNone) {
+  AddWork();
+  ToolRun run = Tool({"import", "Work", Fixture("tiny.mbox"), "--quiet"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Tool({"import-sms", Fixture("sms_backup.xml")}).err.find("imported"),
+            std::string::npos);
+}
+
+// Writes an mbox or SMS backup of n messages.
+void WriteBig(const std::string& path, bool sms, int n) {
+  std::ofstream out(path);
+  if (sms) out << "<?xml version='1.0' encoding='UTF-8'?>\n<smses count=\"" << n << "\">\n";
+  for (int i = 0; i < n; ++i) {
+    if (sms)
+      out << "<sms address=\"+1555" << i % 50 << "\" date=\"" << 1700000000000LL + i * 1000LL
+          << "\" type=\"1\" body=\"Message " << i << " &#55357;&#56832;\" read=\"0\" />\n";
+    else
+      out << "From s" << i << "@example.com Tue Oct 21 12:05:09 2008\nFrom: Sender <s" << i
+          << "@example.com>\nMessage-ID: <big-" << i << "@example.com>\nSubject: Message " << i
+          << "\nDate: Tue, 21 Oct 2008 14:05:09 +0200\n\nBody of message " << i << ".\n\n";
+  }
+  if (sms) out << "</smses>\n";
+}
+
+TEST_F(ImportToolTest, KillDuringImportLeavesWholeMessagesAndARerunCompletes) {
+  AddWork();
+  const int kMessages = 4000;
+  for (bool sms : {false, true}) {
+    std::string file = m_dir + (sms ? "/big.xml" : "/big.mbox");
+    WriteBig(file, sms, kMessages);
+    std::vector<std::string> args = {"--store", m_path};
+    if (sms)
+      args.insert(args.end(), {"import-sms", file});
+    else
+      args.insert(args.end(), {"import", "Work", file});
+    std::string account = sms ? "SMS" : "Work";
+    std::string inStore = "m.store_id = (SELECT id FROM stores WHERE name = '" + account + "')";
+    // Kill once some batches are in, at a moment inside a later one.
+    pid_t pid = Spawn(args, m_dir + "/o", m_dir + "/e");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Count(inStore) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long long kept = Count(inStore);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kMessages) << "the import ended before it was killed";
+    EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
+    // Whole messages only: every row has its text and time.
+    EXPECT_EQ(Count(inStore + " AND (m.subject IS NULL OR m.delivery_time IS NULL OR m.class IS"
+                              " NULL)"),
+              0);
+    ToolRun rerun = Tool(std::vector<std::string>(args.begin() + 2, args.end()));
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.err;
+    EXPECT_EQ(Count(inStore), kMessages) << (sms ? "sms" : "mbox");
+    EXPECT_NE(rerun.out.find("duplicates " + std::to_string(kept)), std::string::npos) << rerun.out;
+  }
+}
+}  // namespace
