@@ -1,0 +1,238 @@
+// Importing real-shaped data with morvane-store against a bare SQLite insert of the same
+// rows: a 10,000-message mbox and a 10,000-message SMS backup, and the peak memory of the
+// import of a 100,000-message backup (which should not grow with the file).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+const int kMessages = 10000;
+const int kBatch = 500;  // the importer's own batch
+
+std::string TempDir() {
+  static std::string dir = [] {
+    char pattern[] = "/tmp/morvane-bench-import-XXXXXX";
+    return std::string(mkdtemp(pattern));
+  }();
+  return dir;
+}
+
+std::string ToolPath() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+  return path.substr(0, path.rfind('/')) + "/morvane-store";
+}
+
+std::string Body(int i) {
+  return "Hello,\n\nthis is message " + std::to_string(i) +
+         " of the benchmark, a few lines of ordinary text\nas people write them, with a "
+         "greeting and a signature.\n\nBest regards\nSender " +
+         std::to_string(i % 97);
+}
+
+std::string MboxFile() {
+  static std::string path = [] {
+    std::string p = TempDir() + "/mail.mbox";
+    std::ofstream out(p);
+    for (int i = 0; i < kMessages; ++i)
+      out << "From s" << i % 97 << "@example.com Tue Oct 21 12:05:09 2008\n"
+          << "From: Sender " << i % 97 << " <s" << i % 97 << "@example.com>\n"
+          << "To: me@example.com\nMessage-ID: <bench-" << i << "@example.com>\n"
+          << "Subject: Message " << i << "\nDate: Tue, 21 Oct 2008 14:05:09 +0200\n"
+          << "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n\n"
+          << Body(i) << "\n\n";
+    return p;
+  }();
+  return path;
+}
+
+std::string SmsFile(int count) {
+  std::string p = TempDir() + "/sms-" + std::to_string(count) + ".xml";
+  if (access(p.c_str(), R_OK) == 0) return p;
+  std::ofstream out(p);
+  out << "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<smses count=\"" << count
+      << "\">\n";
+  for (int i = 0; i < count; ++i)
+    out << "  <sms protocol=\"0\" address=\"+1555" << i % 500 << "\" date=\""
+        << 1700000000000LL + i * 1000LL << "\" type=\"" << (i % 5 == 0 ? 2 : 1)
+        << "\" subject=\"null\" body=\"Text message number " << i
+        << ", see you at seven &#55357;&#56832;\" toa=\"null\" sc_toa=\"null\" "
+           "service_center=\"null\" read=\""
+        << (i % 3 == 0 ? 0 : 1) << "\" status=\"-1\" locked=\"0\" date_sent=\"0\" sub_id=\"1\" "
+        << "readable_date=\"14 Nov 2023 22:13:21\" contact_name=\"Contact " << i % 500 << "\" />\n";
+  out << "</smses>\n";
+  return p;
+}
+
+// Runs the tool quietly; its exit status and peak resident memory in KiB.
+int RunTool(const std::vector<std::string>& args, long* maxRssKb = nullptr) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    std::string tool = ToolPath();
+    argv.push_back(const_cast<char*>(tool.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  wait4(pid, &status, 0, &usage);
+  if (maxRssKb) *maxRssKb = usage.ru_maxrss;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FreshStore(bool withMailAccount) {
+  std::string store = TempDir() + "/store.db";
+  for (const char* suffix : {"", "-wal", "-shm", ".bell"}) std::remove((store + suffix).c_str());
+  if (withMailAccount)
+    RunTool({"--store", store, "add-account", "Work", "--email", "me@example.com"});
+  else
+    RunTool({"--store", store, "init"});
+  return store;
+}
+
+void BM_ImportMbox(benchmark::State& state) {
+  std::string mbox = MboxFile();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string store = FreshStore(true);
+    state.ResumeTiming();
+    if (RunTool({"--store", store, "--quiet", "import", "Work", mbox}) != 0)
+      state.SkipWithError("the import failed");
+  }
+  state.counters["messages_per_s"] =
+      benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ImportMbox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ImportSmsBackup(benchmark::State& state) {
+  std::string xml = SmsFile(kMessages);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string store = FreshStore(false);
+    state.ResumeTiming();
+    if (RunTool({"--store", store, "--quiet", "import-sms", xml}) != 0)
+      state.SkipWithError("the import failed");
+  }
+  state.counters["messages_per_s"] =
+      benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ImportSmsBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same rows, already parsed, inserted into a bare table of the store's shape with the
+// store's settings, in the importer's batches.
+void RawInsert(bool mail) {
+  std::string path = TempDir() + "/raw.db";
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               "CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER NOT "
+               "NULL, folder_id INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0, status "
+               "INTEGER, sender_name TEXT, sender_addr TEXT, subject TEXT, class TEXT, "
+               "delivery_time INTEGER, mod_time INTEGER NOT NULL, creation_time INTEGER NOT "
+               "NULL, size INTEGER, sim_index INTEGER, body TEXT, display_to TEXT);"
+               "CREATE INDEX messages_folder ON messages(folder_id);"
+               "CREATE TABLE message_props(message_id INTEGER NOT NULL, tag INTEGER NOT NULL, "
+               "value, PRIMARY KEY(message_id, tag)) WITHOUT ROWID",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO messages(store_id, folder_id, flags, status, sender_name, "
+                     "sender_addr, subject, class, delivery_time, mod_time, creation_time, size, "
+                     "body) VALUES(1, 2, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     -1, &insert, nullptr);
+  sqlite3_stmt* prop = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO message_props(message_id, tag, value) VALUES(?, ?, ?)", -1,
+                     &prop, nullptr);
+  for (int done = 0; done < kMessages;) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int end = std::min(kMessages, done + kBatch); done < end; ++done) {
+      std::string n = std::to_string(done);
+      std::string name = mail ? "Sender " + std::to_string(done % 97) : "Contact " + n;
+      std::string addr = mail ? "s" + std::to_string(done % 97) + "@example.com" : "+1555" + n;
+      std::string subject = mail ? "Message " + n : "Text message number " + n;
+      std::string body = mail ? Body(done) : std::string();
+      sqlite3_bind_int64(insert, 1, done % 3 == 0 ? 1 : 0);
+      sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, addr.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 4, subject.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 5, mail ? "IPM.Note" : "IPM.SMStext", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 6, 128690643090000000LL + done);
+      sqlite3_bind_int64(insert, 7, 134000000000000000LL);
+      sqlite3_bind_int64(insert, 8, 134000000000000000LL);
+      sqlite3_bind_int64(insert, 9, static_cast<int64_t>(subject.size() + body.size()));
+      if (mail)
+        sqlite3_bind_text(insert, 10, body.c_str(), -1, SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(insert, 10);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+      if (mail) {
+        std::string id = "bench-" + n + "@example.com";
+        sqlite3_bind_int64(prop, 1, sqlite3_last_insert_rowid(db));
+        sqlite3_bind_int64(prop, 2, 0x1035001F);
+        sqlite3_bind_text(prop, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(prop);
+        sqlite3_reset(prop);
+      }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_finalize(prop);
+  sqlite3_close(db);
+}
+
+void BM_RawSqliteMailRows(benchmark::State& state) {
+  for (auto _ : state) RawInsert(true);
+}
+BENCHMARK(BM_RawSqliteMailRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_RawSqliteSmsRows(benchmark::State& state) {
+  for (auto _ : state) RawInsert(false);
+}
+BENCHMARK(BM_RawSqliteSmsRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Peak resident memory of the whole import process for a backup of N messages: the same for
+// 10,000 and 100,000 when the reading streams.
+void BM_ImportSmsBackupPeakMemory(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  std::string xml = SmsFile(count);
+  long maxRss = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string store = FreshStore(false);
+    state.ResumeTiming();
+    if (RunTool({"--store", store, "--quiet", "import-sms", xml}, &maxRss) != 0)
+      state.SkipWithError("the import failed");
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(maxRss) / 1024.0;
+  state.counters["messages_per_s"] =
+      benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ImportSmsBackupPeakMemory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+}  // namespace
+
+BENCHMARK_MAIN();
