@@ -433,6 +433,21 @@ TEST_F(ListTouchTest, APressOutsideTheListAreaIsNotTheLists) {
   EXPECT_FALSE(Touch().Touching());
 }
 
+TEST_F(ListTouchTest, AGestureElsewhereKeepsTheCaptureItTook) {
+  // A title-area button took the pen at its press above the list; the list's handling of the
+  // moves and the release must not take the capture away from it.
+  Down(100, 30);
+  SetCapture(m_host.m_hWnd);
+  Move(100, 35);
+  EXPECT_EQ(GetCapture(), m_host.m_hWnd);
+  Move(100, 200);
+  EXPECT_EQ(GetCapture(), m_host.m_hWnd);
+  Up(100, 200);
+  EXPECT_EQ(GetCapture(), m_host.m_hWnd);
+  ReleaseCapture();
+  EXPECT_TRUE(Posted().empty());
+}
+
 // ---- Scrolling and swipes switched off ------------------------------------------------------
 
 TEST_F(ListTouchTest, WithScrollingOffADragMovesNothingAndTheReleaseDoesNotGlide) {
