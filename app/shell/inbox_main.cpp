@@ -7,6 +7,7 @@
 #include "app/shell/single_instance.h"
 #include "app/store/store_text.h"
 #include "platform/sys/com.h"
+#include "platform/sys/debug.h"
 
 namespace {
 // Held from the instance check until the process ends; never released explicitly.
@@ -19,7 +20,15 @@ int RunInbox(HINSTANCE hInstance, const std::wstring& strCommandLine, int nShowC
   SetStoreTextInstance(hInstance);
 
   InstanceCheckResult check = CheckPreviousInstance(hInstance, strCommandLine);
-  if (check.outcome == InstanceCheck::Failed) return static_cast<int>(check.hrError);
+  if (check.outcome == InstanceCheck::Failed) {
+    if (check.hrError == INSTANCE_E_NO_HANDOVER) {
+      OutputDebugStringW(
+          L"Morvane: another instance is running but did not take the request; this start ends");
+      return INSTANCE_EXIT_NO_HANDOVER;
+    }
+    OutputDebugStringW(L"Morvane: cannot start: the instance name cannot be taken");
+    return static_cast<int>(check.hrError);
+  }
   if (check.outcome == InstanceCheck::OtherActivated) return 1;
   if (check.hMutex != nullptr) g_hInstanceMutex = check.hMutex;
 

@@ -53,7 +53,9 @@ InstanceCheckResult CheckPreviousInstance(HINSTANCE hInstance, const std::wstrin
       return result;
     }
   }
-  // No decision after every attempt: run as if this were the first instance.
-  result.outcome = InstanceCheck::FirstInstance;
+  // Another instance holds the name but never took the request: a second instance beside it
+  // would run the same store and screen twice, so this start ends instead.
+  result.outcome = InstanceCheck::Failed;
+  result.hrError = INSTANCE_E_NO_HANDOVER;
   return result;
 }

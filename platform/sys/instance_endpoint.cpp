@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/sys/debug.h"
 #include "platform/sys/ipc_socket.h"
@@ -67,6 +68,8 @@ bool CInstanceEndpoint::Start(const std::string& socketPath) {
   if (pipe2(m_wakeFds, O_CLOEXEC) != 0) return false;
   m_listenFd = ListenAt(socketPath);
   if (m_listenFd < 0) return false;
+  // Accepting drains every waiting connection without blocking on the last.
+  fcntl(m_listenFd, F_SETFL, fcntl(m_listenFd, F_GETFL) | O_NONBLOCK);
   m_strPath = socketPath;
   {
     std::lock_guard<std::mutex> hold(g_pathsLock);
@@ -78,51 +81,73 @@ bool CInstanceEndpoint::Start(const std::string& socketPath) {
   return true;
 }
 
+// Every peer is served at once, each with its own deadline from the moment it connected: a
+// peer that holds its connection idle or writes slowly delays nobody else, and the number of
+// connections held open is bounded (the oldest gives way to a newcomer).
 void CInstanceEndpoint::Run() {
+  struct Peer {
+    int fd;
+    std::chrono::steady_clock::time_point deadline;
+    CIpcRequestReader reader;
+  };
+  std::vector<Peer> peers;
+  auto drop = [&peers](size_t i, const wchar_t* why) {
+    if (why) DebugLine(why);
+    close(peers[i].fd);
+    peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+  };
   for (;;) {
-    pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFds[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
+    auto now = std::chrono::steady_clock::now();
+    int waitMs = -1;
+    for (size_t i = peers.size(); i-- > 0;) {
+      if (peers[i].deadline <= now) {
+        drop(i, L"Instance endpoint: dropped a request that did not arrive in time");
+        continue;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(peers[i].deadline - now);
+      int ms = static_cast<int>(left.count()) + 1;
+      if (waitMs < 0 || ms < waitMs) waitMs = ms;
     }
-    if (fds[1].revents != 0) return;
+    std::vector<pollfd> fds = {{m_listenFd, POLLIN, 0}, {m_wakeFds[0], POLLIN, 0}};
+    for (const Peer& peer : peers) fds.push_back({peer.fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), waitMs) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents != 0) break;
+    // Peers first (from the back, so that dropping one leaves the indices before it valid).
+    for (size_t i = peers.size(); i-- > 0;) {
+      if (fds[i + 2].revents == 0) continue;
+      uint8_t buffer[1024];
+      ssize_t n = recv(peers[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      CIpcRequestReader::State state = n > 0 ? peers[i].reader.Feed(buffer, static_cast<size_t>(n))
+                                             : CIpcRequestReader::kMalformed;
+      if (state == CIpcRequestReader::kNeedMore) continue;
+      if (state == CIpcRequestReader::kMalformed) {
+        drop(i, L"Instance endpoint: dropped a malformed request");
+        continue;
+      }
+      std::vector<uint8_t> reply = EncodeReply(m_handler->Handle(peers[i].reader.Request()));
+      // The reply is small enough for any socket buffer; a peer that reads nothing loses it.
+      send(peers[i].fd, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      drop(i, nullptr);
+    }
     if ((fds[0].revents & POLLIN) == 0) continue;
-    int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    Serve(fd);
-    close(fd);
+    for (int accepted = 0; accepted < kMaxPeers; ++accepted) {
+      int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) break;
+      uid_t peer = 0;
+      if (!PeerUserId(fd, &peer) || peer != m_allowedUid) {
+        DebugLine(L"Instance endpoint: refused a peer of user " + std::to_wstring(peer));
+        close(fd);
+        continue;
+      }
+      if (peers.size() >= static_cast<size_t>(kMaxPeers)) drop(0, nullptr);
+      peers.push_back(
+          Peer{fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(m_requestTimeoutMs),
+               CIpcRequestReader()});
+    }
   }
-}
-
-// Anything but a whole, well-formed request from the same user is dropped without an answer.
-void CInstanceEndpoint::Serve(int fd) {
-  SetSocketTimeouts(fd, m_requestTimeoutMs);  // for the reply
-  uid_t peer = 0;
-  if (!PeerUserId(fd, &peer) || peer != m_allowedUid) {
-    DebugLine(L"Instance endpoint: refused a peer of user " + std::to_wstring(peer));
-    return;
-  }
-  uint8_t header[kIpcHeaderSize];
-  IpcKind kind = IPC_FIND;
-  uint32_t length = 0;
-  std::vector<uint8_t> payload;
-  IpcRequest request;
-  auto start = std::chrono::steady_clock::now();
-  if (!ReadExactWithin(fd, header, sizeof header, m_requestTimeoutMs) ||
-      !DecodeRequestHeader(header, &kind, &length)) {
-    DebugLine(L"Instance endpoint: dropped a malformed request");
-    return;
-  }
-  payload.resize(length);
-  int left =
-      m_requestTimeoutMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                std::chrono::steady_clock::now() - start)
-                                                .count());
-  if (!ReadExactWithin(fd, payload.data(), length, left) ||
-      !DecodeRequestPayload(kind, payload, &request)) {
-    DebugLine(L"Instance endpoint: dropped a malformed request");
-    return;
-  }
-  std::vector<uint8_t> reply = EncodeReply(m_handler->Handle(request));
-  WriteExact(fd, reply.data(), reply.size());
+  for (const Peer& peer : peers) close(peer.fd);
 }

@@ -22,7 +22,7 @@ class IInstanceRequestHandler {
 class CInstanceEndpoint {
  public:
   // Peers whose user id differs from `allowedUid` are dropped unread.
-  // A peer has `requestTimeoutMs` to deliver its whole request.
+  // A peer has `requestTimeoutMs` from its connection to deliver its whole request.
   CInstanceEndpoint(std::unique_ptr<IInstanceRequestHandler> handler, uid_t allowedUid,
                     int requestTimeoutMs = kRequestTimeoutMs);
   ~CInstanceEndpoint();  // stops the listener and removes the socket
@@ -30,10 +30,11 @@ class CInstanceEndpoint {
   const std::string& SocketPath() const { return m_strPath; }
 
   static const int kRequestTimeoutMs = 2000;
+  // Connections held open at once; a newcomer beyond them closes the oldest.
+  static const int kMaxPeers = 64;
 
  private:
   void Run();
-  void Serve(int fd);
 
   std::unique_ptr<IInstanceRequestHandler> m_handler;
   uid_t m_allowedUid;

@@ -1,5 +1,7 @@
 #include "platform/sys/ipc_protocol.h"
 
+#include <algorithm>
+
 #include "platform/sys/text.h"
 
 namespace {
@@ -103,6 +105,28 @@ bool DecodeRequestPayload(IpcKind kind, const std::vector<uint8_t>& payload, Ipc
   request->wParam = GetU64(p + 16);
   request->lParam = static_cast<int64_t>(GetU64(p + 24));
   return true;
+}
+
+CIpcRequestReader::State CIpcRequestReader::Feed(const uint8_t* data, size_t size) {
+  if (m_state != kNeedMore || size == 0) {
+    if (size != 0) m_state = kMalformed;
+    return m_state;
+  }
+  // Never more than the request can hold: the header first, then its declared payload.
+  size_t whole = kIpcHeaderSize + (m_bHeader ? m_nPayload : 0);
+  size_t take = std::min(size, whole - m_bytes.size());
+  m_bytes.insert(m_bytes.end(), data, data + take);
+  if (!m_bHeader && m_bytes.size() == kIpcHeaderSize) {
+    if (!DecodeRequestHeader(m_bytes.data(), &m_kind, &m_nPayload)) return m_state = kMalformed;
+    m_bHeader = true;
+    return Feed(data + take, size - take);
+  }
+  if (take < size) return m_state = kMalformed;
+  if (m_bHeader && m_bytes.size() == kIpcHeaderSize + m_nPayload) {
+    std::vector<uint8_t> payload(m_bytes.begin() + kIpcHeaderSize, m_bytes.end());
+    m_state = DecodeRequestPayload(m_kind, payload, &m_request) ? kComplete : kMalformed;
+  }
+  return m_state;
 }
 
 std::vector<uint8_t> EncodeReply(const IpcReply& reply) {

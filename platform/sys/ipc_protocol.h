@@ -49,5 +49,23 @@ std::vector<uint8_t> EncodeRequest(const IpcRequest& request);
 bool DecodeRequestHeader(const uint8_t* header, IpcKind* kind, uint32_t* payloadLength);
 bool DecodeRequestPayload(IpcKind kind, const std::vector<uint8_t>& payload, IpcRequest* request);
 
+// Collects one request from a peer's bytes as they arrive, in pieces of any size.
+class CIpcRequestReader {
+ public:
+  enum State { kNeedMore, kComplete, kMalformed };
+  // Takes the next bytes; the state after them. Bytes past a whole request are malformed.
+  State Feed(const uint8_t* data, size_t size);
+  State GetState() const { return m_state; }
+  const IpcRequest& Request() const { return m_request; }
+
+ private:
+  State m_state = kNeedMore;
+  std::vector<uint8_t> m_bytes;
+  IpcKind m_kind = IPC_FIND;
+  uint32_t m_nPayload = 0;
+  bool m_bHeader = false;
+  IpcRequest m_request;
+};
+
 std::vector<uint8_t> EncodeReply(const IpcReply& reply);
 bool DecodeReply(const uint8_t* bytes, IpcReply* reply);

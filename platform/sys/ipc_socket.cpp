@@ -39,7 +39,7 @@ int ListenAt(const std::string& path) {
   mode_t old = umask(0177);
   bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   umask(old);
-  if (!bound || listen(fd, 8) != 0) {
+  if (!bound || listen(fd, SOMAXCONN) != 0) {
     close(fd);
     return -1;
   }

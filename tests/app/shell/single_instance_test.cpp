@@ -1,5 +1,7 @@
 // Two real processes: a second start hands the first character of its command line to the
 // running instance, brings it to the front and ends with exit code 1.
+#include "app/shell/single_instance.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -103,6 +105,32 @@ TEST_F(RunningInstance, SecondStartForwardsTheFirstCharacterAndEndsWithOne) {
     EXPECT_EQ(start.exitCode, 1) << c.commandLine;
     EXPECT_EQ(start.received, c.request) << c.commandLine;
   }
+}
+
+void EndLoop(void*) {
+  PostQuitMessage(7);
+}
+
+// The name is held but no window of the instance ever answers (a stalled or half-started
+// instance): the second start must end with its own exit code, never run as an instance.
+TEST_F(RunningInstance, StartThatCannotHandOverEndsWithoutRunning) {
+  HeadlessScreen screen(240, 400);
+  _Module.Init(TestInstance());
+  CMessageLoop loop;
+  _Module.AddMessageLoop(&loop);
+  SecondStart start;
+  start.args = {MorvaneBinary(), "--headless"};
+  DWORD uiThread = GetCurrentThreadId();
+  std::thread second([&start, uiThread] {
+    start.exitCode = RunChild(start.args);
+    PlatformPostThreadCallback(uiThread, &EndLoop, nullptr);
+  });
+  EXPECT_EQ(loop.Run(), 7);
+  second.join();
+  _Module.RemoveMessageLoop();
+  _Module.Term();
+  // An instance of its own would have run until its window closed (exit code 0).
+  EXPECT_EQ(start.exitCode, INSTANCE_EXIT_NO_HANDOVER);
 }
 
 }  // namespace

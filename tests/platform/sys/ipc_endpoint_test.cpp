@@ -140,6 +140,56 @@ TEST_F(EndpointTest, APeerTricklingItsRequestIsCutOffAtTheDeadline) {
   EXPECT_TRUE(m_seen.empty());
 }
 
+TEST_F(EndpointTest, IdleAndHalfWrittenPeersDelayNobody) {
+  // Deadlines far longer than the client waits: a listener that served one connection at a
+  // time would leave the real request unanswered behind the first idle peer.
+  StartEndpoint(getuid(), 60000);
+  std::vector<uint8_t> valid = EncodeRequest(FindRequest(L"Morvane"));
+  std::vector<int> idle;
+  for (int i = 0; i < 3 * CInstanceEndpoint::kMaxPeers; ++i) {
+    int fd = ConnectTo(m_path, 5000);
+    ASSERT_GE(fd, 0);
+    if (i % 3 == 0) WriteExact(fd, valid.data(), 5);  // half a header, then silence
+    idle.push_back(fd);
+  }
+  for (int round = 0; round < 3; ++round) {
+    IpcReply reply;
+    ASSERT_TRUE(SendRaw(m_path, valid, &reply)) << round;
+    EXPECT_EQ(reply.result, 1000 + IPC_FIND);
+  }
+  // The listener holds no more than its bound of connections: the oldest were closed.
+  int closed = 0;
+  for (int fd : idle) {
+    uint8_t byte;
+    if (recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+    close(fd);
+  }
+  EXPECT_GE(closed, 2 * CInstanceEndpoint::kMaxPeers - 3);
+  m_endpoint.reset();
+  EXPECT_EQ(m_seen.size(), 3u);
+}
+
+TEST(IpcProtocolTest, RequestReaderTakesAnySplitAndNothingMore) {
+  std::vector<uint8_t> valid = EncodeRequest(SendRequest(7, IPC_TARGET_FRAME, 1138, 1, 2));
+  for (size_t piece : {size_t{1}, size_t{5}, size_t{12}, size_t{13}, valid.size()}) {
+    CIpcRequestReader reader;
+    CIpcRequestReader::State state = CIpcRequestReader::kNeedMore;
+    for (size_t at = 0; at < valid.size(); at += piece)
+      state = reader.Feed(valid.data() + at, std::min(piece, valid.size() - at));
+    ASSERT_EQ(state, CIpcRequestReader::kComplete) << piece;
+    EXPECT_EQ(reader.Request().window, 7u);
+    EXPECT_EQ(reader.Request().message, 1138u);
+    uint8_t extra = 0;
+    EXPECT_EQ(reader.Feed(&extra, 1), CIpcRequestReader::kMalformed);
+  }
+  std::vector<uint8_t> tooLong = valid;
+  tooLong.push_back(0);
+  CIpcRequestReader reader;
+  EXPECT_EQ(reader.Feed(tooLong.data(), tooLong.size()), CIpcRequestReader::kMalformed);
+  CIpcRequestReader half;
+  EXPECT_EQ(half.Feed(valid.data(), 20), CIpcRequestReader::kNeedMore);
+}
+
 TEST(IpcSocketTest, ASilentPeerTimesOut) {
   TempDir dir;
   std::string path = dir.Path() + "/silent.sock";
