@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
+#include "platform/sys/debug.h"
 #include "platform/sys/text.h"
 
 namespace {
@@ -16,13 +18,49 @@ std::string EnvOrEmpty(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// The folder must be a real directory of ours that nobody else can enter.
-bool IsPrivateDirectory(const std::string& path) {
+// Why the folder cannot hold this user's instance files, or empty when it can: it must be a
+// real directory of ours that nobody else can enter (a folder of ours open to others is
+// closed to them).
+std::string WhyNotPrivate(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (st.st_uid != getuid()) return false;
-  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
-  return true;
+  if (lstat(path.c_str(), &st) != 0) return path + " cannot be made";
+  if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
+  if (st.st_uid != getuid())
+    return path + " belongs to user " + std::to_string(static_cast<unsigned long>(st.st_uid));
+  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0)
+    return path + " is open to other users and cannot be closed to them";
+  return "";
+}
+
+// Why a folder that holds the instance folder lets others replace it, or empty: only its
+// owner (this user or the superuser) may change it, or it is sticky like /tmp.
+std::string WhyNotSafeParent(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return path + " is not a folder";
+  if (st.st_uid != getuid() && st.st_uid != 0)
+    return path + " belongs to user " + std::to_string(static_cast<unsigned long>(st.st_uid));
+  if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0)
+    return path + " can be changed by other users";
+  return "";
+}
+
+// Said once per process and reason: the program may look for the folder many times.
+void TellOnce(const std::string& text) {
+  static std::mutex lock;
+  static std::string told;
+  std::lock_guard<std::mutex> hold(lock);
+  if (text == told) return;
+  told = text;
+  std::wstring line = Utf8ToWide(text);
+  OutputDebugStringW(line.c_str());
+}
+
+// dir made below base (0700), or the reason it cannot serve.
+std::string MakePrivateIn(const std::string& base, const std::string& dir) {
+  std::string why = WhyNotSafeParent(base);
+  if (!why.empty()) return why;
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return dir + " cannot be made";
+  return WhyNotPrivate(dir);
 }
 
 }  // namespace
@@ -58,15 +96,33 @@ std::string PlatformDataDir() {
 
 std::string PlatformRuntimeDir() {
   std::string base = EnvOrEmpty("XDG_RUNTIME_DIR");
-  std::string dir;
   if (!base.empty() && base[0] == '/') {
-    dir = base + "/morvane";
-    if (!MakeDirectories(base, 0700)) return "";
-  } else {
-    dir = "/tmp/morvane-" + std::to_string(static_cast<unsigned long>(getuid()));
+    if (!MakeDirectories(base, 0700)) {
+      TellOnce("Runtime folder: " + base + " ($XDG_RUNTIME_DIR) cannot be made");
+      return "";
+    }
+    std::string dir = base + "/morvane";
+    std::string why = MakePrivateIn(base, dir);
+    if (why.empty()) return dir;
+    TellOnce("Runtime folder: refused, " + why + " ($XDG_RUNTIME_DIR)");
+    return "";
   }
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
-  return IsPrivateDirectory(dir) ? dir : "";
+  std::string tmp = EnvOrEmpty("TMPDIR");
+  if (tmp.empty() || tmp[0] != '/') tmp = "/tmp";
+  std::string dir = tmp + "/morvane-" + std::to_string(static_cast<unsigned long>(getuid()));
+  std::string why = MakePrivateIn(tmp, dir);
+  if (why.empty()) return dir;
+  // Another user may have taken the name first: the user's own cache folder serves instead.
+  std::string cache = UserDir("XDG_CACHE_HOME", "/.cache");
+  if (!cache.empty() && MakeDirectories(cache, 0700)) {
+    std::string fallback = cache + "/run";
+    if (MakePrivateIn(cache, fallback).empty()) {
+      TellOnce("Runtime folder: " + why + "; using " + fallback + " instead");
+      return fallback;
+    }
+  }
+  TellOnce("Runtime folder: refused, " + why + "; set XDG_RUNTIME_DIR to a folder of your own");
+  return "";
 }
 
 std::string EscapeObjectName(const std::wstring& name) {

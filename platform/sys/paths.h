@@ -8,9 +8,11 @@ std::string PlatformConfigDir();
 // $XDG_DATA_HOME/morvane, else $HOME/.local/share/morvane (not created here).
 std::string PlatformDataDir();
 
-// $XDG_RUNTIME_DIR/morvane, else /tmp/morvane-UID: created with mode 0700 when missing.
-// Empty when the folder cannot be made private to this user (missing, a link, another
-// owner, or open to others and not ours to tighten).
+// $XDG_RUNTIME_DIR/morvane, else $TMPDIR (or /tmp)/morvane-UID, created with mode 0700 when
+// missing; when another user holds that name, $XDG_CACHE_HOME (or ~/.cache)/morvane/run.
+// Empty when no folder can be made private to this user (a link, another owner, open to
+// others and not ours to tighten, or inside a folder others may change); the reason is told
+// on the debug output.
 std::string PlatformRuntimeDir();
 
 // Makes a folder and its missing parents with the given mode. True when it exists.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,30 @@ TEST_F(RunningInstance, StartThatCannotHandOverEndsWithoutRunning) {
   _Module.Term();
   // An instance of its own would have run until its window closed (exit code 0).
   EXPECT_EQ(start.exitCode, INSTANCE_EXIT_NO_HANDOVER);
+}
+
+// An instance folder that others may change is refused: the start ends at once and says why.
+TEST(InstanceFolderTest, StartRefusesARuntimeFolderOpenToOthers) {
+  char dir[] = "/tmp/morvane-open-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  ASSERT_EQ(chmod(dir, 0777), 0);
+  std::string command =
+      "XDG_RUNTIME_DIR=" + std::string(dir) + " '" + MorvaneBinary() + "' --headless 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  int status = pclose(pipe);
+  rmdir(dir);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << output;
+  EXPECT_NE(output.find("Runtime folder: refused, " + std::string(dir) +
+                        " can be changed by other users ($XDG_RUNTIME_DIR)"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Morvane: cannot start: the instance name cannot be taken"),
+            std::string::npos)
+      << output;
 }
 
 }  // namespace
