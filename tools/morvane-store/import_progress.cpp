@@ -3,24 +3,25 @@
 #include <unistd.h>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kTerminalEvery = std::chrono::milliseconds(200);
 constexpr auto kLogEvery = std::chrono::seconds(5);
 }  // namespace
 
 CImportProgress::CImportProgress(bool quiet, std::FILE* out)
-    : m_bQuiet(quiet), m_pOut(out), m_bTerminal(isatty(fileno(out)) == 1) {
-  m_start = m_lastPrint = Clock::now();
+    : CImportProgress(quiet, out, isatty(fileno(out)) == 1, [] { return Clock::now(); }) {}
+
+CImportProgress::CImportProgress(bool quiet, std::FILE* out, bool terminal,
+                                 std::function<Clock::time_point()> now)
+    : m_bQuiet(quiet), m_pOut(out), m_bTerminal(terminal), m_now(std::move(now)) {
+  m_start = m_lastPrint = m_now();
 }
 
 void CImportProgress::Update(long long done, double fraction) {
   m_nLastDone = done;
   m_fLastFraction = fraction;
   if (m_bQuiet) return;
-  // Asking the clock for every message would cost more than some messages do.
-  if ((done & 63) != 0) return;
-  Clock::time_point now = Clock::now();
+  Clock::time_point now = m_now();
   if (now - m_start < kQuietStart) return;
   if (now - m_lastPrint < (m_bTerminal ? kTerminalEvery : kLogEvery) && m_bShown) return;
   m_lastPrint = now;
@@ -28,12 +29,12 @@ void CImportProgress::Update(long long done, double fraction) {
 }
 
 void CImportProgress::Finish() {
-  if (m_bQuiet || !m_bShown) return;
+  if (m_bQuiet || !m_bShown || (!m_bTerminal && m_nLastPrinted == m_nLastDone)) return;
   Print(m_nLastDone, m_nTotal > 0 || m_fLastFraction >= 0 ? 1.0 : -1, true);
 }
 
 void CImportProgress::Print(long long done, double fraction, bool last) {
-  double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+  double seconds = std::chrono::duration<double>(m_now() - m_start).count();
   long long rate = seconds > 0 ? static_cast<long long>(done / seconds) : 0;
   std::string line = "imported " + std::to_string(done);
   if (m_nTotal > 0) {
@@ -50,4 +51,5 @@ void CImportProgress::Print(long long done, double fraction, bool last) {
     std::fprintf(m_pOut, "%s\n", line.c_str());
   std::fflush(m_pOut);
   m_bShown = true;
+  m_nLastPrinted = done;
 }

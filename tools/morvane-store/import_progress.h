@@ -4,11 +4,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class CImportProgress {
  public:
-  CImportProgress(bool quiet, std::FILE* out = stderr);
+  using Clock = std::chrono::steady_clock;
+  explicit CImportProgress(bool quiet, std::FILE* out = stderr);
+  // With the terminal question answered and the clock given, for tests.
+  CImportProgress(bool quiet, std::FILE* out, bool terminal,
+                  std::function<Clock::time_point()> now);
   // total: messages expected when known (0 when not); fraction below for byte-counted sources.
   void SetTotal(long long total) { m_nTotal = total; }
   // done: messages handled so far; fraction: of the input read, from 0 to 1, or -1.
@@ -22,9 +27,11 @@ class CImportProgress {
   bool m_bQuiet;
   std::FILE* m_pOut;
   bool m_bTerminal;
+  std::function<Clock::time_point()> m_now;
   long long m_nTotal = 0;
   long long m_nLastDone = 0;
+  long long m_nLastPrinted = -1;
   double m_fLastFraction = -1;
   bool m_bShown = false;
-  std::chrono::steady_clock::time_point m_start, m_lastPrint;
+  Clock::time_point m_start, m_lastPrint;
 };

@@ -2,6 +2,7 @@
 // Maildir++ subfolders become folders of the account.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -213,7 +214,9 @@ int CTool::ImportMaildir(CImportWriter& writer, CImportProgress& progress, const
       folder = base;
       folderPath = explicitTarget ? targetName : std::string();
       for (size_t i = 0; i < w.folder.path.size(); ++i) {
-        const std::string& name = w.folder.path[i];
+        // A "/" would make the folder unreachable by its path.
+        std::string name = w.folder.path[i];
+        std::replace(name.begin(), name.end(), '/', '-');
         int role = !explicitTarget && i == 0 ? RoleOfMaildirName(name) : kRoleUser;
         int64_t next = 0;
         if (role != kRoleUser) {

@@ -244,6 +244,19 @@ TEST_F(ImportToolTest, UnreadableMaildirMessagesAreSkippedAndTheRestImported) {
   EXPECT_EQ(Count(), root ? 7 : 6);
 }
 
+TEST_F(ImportToolTest, MaildirFolderNameWithASlashStaysOneFolder) {
+  AddWork();
+  std::string root = m_dir + "/md", sub = root + "/.A&AC8-B";  // "A/B" in modified UTF-7
+  for (const std::string& dir :
+       {root, root + "/cur", root + "/new", sub, sub + "/cur", sub + "/new"})
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  std::ofstream(sub + "/new/1.host") << "From: a@b.c\nSubject: inside\n\ntext\n";
+  ToolRun run = Tool({"import", "Work", root});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Count("f.name = 'A-B' AND m.subject = 'inside'"), 1);
+  EXPECT_EQ(Tool({"list", "Work", "A-B"}).exitCode, 0);
+}
+
 TEST_F(ImportToolTest, SmsBackupFillsTheFoldersAsTheListExpects) {
   ToolRun run = Tool({"--json", "import-sms", Fixture("sms_backup.xml")});
   EXPECT_EQ(run.exitCode, 1);  // two broken elements
