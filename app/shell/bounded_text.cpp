@@ -1,0 +1,56 @@
+#include "app/shell/bounded_text.h"
+
+#include <cstdarg>
+#include <cwchar>
+
+namespace {
+
+size_t CleanCut(const std::wstring& strText, size_t cchMax) {
+  if (strText.size() <= cchMax) return strText.size();
+  size_t cch = cchMax;
+  // Never leave the first half of a pair behind.
+  if (cch > 0 && strText[cch - 1] >= 0xD800 && strText[cch - 1] <= 0xDBFF) --cch;
+  return cch;
+}
+
+}  // namespace
+
+std::wstring BoundText(std::wstring strText) {
+  strText.resize(CleanCut(strText, SHELL_TEXT_CHARS - 1));
+  return strText;
+}
+
+std::wstring FormatBounded(LPCWSTR szFormat, ...) {
+  if (szFormat == nullptr) return std::wstring();
+  // Composed here rather than by a wide printf: that fails outright when the buffer is too
+  // small, and reads %s as a narrow string.
+  std::wstring strText;
+  va_list args;
+  va_start(args, szFormat);
+  for (LPCWSTR p = szFormat; *p != 0 && strText.size() < SHELL_TEXT_CHARS; ++p) {
+    if (*p != L'%') {
+      strText += *p;
+      continue;
+    }
+    ++p;
+    if (*p == L's') {
+      LPCWSTR szArg = va_arg(args, LPCWSTR);
+      if (szArg != nullptr) strText.append(szArg, wcsnlen(szArg, SHELL_TEXT_CHARS));
+    } else if (*p == L'd') {
+      strText += std::to_wstring(va_arg(args, int));
+    } else if (*p == L'%') {
+      strText += L'%';
+    } else {
+      break;  // an unknown conversion: what follows cannot be read safely
+    }
+  }
+  va_end(args);
+  return BoundText(std::move(strText));
+}
+
+void CopyBounded(const std::wstring& strText, LPWSTR szBuffer, int cchBuffer) {
+  if (szBuffer == nullptr || cchBuffer <= 0) return;
+  size_t cch = CleanCut(strText, size_t(cchBuffer) - 1);
+  strText.copy(szBuffer, cch);
+  szBuffer[cch] = 0;
+}

@@ -1,0 +1,63 @@
+// The title area at the top of the main window and the status strip at the bottom of the
+// message page: their drawing, the texts they show, and where the account dropdown opens
+// below the title area.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/skin/screen_layout.h"
+#include "app/skin/skin_images.h"
+#include "platform/gdi/gdi.h"
+
+// One line, vertically centred, left-aligned, an ellipsis when it does not fit, no prefix
+// processing.
+#define TITLE_TEXT_FORMAT (DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER)
+
+// Header bitmaps at their natural size.
+#define IDB_HEADER_PORTRAIT 213   // 240 x 53
+#define IDB_HEADER_LANDSCAPE 212  // 400 x 47
+
+// The main window's image of the status strip.
+#define STATUS_STRIP_IMAGE_SLOT 6
+
+// The texts that name accounts and count their messages (strings 1009, 1013, 1014, 1016).
+struct AccountTexts {
+  std::wstring strMessages;
+  std::wstring strOutlookEmail;
+  std::wstring strUnread;
+  std::wstring strItems;
+};
+AccountTexts LoadAccountTexts(HINSTANCE hInstance);
+
+// How an account is named to the user: "Messages" for "SMS", "Outlook E-mail" for
+// "ActiveSync", else its own name. Bounded.
+std::wstring AccountDisplayName(const std::wstring& strAccount, const AccountTexts& texts);
+// The status strip's text for nItems messages of which nUnread are unread. Bounded.
+std::wstring ComposeStatusText(const std::wstring& strAccount, int nItems, int nUnread,
+                               const AccountTexts& texts);
+
+// The buttons draw themselves over the title background; the title area hands them the DC
+// (transparent background, Tahoma 16 points, black text selected) and the landscape flag.
+typedef std::function<void(HDC hdc, int bLandscape)> TitleButtonsPainter;
+
+// The header bitmap of the orientation, then either the buttons (bShowButtons: the message
+// page outside delete mode) or szTitle in the title-text entry. The DC's text background,
+// colour and font are put back afterwards.
+void DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
+                   const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
+                   const TitleButtonsPainter& drawButtons);
+
+// The status-strip image (slot 6 of the main window's images) in the status-strip entry,
+// or a white strip when the image is missing, then szStatus in black in the status-text
+// entry. The DC's text background, colour and font are put back afterwards.
+void DrawStatusStrip(HDC hdc, const SkinImageList& images, const CGeometryTable& geometry,
+                     const ScreenLayout& layout, LPCWSTR szStatus);
+
+// The account dropdown for k account rows (every account row but the closing "New E-mail
+// Account" row): below its anchor, five rows at most in portrait, four in landscape.
+RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape);
+// The folder dropdown's window for nRows folder rows, from the entry every time so that
+// repeated expanding and collapsing never drifts: in portrait more than five rows take 3
+// pixels less at the top and at the bottom.
+RECT FolderDropdownRect(const CGeometryTable& geometry, int nRows, int bLandscape);

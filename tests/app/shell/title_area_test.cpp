@@ -1,0 +1,270 @@
+// The title area and the status strip: their texts, their drawing over the header bitmap
+// and the strip image (or a white strip without it), and the dropdown rectangles.
+#include "app/shell/title_area.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/resources/bitmaps.h"
+#include "app/resources/strings.h"
+#include "app/shell/bounded_text.h"
+#include "app/skin/drawing.h"
+#include "platform/imaging/imaging.h"
+#include "tests/platform/gdi/gdi_test_util.h"
+
+namespace {
+
+HINSTANCE TestInstance() {
+  static int anchor;
+  static HINSTANCE instance = [] {
+    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
+    RegisterStringResources(h);
+    RegisterBitmapResources(h);
+    return h;
+  }();
+  return instance;
+}
+
+const AccountTexts& Texts() {
+  static AccountTexts texts = LoadAccountTexts(TestInstance());
+  return texts;
+}
+
+struct StatusCase {
+  const wchar_t* szAccount;
+  int nItems;
+  int nUnread;
+  const wchar_t* szExpected;
+};
+
+class StatusTextTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusTextTest, ComposedByAccountKind) {
+  const StatusCase& c = GetParam();
+  EXPECT_EQ(c.szExpected, ComposeStatusText(c.szAccount, c.nItems, c.nUnread, Texts()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, StatusTextTest,
+    ::testing::Values(StatusCase{L"SMS", 12, 3, L"Messages 12 Items,3 Unread."},
+                      StatusCase{L"SMS", 4, 0, L"Messages 4 Items."},
+                      StatusCase{L"SMS", 0, 0, L"Messages 0 Items."},
+                      StatusCase{L"ActiveSync", 7, 7, L"Outlook E-mail 7 Items,7 Unread."},
+                      StatusCase{L"ActiveSync", 1, 0, L"Outlook E-mail 1 Items."},
+                      StatusCase{L"Work", 4, 0, L"Work 4 Items"},
+                      StatusCase{L"Work", 4, 2, L"Work 4 Items,2 Unread"},
+                      StatusCase{L"sms", 1, 0, L"sms 1 Items"},  // only the platform's name
+                      StatusCase{L"50%s off %d", 2, 1, L"50%s off %d 2 Items,1 Unread"}));
+
+TEST(StatusTextTest, LongAccountNameIsCutCleanly) {
+  std::wstring strName(400, L'x');
+  strName.replace(250, 1, L"y");
+  std::wstring strText = ComposeStatusText(strName, 5, 1, Texts());
+  ASSERT_EQ(size_t(SHELL_TEXT_CHARS - 1), strText.size());
+  EXPECT_EQ(strName.substr(0, SHELL_TEXT_CHARS - 1), strText);
+}
+
+TEST(AccountNameTest, PlatformAccountsHaveTheirOwnNames) {
+  EXPECT_EQ(L"Messages", AccountDisplayName(L"SMS", Texts()));
+  EXPECT_EQ(L"Outlook E-mail", AccountDisplayName(L"ActiveSync", Texts()));
+  EXPECT_EQ(L"Home", AccountDisplayName(L"Home", Texts()));
+  EXPECT_EQ(size_t(SHELL_TEXT_CHARS - 1),
+            AccountDisplayName(std::wstring(999, L'a'), Texts()).size());
+}
+
+TEST(BoundedTextTest, FormatsAndCuts) {
+  EXPECT_EQ(L"Clear Messages", FormatBounded(L"%s %s", L"Clear", L"Messages"));
+  EXPECT_EQ(L"a-7%", FormatBounded(L"%s%d%%", L"a", -7));
+  EXPECT_EQ(L"x", FormatBounded(L"x%q%s", L"never read"));
+  std::wstring strLong(300, L'b');
+  EXPECT_EQ(std::wstring(1, L'a') + std::wstring(258, L'b'),
+            FormatBounded(L"%s%s%s", L"a", strLong.c_str(), L"c"));
+  // A pair is not split at the cut.
+  std::wstring strPair(258, L'c');
+  strPair += wchar_t(0xD83D);
+  strPair += wchar_t(0xDE00);
+  EXPECT_EQ(size_t(258), BoundText(strPair).size());
+  WCHAR sz[4];
+  CopyBounded(L"abcdef", sz, 4);
+  EXPECT_STREQ(L"abc", sz);
+}
+
+struct DropdownCase {
+  int k;
+  int bLandscape;
+  RECT rc;
+};
+
+class AccountDropdownTest : public ::testing::TestWithParam<DropdownCase> {};
+
+TEST_P(AccountDropdownTest, GrowsByRowsUpToItsMaximum) {
+  const DropdownCase& c = GetParam();
+  CGeometryTable geometry;
+  RECT rc = AccountDropdownRect(geometry, c.k, c.bLandscape);
+  EXPECT_EQ(c.rc.left, rc.left);
+  EXPECT_EQ(c.rc.top, rc.top);
+  EXPECT_EQ(c.rc.right, rc.right);
+  EXPECT_EQ(c.rc.bottom, rc.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AccountDropdownTest,
+    ::testing::Values(DropdownCase{-1, 0, {0, 45, 169, 53}},  // no account rows at all
+                      DropdownCase{0, 0, {0, 45, 169, 53}},   // one row: only the closing row
+                      DropdownCase{2, 0, {0, 45, 169, 151}},  // three rows
+                      DropdownCase{5, 0, {0, 45, 169, 298}}, DropdownCase{6, 0, {0, 45, 169, 290}},
+                      DropdownCase{8, 0, {0, 45, 169, 290}},  // nine rows
+                      DropdownCase{0, 1, {10, 42, 176, 50}}, DropdownCase{2, 1, {10, 42, 176, 122}},
+                      DropdownCase{4, 1, {10, 42, 176, 194}},
+                      DropdownCase{5, 1, {10, 42, 176, 186}},
+                      DropdownCase{8, 1, {10, 42, 176, 186}}));
+
+TEST(FolderDropdownTest, AbsoluteRectangleNeverDrifts) {
+  CGeometryTable geometry;
+  for (int i = 0; i < 60; ++i) {
+    int nRows = i % 2 == 0 ? 9 : 3;
+    RECT rc = FolderDropdownRect(geometry, nRows, 0);
+    EXPECT_EQ(nRows > 5 ? 48 : 45, rc.top);
+    EXPECT_EQ(nRows > 5 ? 287 : 290, rc.bottom);
+    EXPECT_EQ(28, rc.left);
+    EXPECT_EQ(197, rc.right);
+  }
+  RECT rcLandscape = FolderDropdownRect(geometry, 9, 1);
+  EXPECT_EQ(42, rcLandscape.top);
+  EXPECT_EQ(186, rcLandscape.bottom);
+}
+
+bool IsDark(uint32_t argb) {
+  return ((argb >> 16) & 0xFF) < 0x60 && ((argb >> 8) & 0xFF) < 0x60 && (argb & 0xFF) < 0x60;
+}
+
+// Pixels of a canvas that differ from another inside and outside a rectangle.
+struct Difference {
+  int nInside = 0;
+  int nOutside = 0;
+};
+
+Difference Compare(const TestCanvas& a, const TestCanvas& b, const RECT& rc) {
+  Difference d;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.At(x, y) == b.At(x, y)) continue;
+      bool bInside = x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
+      (bInside ? d.nInside : d.nOutside)++;
+    }
+  return d;
+}
+
+struct Orientation {
+  int nWidth;
+  int nHeight;
+  ScreenLayout layout;
+  UINT uHeader;
+};
+
+class TitleAreaDrawTest : public ::testing::TestWithParam<Orientation> {
+ protected:
+  CGeometryTable m_geometry;
+};
+
+TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
+  const Orientation& o = GetParam();
+  TestCanvas header(o.nWidth, o.nHeight), buttons(o.nWidth, o.nHeight), title(o.nWidth, o.nHeight);
+  for (TestCanvas* c : {&header, &buttons, &title}) c->Fill(0xFFFFFFFFu);
+  ASSERT_TRUE(DrawBitmap(header.dc(), 0, 0, o.uHeader, TestInstance()));
+
+  int nCalls = 0;
+  int nLandscapeSeen = -1;
+  int nBkModeSeen = 0;
+  HGDIOBJ hOldFont = GetCurrentObject(buttons.dc(), OBJ_FONT);
+  DrawTitleArea(buttons.dc(), TestInstance(), m_geometry, o.layout, TRUE, L"never drawn",
+                [&](HDC hdc, int bLandscape) {
+                  ++nCalls;
+                  nLandscapeSeen = bLandscape;
+                  nBkModeSeen = GetBkMode(hdc);
+                });
+  EXPECT_EQ(1, nCalls);
+  EXPECT_EQ(o.layout.bLandscape, nLandscapeSeen);
+  EXPECT_EQ(TRANSPARENT, nBkModeSeen);
+  EXPECT_EQ(hOldFont, GetCurrentObject(buttons.dc(), OBJ_FONT));
+  RECT rcNone = {0, 0, 0, 0};
+  Difference dButtons = Compare(header, buttons, rcNone);
+  EXPECT_EQ(0, dButtons.nOutside) << "only the header bitmap, at its natural size";
+
+  nCalls = 0;
+  DrawTitleArea(title.dc(), TestInstance(), m_geometry, o.layout, FALSE,
+                L"Delete Mode and a title far too long to fit on one line of the header",
+                [&](HDC, int) { ++nCalls; });
+  EXPECT_EQ(0, nCalls);
+  RECT rcTitle = m_geometry.Get(GEO_TITLE_TEXT, o.layout.nLayout, o.layout.bLandscape);
+  Difference dTitle = Compare(header, title, rcTitle);
+  EXPECT_GT(dTitle.nInside, 50);
+  EXPECT_EQ(0, dTitle.nOutside) << "the title stays in its entry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, TitleAreaDrawTest,
+                         ::testing::Values(Orientation{240, 348, {1, 0}, 213},
+                                           Orientation{240, 268, {0, 0}, 213},
+                                           Orientation{400, 188, {1, 1}, 212}));
+
+class StatusStripDrawTest : public ::testing::TestWithParam<Orientation> {
+ protected:
+  CGeometryTable m_geometry;
+};
+
+TEST_P(StatusStripDrawTest, WhiteStripWithTextWhenTheImageIsMissing) {
+  const Orientation& o = GetParam();
+  TestCanvas canvas(o.nWidth, o.nHeight);
+  canvas.Fill(0xFF00FF00u);
+  SkinImageList none;
+  SetBkMode(canvas.dc(), OPAQUE);
+  DrawStatusStrip(canvas.dc(), none, m_geometry, o.layout, L"Messages 12 Items,3 Unread.");
+  EXPECT_EQ(OPAQUE, GetBkMode(canvas.dc()));
+  RECT rcStrip = m_geometry.Get(GEO_STATUS_STRIP, o.layout.nLayout, o.layout.bLandscape);
+  RECT rcText = m_geometry.Get(GEO_STATUS_TEXT, o.layout.nLayout, o.layout.bLandscape);
+  int nDark = 0;
+  for (int y = rcStrip.top; y < rcStrip.bottom && y < o.nHeight; ++y)
+    for (int x = rcStrip.left; x < rcStrip.right; ++x) {
+      uint32_t argb = canvas.At(x, y);
+      if (IsDark(argb)) {
+        ++nDark;
+        EXPECT_TRUE(x >= rcText.left && y >= rcText.top && y < rcText.bottom);
+      } else if (x < rcText.left) {
+        EXPECT_EQ(0xFFFFFFFFu, argb) << x << "," << y;
+      }
+    }
+  EXPECT_GT(nDark, 30) << "the counts are drawn on the white strip";
+  EXPECT_EQ(0xFF00FF00u, canvas.At(0, rcStrip.top - 1)) << "nothing above the strip";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, StatusStripDrawTest,
+                         ::testing::Values(Orientation{240, 348, {1, 0}, 213},
+                                           Orientation{400, 188, {1, 1}, 212}));
+
+TEST(StatusStripDrawTest, DrawsTheStripImage) {
+  IImagingFactory* pFactory = nullptr;
+  ASSERT_TRUE(SUCCEEDED(CreateImagingFactory(&pFactory)));
+  std::string strPath = std::string(MORVANE_SKIN_DIR) + "/inbox/status_bar.png";
+  IImage* pImage = nullptr;
+  ASSERT_TRUE(SUCCEEDED(pFactory->CreateImageFromFile(
+      std::wstring(strPath.begin(), strPath.end()).c_str(), &pImage)));
+  pFactory->Release();
+  SkinImageList images;
+  images.Append(STATUS_STRIP_IMAGE_SLOT, pImage);
+
+  CGeometryTable geometry;
+  ScreenLayout layout{1, 0};
+  TestCanvas withImage(240, 348), withoutImage(240, 348);
+  withImage.Fill(0xFFFFFFFFu);
+  withoutImage.Fill(0xFFFFFFFFu);
+  DrawStatusStrip(withImage.dc(), images, geometry, layout, L"");
+  SkinImageList none;
+  DrawStatusStrip(withoutImage.dc(), none, geometry, layout, L"");
+  RECT rcStrip = geometry.Get(GEO_STATUS_STRIP, 1, 0);
+  Difference d = Compare(withImage, withoutImage, rcStrip);
+  EXPECT_GT(d.nInside, (rcStrip.right - rcStrip.left) * 10);
+  EXPECT_EQ(0, d.nOutside);
+}
+
+}  // namespace
