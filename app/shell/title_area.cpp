@@ -1,5 +1,8 @@
 #include "app/shell/title_area.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/resources/resource_ids.h"
 #include "app/shell/bounded_text.h"
 #include "app/skin/drawing.h"
@@ -18,22 +21,19 @@ RECT Entry(const CGeometryTable& geometry, GeometryEntry entry, const ScreenLayo
   return geometry.Get(entry, layout.nLayout, layout.bLandscape);
 }
 
-// Transparent background, a Tahoma font of that size and black text for the drawing
-// inside; everything is put back when it ends.
+// Transparent background, the font and black text for the drawing inside; everything is
+// put back when it ends.
 class CTextScope {
  public:
-  CTextScope(HDC hdc, int nPoints) : m_hdc(hdc) {
+  CTextScope(HDC hdc, HFONT hFont) : m_hdc(hdc) {
     m_nOldBkMode = SetBkMode(hdc, TRANSPARENT);
     m_crOldText = SetTextColor(hdc, RGB(0, 0, 0));
-    m_hFont = CreatePointFont(hdc, nPoints, L"Tahoma", FW_NORMAL);
-    m_hOldFont = SelectObject(hdc, m_hFont);
+    m_hOldFont = SelectObject(hdc, hFont);
   }
   ~CTextScope() {
     SelectObject(m_hdc, m_hOldFont);
     SetTextColor(m_hdc, m_crOldText);
     SetBkMode(m_hdc, m_nOldBkMode);
-    // The stock font that stands in for a font that could not be made is not ours.
-    if (m_hFont != GetStockObject(SYSTEM_FONT)) DeleteObject(m_hFont);
   }
   CTextScope(const CTextScope&) = delete;
   CTextScope& operator=(const CTextScope&) = delete;
@@ -42,9 +42,56 @@ class CTextScope {
   HDC m_hdc;
   int m_nOldBkMode;
   COLORREF m_crOldText;
-  HFONT m_hFont;
   HGDIOBJ m_hOldFont;
 };
+
+// A 32-bit bitmap of cx x cy in a memory DC, its pixels readable; FALSE when it cannot be
+// made.
+BOOL CreatePixelSurface(int cx, int cy, HDC* phdc, HBITMAP* phbm, HGDIOBJ* phbmOld,
+                        uint32_t** ppBits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = cx;
+  info.bmiHeader.biHeight = -cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC hdc = CreateCompatibleDC(nullptr);
+  if (hdc == nullptr) return FALSE;
+  void* pBits = nullptr;
+  HBITMAP hbm = CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  if (hbm == nullptr || pBits == nullptr) {
+    if (hbm != nullptr) DeleteObject(hbm);
+    DeleteDC(hdc);
+    return FALSE;
+  }
+  *phbmOld = SelectObject(hdc, hbm);
+  *phdc = hdc;
+  *phbm = hbm;
+  *ppBits = static_cast<uint32_t*>(pBits);
+  return TRUE;
+}
+
+void DeletePixelSurface(HDC hdc, HBITMAP hbm, HGDIOBJ hbmOld) {
+  if (hdc == nullptr) return;
+  SelectObject(hdc, hbmOld);
+  DeleteDC(hdc);
+  DeleteObject(hbm);
+}
+
+// The image drawn over a background of that colour, for telling whether it lets the
+// background through anywhere.
+void DrawImageOver(IImage* pImage, HDC hdc, int cx, int cy, COLORREF crBackground) {
+  RECT rc = {0, 0, cx, cy};
+  HBRUSH hBrush = CreateSolidBrush(crBackground);
+  FillRect(hdc, &rc, hBrush);
+  DeleteObject(hBrush);
+  pImage->Draw(hdc, &rc, nullptr);
+}
+
+void DeletePointFont(HFONT hFont) {
+  // The stock font that stands in for a font that could not be made is not ours.
+  if (hFont != nullptr && hFont != GetStockObject(SYSTEM_FONT)) DeleteObject(hFont);
+}
 
 }  // namespace
 
@@ -80,11 +127,101 @@ std::wstring ComposeStatusText(const std::wstring& strAccount, int nItems, int n
   return FormatBounded(L"%s %d %s", strName.c_str(), nItems, texts.strItems.c_str());
 }
 
-void DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
-                   const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
-                   const TitleButtonsPainter& drawButtons) {
-  DrawBitmap(hdc, 0, 0, layout.bLandscape ? IDB_HEADER_LANDSCAPE : IDB_HEADER_PORTRAIT, hInstance);
-  CTextScope scope(hdc, 16);
+CTitleArea::~CTitleArea() {
+  for (PointFont& font : m_fonts) DeletePointFont(font.hFont);
+  ForgetCachedImages();
+}
+
+BOOL CTitleArea::DrawHeader(HDC hdc, HINSTANCE hInstance, UINT uBitmapId) {
+  HeaderBitmap& header = m_headers[uBitmapId == IDB_HEADER_LANDSCAPE ? 1 : 0];
+  if (header.hdc == nullptr || header.uId != uBitmapId || header.hInstance != hInstance) {
+    DeletePixelSurface(header.hdc, header.hbm, header.hbmOld);
+    header = HeaderBitmap();
+    HBITMAP hbm = LoadBitmapW(hInstance, MAKEINTRESOURCEW(uBitmapId));
+    if (hbm == nullptr) return FALSE;
+    HDC hdcMem = CreateCompatibleDC(hdc);
+    if (hdcMem == nullptr) {
+      DeleteObject(hbm);
+      return FALSE;
+    }
+    BITMAP bm = {};
+    GetObjectW(hbm, sizeof(bm), &bm);
+    header = {uBitmapId,       hInstance,       hdcMem, hbm, SelectObject(hdcMem, hbm),
+              int(bm.bmWidth), int(bm.bmHeight)};
+  }
+  return BitBlt(hdc, 0, 0, header.cx, header.cy, header.hdc, 0, 0, SRCCOPY);
+}
+
+void CTitleArea::ForgetCachedImages() {
+  for (HeaderBitmap& header : m_headers) {
+    DeletePixelSurface(header.hdc, header.hbm, header.hbmOld);
+    header = HeaderBitmap();
+  }
+  if (m_strip.hdc != nullptr) {
+    if (m_strip.hbmOld != nullptr) SelectObject(m_strip.hdc, m_strip.hbmOld);
+    DeleteDC(m_strip.hdc);
+  }
+  if (m_strip.hbm != nullptr) DeleteObject(m_strip.hbm);
+  m_strip = StripCache();
+}
+
+BOOL CTitleArea::DrawCachedStrip(HDC hdc, IImage* pImage, const RECT& rcStrip) {
+  int cx = rcStrip.right - rcStrip.left;
+  int cy = rcStrip.bottom - rcStrip.top;
+  if (cx <= 0 || cy <= 0) return FALSE;
+  if (m_strip.pImage != pImage || m_strip.cx != cx || m_strip.cy != cy) {
+    ForgetCachedImages();
+    m_strip.pImage = pImage;
+    m_strip.cx = cx;
+    m_strip.cy = cy;
+    // Over black and over white: an image that shows the same on both covers whatever lies
+    // below it, so its scaled copy can stand in for it.
+    HDC hdcWhite = nullptr, hdcBlack = nullptr;
+    HBITMAP hbmWhite = nullptr, hbmBlack = nullptr;
+    HGDIOBJ hbmWhiteOld = nullptr, hbmBlackOld = nullptr;
+    uint32_t* pWhite = nullptr;
+    uint32_t* pBlack = nullptr;
+    if (CreatePixelSurface(cx, cy, &hdcWhite, &hbmWhite, &hbmWhiteOld, &pWhite) &&
+        CreatePixelSurface(cx, cy, &hdcBlack, &hbmBlack, &hbmBlackOld, &pBlack)) {
+      DrawImageOver(pImage, hdcWhite, cx, cy, RGB(255, 255, 255));
+      DrawImageOver(pImage, hdcBlack, cx, cy, RGB(0, 0, 0));
+      bool bOpaque = std::equal(pWhite, pWhite + size_t(cx) * size_t(cy), pBlack);
+      // Kept in the destination's own format, so that drawing it is a plain copy.
+      if (bOpaque) {
+        m_strip.hdc = CreateCompatibleDC(hdc);
+        m_strip.hbm = m_strip.hdc != nullptr ? CreateCompatibleBitmap(hdc, cx, cy) : nullptr;
+        if (m_strip.hbm != nullptr) {
+          m_strip.hbmOld = SelectObject(m_strip.hdc, m_strip.hbm);
+          m_strip.bOpaque = BitBlt(m_strip.hdc, 0, 0, cx, cy, hdcWhite, 0, 0, SRCCOPY);
+        }
+      }
+    }
+    DeletePixelSurface(hdcWhite, hbmWhite, hbmWhiteOld);
+    DeletePixelSurface(hdcBlack, hbmBlack, hbmBlackOld);
+  }
+  if (!m_strip.bOpaque) return SUCCEEDED(pImage->Draw(hdc, &rcStrip, nullptr));
+  return BitBlt(hdc, rcStrip.left, rcStrip.top, cx, cy, m_strip.hdc, 0, 0, SRCCOPY);
+}
+
+HFONT CTitleArea::Font(HDC hdc, int nPoints) {
+  int nDpi = GetDeviceCaps(hdc, LOGPIXELSY);
+  for (PointFont& font : m_fonts) {
+    if (font.nPoints != nPoints) continue;
+    if (font.hFont == nullptr || font.nDpi != nDpi) {
+      DeletePointFont(font.hFont);
+      font.hFont = CreatePointFont(hdc, nPoints, L"Tahoma", FW_NORMAL);
+      font.nDpi = nDpi;
+    }
+    return font.hFont;
+  }
+  return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+void CTitleArea::DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
+                               const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
+                               const TitleButtonsPainter& drawButtons) {
+  DrawHeader(hdc, hInstance, layout.bLandscape ? IDB_HEADER_LANDSCAPE : IDB_HEADER_PORTRAIT);
+  CTextScope scope(hdc, Font(hdc, 16));
   if (bShowButtons) {
     if (drawButtons) drawButtons(hdc, layout.bLandscape);
     return;
@@ -95,12 +232,14 @@ void DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
   DrawTextW(hdc, strTitle.c_str(), -1, &rcTitle, TITLE_TEXT_FORMAT);
 }
 
-void DrawStatusStrip(HDC hdc, const SkinImageList& images, const CGeometryTable& geometry,
-                     const ScreenLayout& layout, LPCWSTR szStatus) {
-  CTextScope scope(hdc, 12);
+void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
+                                 const CGeometryTable& geometry, const ScreenLayout& layout,
+                                 LPCWSTR szStatus) {
+  CTextScope scope(hdc, Font(hdc, 12));
   RECT rcStrip = Entry(geometry, GEO_STATUS_STRIP, layout);
   // Without its image the strip stays plain white, and its counts are still read.
-  if (!DrawSkinImage(images, STATUS_STRIP_IMAGE_SLOT, hdc, rcStrip))
+  IImage* pImage = images.Find(STATUS_STRIP_IMAGE_SLOT);
+  if (pImage == nullptr || !DrawCachedStrip(hdc, pImage, rcStrip))
     FillRect(hdc, &rcStrip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (szStatus == nullptr) return;
   RECT rcText = Entry(geometry, GEO_STATUS_TEXT, layout);

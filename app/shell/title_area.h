@@ -41,18 +41,71 @@ std::wstring ComposeStatusText(const std::wstring& strAccount, int nItems, int n
 // (transparent background, Tahoma 16 points, black text selected) and the landscape flag.
 typedef std::function<void(HDC hdc, int bLandscape)> TitleButtonsPainter;
 
-// The header bitmap of the orientation, then either the buttons (bShowButtons: the message
-// page outside delete mode) or szTitle in the title-text entry. The DC's text background,
-// colour and font are put back afterwards.
-void DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
-                   const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
-                   const TitleButtonsPainter& drawButtons);
+// Draws the title area and the status strip of the main window. It keeps its two fonts
+// from one paint to the next: a font made anew for every frame would lay its texts out
+// anew as well.
+class CTitleArea {
+ public:
+  CTitleArea() = default;
+  ~CTitleArea();
+  CTitleArea(const CTitleArea&) = delete;
+  CTitleArea& operator=(const CTitleArea&) = delete;
 
-// The status-strip image (slot 6 of the main window's images) in the status-strip entry,
-// or a white strip when the image is missing, then szStatus in black in the status-text
-// entry. The DC's text background, colour and font are put back afterwards.
-void DrawStatusStrip(HDC hdc, const SkinImageList& images, const CGeometryTable& geometry,
-                     const ScreenLayout& layout, LPCWSTR szStatus);
+  // The header bitmap of the orientation, then either the buttons (bShowButtons: the
+  // message page outside delete mode) or szTitle in the title-text entry. The DC's text
+  // background, colour and font are put back afterwards.
+  void DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
+                     const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
+                     const TitleButtonsPainter& drawButtons);
+
+  // The status-strip image (slot 6 of the main window's images) in the status-strip
+  // entry, or a white strip when the image is missing, then szStatus in black in the
+  // status-text entry. The DC's text background, colour and font are put back afterwards.
+  void DrawStatusStrip(HDC hdc, const SkinImageList& images, const CGeometryTable& geometry,
+                       const ScreenLayout& layout, LPCWSTR szStatus);
+
+  // The strip image is kept scaled to the strip when it has no transparent pixels, and the
+  // header bitmaps are kept loaded; call this when the images the strip was made from are
+  // released or reloaded.
+  void ForgetCachedImages();
+
+ private:
+  // Tahoma of that many points, weight 400, for the DC's dots per inch.
+  HFONT Font(HDC hdc, int nPoints);
+
+  struct PointFont {
+    int nPoints;
+    int nDpi;
+    HFONT hFont;
+  };
+  PointFont m_fonts[2] = {{16, 0, nullptr}, {12, 0, nullptr}};
+
+  // The strip image scaled once into a bitmap of the strip's size.
+  BOOL DrawCachedStrip(HDC hdc, IImage* pImage, const RECT& rcStrip);
+  struct StripCache {
+    IImage* pImage = nullptr;
+    int cx = 0;
+    int cy = 0;
+    BOOL bOpaque = FALSE;
+    HDC hdc = nullptr;
+    HBITMAP hbm = nullptr;
+    HGDIOBJ hbmOld = nullptr;
+  };
+  StripCache m_strip;
+
+  // The two header bitmaps, loaded once and kept selected into a memory DC.
+  BOOL DrawHeader(HDC hdc, HINSTANCE hInstance, UINT uBitmapId);
+  struct HeaderBitmap {
+    UINT uId = 0;
+    HINSTANCE hInstance = nullptr;
+    HDC hdc = nullptr;
+    HBITMAP hbm = nullptr;
+    HGDIOBJ hbmOld = nullptr;
+    int cx = 0;
+    int cy = 0;
+  };
+  HeaderBitmap m_headers[2];
+};
 
 // The account dropdown for k account rows (every account row but the closing "New E-mail
 // Account" row): below its anchor, five rows at most in portrait, four in landscape.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/resources/bitmaps.h"
 #include "app/resources/strings.h"
@@ -166,6 +167,7 @@ struct Orientation {
 class TitleAreaDrawTest : public ::testing::TestWithParam<Orientation> {
  protected:
   CGeometryTable m_geometry;
+  CTitleArea m_titleArea;
 };
 
 TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
@@ -178,12 +180,12 @@ TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
   int nLandscapeSeen = -1;
   int nBkModeSeen = 0;
   HGDIOBJ hOldFont = GetCurrentObject(buttons.dc(), OBJ_FONT);
-  DrawTitleArea(buttons.dc(), TestInstance(), m_geometry, o.layout, TRUE, L"never drawn",
-                [&](HDC hdc, int bLandscape) {
-                  ++nCalls;
-                  nLandscapeSeen = bLandscape;
-                  nBkModeSeen = GetBkMode(hdc);
-                });
+  m_titleArea.DrawTitleArea(buttons.dc(), TestInstance(), m_geometry, o.layout, TRUE,
+                            L"never drawn", [&](HDC hdc, int bLandscape) {
+                              ++nCalls;
+                              nLandscapeSeen = bLandscape;
+                              nBkModeSeen = GetBkMode(hdc);
+                            });
   EXPECT_EQ(1, nCalls);
   EXPECT_EQ(o.layout.bLandscape, nLandscapeSeen);
   EXPECT_EQ(TRANSPARENT, nBkModeSeen);
@@ -193,9 +195,10 @@ TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
   EXPECT_EQ(0, dButtons.nOutside) << "only the header bitmap, at its natural size";
 
   nCalls = 0;
-  DrawTitleArea(title.dc(), TestInstance(), m_geometry, o.layout, FALSE,
-                L"Delete Mode and a title far too long to fit on one line of the header",
-                [&](HDC, int) { ++nCalls; });
+  m_titleArea.DrawTitleArea(
+      title.dc(), TestInstance(), m_geometry, o.layout, FALSE,
+      L"Delete Mode and a title far too long to fit on one line of the header",
+      [&](HDC, int) { ++nCalls; });
   EXPECT_EQ(0, nCalls);
   RECT rcTitle = m_geometry.Get(GEO_TITLE_TEXT, o.layout.nLayout, o.layout.bLandscape);
   Difference dTitle = Compare(header, title, rcTitle);
@@ -211,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Orientations, TitleAreaDrawTest,
 class StatusStripDrawTest : public ::testing::TestWithParam<Orientation> {
  protected:
   CGeometryTable m_geometry;
+  CTitleArea m_titleArea;
 };
 
 TEST_P(StatusStripDrawTest, WhiteStripWithTextWhenTheImageIsMissing) {
@@ -219,7 +223,8 @@ TEST_P(StatusStripDrawTest, WhiteStripWithTextWhenTheImageIsMissing) {
   canvas.Fill(0xFF00FF00u);
   SkinImageList none;
   SetBkMode(canvas.dc(), OPAQUE);
-  DrawStatusStrip(canvas.dc(), none, m_geometry, o.layout, L"Messages 12 Items,3 Unread.");
+  m_titleArea.DrawStatusStrip(canvas.dc(), none, m_geometry, o.layout,
+                              L"Messages 12 Items,3 Unread.");
   EXPECT_EQ(OPAQUE, GetBkMode(canvas.dc()));
   RECT rcStrip = m_geometry.Get(GEO_STATUS_STRIP, o.layout.nLayout, o.layout.bLandscape);
   RECT rcText = m_geometry.Get(GEO_STATUS_TEXT, o.layout.nLayout, o.layout.bLandscape);
@@ -242,29 +247,101 @@ INSTANTIATE_TEST_SUITE_P(Orientations, StatusStripDrawTest,
                          ::testing::Values(Orientation{240, 348, {1, 0}, 213},
                                            Orientation{400, 188, {1, 1}, 212}));
 
-TEST(StatusStripDrawTest, DrawsTheStripImage) {
+IImage* LoadSkinFile(const char* szName) {
   IImagingFactory* pFactory = nullptr;
-  ASSERT_TRUE(SUCCEEDED(CreateImagingFactory(&pFactory)));
-  std::string strPath = std::string(MORVANE_SKIN_DIR) + "/inbox/status_bar.png";
+  if (FAILED(CreateImagingFactory(&pFactory))) return nullptr;
+  std::string strPath = std::string(MORVANE_SKIN_DIR) + "/inbox/" + szName;
   IImage* pImage = nullptr;
-  ASSERT_TRUE(SUCCEEDED(pFactory->CreateImageFromFile(
-      std::wstring(strPath.begin(), strPath.end()).c_str(), &pImage)));
+  pFactory->CreateImageFromFile(std::wstring(strPath.begin(), strPath.end()).c_str(), &pImage);
   pFactory->Release();
+  return pImage;
+}
+
+struct StripImageCase {
+  const char* szFile;
+  int nWidth;
+  int nHeight;
+  ScreenLayout layout;
+  bool bOpaque;
+};
+
+class StripImageTest : public ::testing::TestWithParam<StripImageCase> {};
+
+// The strip drawn by the title area, over two different backgrounds and twice each, is the
+// image drawn straight into the strip every time: a kept copy of an opaque image, the image
+// itself when the background shows through it.
+TEST_P(StripImageTest, SameAsTheImageDrawnDirectly) {
+  const StripImageCase& c = GetParam();
+  IImage* pImage = LoadSkinFile(c.szFile);
+  ASSERT_NE(nullptr, pImage);
   SkinImageList images;
   images.Append(STATUS_STRIP_IMAGE_SLOT, pImage);
+  CGeometryTable geometry;
+  RECT rcStrip = geometry.Get(GEO_STATUS_STRIP, c.layout.nLayout, c.layout.bLandscape);
+  CTitleArea titleArea;
+  std::vector<uint32_t> previous;
+  for (uint32_t argbBackground : {0xFF00FF00u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFF0000u}) {
+    TestCanvas drawn(c.nWidth, c.nHeight), direct(c.nWidth, c.nHeight);
+    drawn.Fill(argbBackground);
+    direct.Fill(argbBackground);
+    titleArea.DrawStatusStrip(drawn.dc(), images, geometry, c.layout, nullptr);
+    ASSERT_TRUE(SUCCEEDED(pImage->Draw(direct.dc(), &rcStrip, nullptr)));
+    RECT rcNone = {0, 0, 0, 0};
+    Difference d = Compare(drawn, direct, rcNone);
+    ASSERT_EQ(0, d.nOutside) << "background " << std::hex << argbBackground;
+    std::vector<uint32_t> strip;
+    for (int y = rcStrip.top; y < rcStrip.bottom && y < c.nHeight; ++y)
+      for (int x = rcStrip.left; x < rcStrip.right; ++x) strip.push_back(drawn.At(x, y));
+    // Each background differs from the one before.
+    if (!previous.empty()) {
+      EXPECT_EQ(c.bOpaque, previous == strip)
+          << "the background shows through only a translucent image";
+    }
+    previous = strip;
+  }
+}
 
+INSTANTIATE_TEST_SUITE_P(Images, StripImageTest,
+                         ::testing::Values(StripImageCase{"status_bar.png", 240, 348, {1, 0}, true},
+                                           StripImageCase{"status_bar.png", 400, 188, {1, 1}, true},
+                                           StripImageCase{
+                                               "dropdown_shadow.png", 240, 348, {1, 0}, false}));
+
+TEST(StatusStripDrawTest, AnotherImageReplacesTheKeptOne) {
+  SkinImageList images, others;
+  images.Append(STATUS_STRIP_IMAGE_SLOT, LoadSkinFile("status_bar.png"));
+  others.Append(STATUS_STRIP_IMAGE_SLOT, LoadSkinFile("title_bg.png"));
+  ASSERT_EQ(1u, images.Size());
+  ASSERT_EQ(1u, others.Size());
   CGeometryTable geometry;
   ScreenLayout layout{1, 0};
-  TestCanvas withImage(240, 348), withoutImage(240, 348);
-  withImage.Fill(0xFFFFFFFFu);
-  withoutImage.Fill(0xFFFFFFFFu);
-  DrawStatusStrip(withImage.dc(), images, geometry, layout, L"");
-  SkinImageList none;
-  DrawStatusStrip(withoutImage.dc(), none, geometry, layout, L"");
+  CTitleArea titleArea;
+  TestCanvas a(240, 348), b(240, 348), direct(240, 348);
+  titleArea.DrawStatusStrip(a.dc(), images, geometry, layout, nullptr);
+  titleArea.DrawStatusStrip(b.dc(), others, geometry, layout, nullptr);
   RECT rcStrip = geometry.Get(GEO_STATUS_STRIP, 1, 0);
-  Difference d = Compare(withImage, withoutImage, rcStrip);
-  EXPECT_GT(d.nInside, (rcStrip.right - rcStrip.left) * 10);
-  EXPECT_EQ(0, d.nOutside);
+  others.Find(STATUS_STRIP_IMAGE_SLOT)->Draw(direct.dc(), &rcStrip, nullptr);
+  RECT rcNone = {0, 0, 0, 0};
+  EXPECT_EQ(0, Compare(b, direct, rcNone).nOutside);
+  EXPECT_GT(Compare(a, b, rcNone).nOutside, 0);
+}
+
+TEST(TitleAreaDrawTest, KeptHeadersFollowTheOrientation) {
+  CGeometryTable geometry;
+  CTitleArea titleArea;
+  for (int i = 0; i < 4; ++i) {
+    int bLandscape = i % 2;
+    UINT uHeader = bLandscape ? 212 : 213;
+    int nWidth = bLandscape ? 400 : 240;
+    TestCanvas drawn(nWidth, 100), expected(nWidth, 100);
+    drawn.Fill(0xFFFFFFFFu);
+    expected.Fill(0xFFFFFFFFu);
+    ASSERT_TRUE(DrawBitmap(expected.dc(), 0, 0, uHeader, TestInstance()));
+    titleArea.DrawTitleArea(drawn.dc(), TestInstance(), geometry, ScreenLayout{1, bLandscape}, TRUE,
+                            nullptr, nullptr);
+    RECT rcNone = {0, 0, 0, 0};
+    EXPECT_EQ(0, Compare(drawn, expected, rcNone).nOutside) << "drawing " << i;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// One frame of the page slide as the main window composes it: the two page snapshots copied
+// beside the seam, the title area (header bitmap and title text) and the status strip (its
+// image and counts) over them, in the 240 x 348 client area of a 240 x 400 screen, alone and
+// after the white fill that a paint begins with; beside it a plain copy of a frame of that
+// size.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/resources/bitmaps.h"
+#include "app/resources/ui_messages.h"
+#include "app/shell/slide_animation.h"
+#include "app/shell/title_area.h"
+#include "app/skin/offscreen_surface.h"
+#include "platform/imaging/imaging.h"
+#include "platform/sys/systime.h"
+
+namespace {
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 348;
+
+class SlideFrame {
+ public:
+  SlideFrame() : m_slide(nullptr) {
+    static int anchor;
+    m_hInstance = reinterpret_cast<HINSTANCE>(&anchor);
+    RegisterBitmapResources(m_hInstance);
+    HDC hdcScreen = GetDC(nullptr);
+    m_frame.Create(hdcScreen, kWidth, kHeight);
+    m_first.Create(hdcScreen, kWidth, kHeight);
+    m_second.Create(hdcScreen, kWidth, kHeight);
+    ReleaseDC(nullptr, hdcScreen);
+    RECT rc = {0, 0, kWidth, kHeight};
+    HBRUSH hRed = CreateSolidBrush(RGB(200, 40, 40));
+    HBRUSH hBlue = CreateSolidBrush(RGB(40, 40, 200));
+    FillRect(m_first.GetDC(), &rc, hRed);
+    FillRect(m_second.GetDC(), &rc, hBlue);
+    DeleteObject(hRed);
+    DeleteObject(hBlue);
+
+    IImagingFactory* pFactory = nullptr;
+    CreateImagingFactory(&pFactory);
+    std::string strPath = std::string(MORVANE_SKIN_DIR) + "/inbox/status_bar.png";
+    IImage* pImage = nullptr;
+    if (pFactory != nullptr && SUCCEEDED(pFactory->CreateImageFromFile(
+                                   std::wstring(strPath.begin(), strPath.end()).c_str(), &pImage)))
+      m_images.Append(STATUS_STRIP_IMAGE_SLOT, pImage);
+    if (pFactory != nullptr) pFactory->Release();
+    m_strStatus = ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(m_hInstance));
+
+    // The first frame of a slide whose page took 10 ms: one third of the way, both copies.
+    m_slide.StartSlide(0);
+    Sleep(10);
+    m_slide.SlideTick(ID_TIMER_SLIDE);
+  }
+
+  bool Ready() const {
+    int nSeam = m_slide.SeamX(kWidth);
+    return m_images.Size() == 1 && m_slide.IsSliding() && nSeam > 0 && nSeam < kWidth;
+  }
+
+  // bFill: the white fill that a paint starts with, which the two copies cover entirely.
+  void Paint(bool bFill) {
+    HDC hdc = m_frame.GetDC();
+    RECT rc = {0, 0, kWidth, kHeight};
+    if (bFill) FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rc);
+    m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, FALSE, L"Messages", nullptr);
+    m_titleArea.DrawStatusStrip(hdc, m_images, m_geometry, m_layout, m_strStatus.c_str());
+  }
+
+ private:
+  HINSTANCE m_hInstance;
+  CSlideAnimation m_slide;
+  COffscreenSurface m_frame, m_first, m_second;
+  SkinImageList m_images;
+  CGeometryTable m_geometry;
+  CTitleArea m_titleArea;
+  ScreenLayout m_layout{1, 0};
+  std::wstring m_strStatus;
+};
+
+void BM_SlideFrameCopy(benchmark::State& state) {
+  std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0xFF336699u), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SlideFrameCopy);
+
+void BM_SlideFrame(benchmark::State& state) {
+  SlideFrame frame;
+  if (!frame.Ready()) state.SkipWithError("no strip image, or the slide is not under way");
+  bool bFill = state.range(0) != 0;
+  frame.Paint(bFill);  // the first frame lays out the texts and scales the strip
+  for (auto _ : state) frame.Paint(bFill);
+}
+// 0: the slide frame alone; 1: with the white fill before it.
+BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
