@@ -6,11 +6,14 @@
 
 #include "app/controls/folder_name_dialog.h"
 #include "app/list/inbox_context.h"
+#include "app/resources/dialogs.h"
 #include "app/resources/menus.h"
 #include "app/resources/ui_messages.h"
 #include "app/store/mapiex.h"
 #include "platform/win/dialog.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/screen.h"
+#include "platform/win/softkey.h"
 #include "tests/app/controls/folder_dialog_rig.h"
 
 namespace {
@@ -244,6 +247,43 @@ TEST_F(FolderDialogTest, DeleteActsOnNothingWhenTheFocusedFolderLeftTheTree) {
   EXPECT_TRUE(FolderExists(home));
   EXPECT_TRUE(ChildNames(SmsFolderID(PR_IPM_WASTEBASKET_ENTRYID)).empty());
   EXPECT_EQ(-1, Object().Selection());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderDialogTest, TheNameQuestionDrawsItsTitleAboveItsControls) {
+  OpenDialog(FOLDER_DIALOG_MANAGE);
+  TapRow(0);
+  int nEditTop = -1;
+  RECT rcQuestion = {};
+  COLORREF crLine = 0, crStrip = 0;
+  HWND hBar = nullptr;
+  CommandAnswering(IDM_FOLDER_NEW, {[&] {
+                                      HWND hQuestion = GetActiveWindow();
+                                      GetWindowRect(hQuestion, &rcQuestion);
+                                      RECT rcEdit = {};
+                                      GetWindowRect(GetDlgItem(hQuestion, IDC_FOLDER_NAME_EDIT),
+                                                    &rcEdit);
+                                      nEditTop = rcEdit.top - rcQuestion.top;
+                                      hBar = PlatformCurrentSoftKeyBar();
+                                      crStrip = Screen().Pixel(200, rcQuestion.top + 5);
+                                      crLine = Screen().Pixel(200, rcQuestion.top + 24);
+                                    },
+                                    PressKey(VK_ESCAPE)});
+  RECT rcWork = PlatformWorkArea();
+  EXPECT_TRUE(EqualRect(&rcWork, &rcQuestion));
+  // 16 dialog units (24 pixels) of the template, below the 24-pixel title.
+  EXPECT_EQ(24 + 24, nEditTop);
+  EXPECT_EQ(RGB(255, 255, 255), crStrip);
+  EXPECT_EQ(RGB(0, 0, 0), crLine);
+  // Its soft-key bar is empty.
+  WCHAR szKey[16] = {0};
+  BOOL bEnabled = FALSE;
+  EXPECT_FALSE(PlatformGetSoftKey(hBar, 0, szKey, 16, &bEnabled));
+  // The folder dialog's own keys are back once it closed.
+  EXPECT_NE(hBar, PlatformCurrentSoftKeyBar());
 }
 
 }  // namespace

@@ -489,3 +489,59 @@ TEST_F(FolderDialogTest, TheDropdownsCurrentRowFollowsTheCurrentFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderDialogTest, UpAndDownMoveTheFocusAndEnterOnlyShowsThePress) {
+  OpenDialog(FOLDER_DIALOG_MOVE);
+  ASSERT_EQ(0, Object().Selection());
+  Screen().Key(VK_DOWN);
+  Screen().Key(VK_DOWN);
+  EXPECT_EQ(2, Object().Selection());
+  Screen().Key(VK_UP);
+  Screen().Key(VK_UP);
+  Screen().Key(VK_UP);  // wraps to the last row
+  Screen().Advance(300);
+  EXPECT_EQ(4, Object().Selection());
+  Screen().KeyDown(VK_RETURN);
+  EXPECT_TRUE(Object().Scroller().keyHeld);
+  Screen().KeyUp(VK_RETURN);
+  EXPECT_FALSE(Object().Scroller().keyHeld);
+  EXPECT_NE(nullptr, Object().GetHwnd());
+  EXPECT_TRUE(m_owner->Received(UM_FOLDER_CHOSEN).empty());
+  // The soft key chooses the row the keys focused.
+  ASSERT_TRUE(PlatformPressSoftKey(0));
+  Screen().PumpUntilIdle();
+  std::vector<PostedMessage> chosen = m_owner->Received(UM_FOLDER_CHOSEN);
+  ASSERT_EQ(1u, chosen.size());
+  EXPECT_EQ(4u, chosen[0].wParam);
+}
+
+TEST_F(FolderDialogTest, RotationWhileTheNameQuestionIsOpen) {
+  const CEntryID inbox = SmsFolderID(PR_STORE_INBOX_ENTRYID);
+  OpenDialog(FOLDER_DIALOG_MANAGE);
+  TapRow(0);
+  RECT rcQuestion = {};
+  RECT rcWork = {};
+  CommandAnswering(IDM_FOLDER_NEW, {TypeText(L"Trip"),
+                                    [this] {
+                                      InputEvent e;
+                                      e.kind = InputEvent::Rotate;
+                                      Screen().Backend()->Inject(e);
+                                    },
+                                    [&] {
+                                      GetWindowRect(GetActiveWindow(), &rcQuestion);
+                                      rcWork = PlatformWorkArea();
+                                    },
+                                    PressKey(VK_RETURN)});
+  EXPECT_TRUE(EqualRect(&rcWork, &rcQuestion));
+  EXPECT_EQ(400, rcWork.right);
+  EXPECT_EQ(std::vector<std::wstring>{L"Trip"}, ChildNames(inbox));
+  EXPECT_TRUE(Object().IsLandscape());
+  EXPECT_EQ(47, Object().RowHeight());
+  RECT rcDialog = WindowRectOf(Dialog());
+  EXPECT_TRUE(EqualRect(&rcWork, &rcDialog));
+  EXPECT_EQ(L"  Trip", Rows()[1]);
+}
+
+}  // namespace
