@@ -8,13 +8,18 @@ void CSlideAnimation::StartSlide(int nDirection) {
   m_nDirection = nDirection == 0 ? 0 : 1;
   m_dProgress = 0.0;
   m_dwStartTime = GetTickCount();
+  if (m_bFirstTick && m_hWndHost != nullptr)
+    SetTimer(m_hWndHost, ID_TIMER_SLIDE_WAIT, SLIDE_MAX_WAIT_MS, nullptr);
 }
 
 void CSlideAnimation::EndSlide() {
   m_bFirstTick = true;
   m_dProgress = 1.0;
   m_nState = 0;
-  if (m_hWndHost != nullptr) KillTimer(m_hWndHost, ID_TIMER_SLIDE);
+  if (m_hWndHost != nullptr) {
+    KillTimer(m_hWndHost, ID_TIMER_SLIDE);
+    KillTimer(m_hWndHost, ID_TIMER_SLIDE_WAIT);
+  }
 }
 
 void CSlideAnimation::AbandonSlide() {
@@ -36,6 +41,7 @@ BOOL CSlideAnimation::SlideTick(UINT_PTR uTimerId) {
     return IsSliding();
   }
   if (m_bFirstTick) {
+    if (m_hWndHost != nullptr) KillTimer(m_hWndHost, ID_TIMER_SLIDE_WAIT);
     m_bFirstTick = false;
     m_dwDuration = 3 * dwElapsed;
   }

@@ -9,6 +9,9 @@
 // How long a slide waits for the arriving page before it gives up and shows the list as it
 // is; a reload that never draws the page must not freeze the window on the old picture.
 #define SLIDE_MAX_WAIT_MS 2000
+// The slide's own timer on the host for that wait, so that it ends even when nothing else
+// ticks; killed when the page comes.
+#define ID_TIMER_SLIDE_WAIT 340
 
 class CSlideAnimation {
  public:
@@ -20,9 +23,10 @@ class CSlideAnimation {
   // arriving page (snapshot 1) comes in from the left. A slide already running restarts.
   void StartSlide(int nDirection);
   BOOL IsSliding() const { return m_nState != 0; }
-  // One WM_TIMER tick of the host; answers whether the slide still runs afterwards. Ticks
-  // of other timers only repaint, but end a slide whose page has not come within
-  // SLIDE_MAX_WAIT_MS. A slide tick that arrives when no slide runs stops its timer.
+  // One WM_TIMER tick of the host; answers whether the slide still runs afterwards. The
+  // host passes every tick while IsSliding(), and ID_TIMER_SLIDE's always. Ticks of other
+  // timers only repaint, but end a slide whose page has not come within SLIDE_MAX_WAIT_MS.
+  // A slide tick that arrives when no slide runs stops its timer.
   BOOL SlideTick(UINT_PTR uTimerId);
   // The arriving page will never be drawn (its reload gave up): the slide ends now.
   void AbandonSlide();

@@ -17,12 +17,14 @@ constexpr int kHeight = 348;
 
 CSlideAnimation* g_pSlide = nullptr;
 int g_nSlideTicks = 0;
+int g_nWaitTicks = 0;
 
 // Routes timers as the main window does: to the slide while it runs (and its own timer
 // always), else nowhere.
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_TIMER) {
     if (wParam == ID_TIMER_SLIDE) ++g_nSlideTicks;
+    if (wParam == ID_TIMER_SLIDE_WAIT) ++g_nWaitTicks;
     if (g_pSlide != nullptr && (g_pSlide->IsSliding() || wParam == ID_TIMER_SLIDE))
       g_pSlide->SlideTick(wParam);
     return 0;
@@ -43,6 +45,7 @@ class SlideTest : public ::testing::Test {
     m_pSlide = std::make_unique<CSlideAnimation>(m_hWnd);
     g_pSlide = m_pSlide.get();
     g_nSlideTicks = 0;
+    g_nWaitTicks = 0;
     m_screen.PumpUntilIdle();
   }
   void TearDown() override { g_pSlide = nullptr; }
@@ -78,6 +81,8 @@ TEST_F(SlideTest, LastsThreeTimesTheLoadAndStartsAtOneThird) {
   EXPECT_FALSE(m_pSlide->IsSliding());
   EXPECT_EQ(1.0, m_pSlide->Progress());
   EXPECT_EQ(0, TicksAfter(200)) << "the timer stops with the slide";
+  m_screen.Advance(SLIDE_MAX_WAIT_MS);
+  EXPECT_EQ(0, g_nWaitTicks) << "the wait ends when the page comes";
 }
 
 TEST_F(SlideTest, PageDrawnAtOnceEndsWithoutDividingByZero) {
@@ -105,6 +110,17 @@ TEST_F(SlideTest, OtherTimersOnlyRepaintWhileThePageLoads) {
   m_screen.Advance(11);
   EXPECT_EQ(3u * 511u, m_pSlide->Duration());
   KillTimer(m_hWnd, 333);
+}
+
+TEST_F(SlideTest, SlideWhosePageNeverComesEndsWithoutOtherTimers) {
+  m_pSlide->StartSlide(0);
+  m_screen.Advance(SLIDE_MAX_WAIT_MS - 1);
+  EXPECT_TRUE(m_pSlide->IsSliding());
+  m_screen.Advance(1);
+  EXPECT_FALSE(m_pSlide->IsSliding()) << "the window would stay on the old page";
+  EXPECT_EQ(1, g_nWaitTicks);
+  m_screen.Advance(SLIDE_MAX_WAIT_MS + 10);
+  EXPECT_EQ(1, g_nWaitTicks) << "its timer ends with it";
 }
 
 TEST_F(SlideTest, SlideWhosePageNeverComesEnds) {
