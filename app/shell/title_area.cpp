@@ -259,12 +259,3 @@ RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape) 
     rc.bottom += 8;
   return rc;
 }
-
-RECT FolderDropdownRect(const CGeometryTable& geometry, int nRows, int bLandscape) {
-  RECT rc = geometry.Get(GEO_FOLDER_DROPDOWN, 0, bLandscape);
-  if (!bLandscape && nRows > 5) {
-    rc.top += 3;
-    rc.bottom -= 3;
-  }
-  return rc;
-}

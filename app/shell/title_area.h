@@ -110,7 +110,3 @@ class CTitleArea {
 // The account dropdown for k account rows (every account row but the closing "New E-mail
 // Account" row): below its anchor, five rows at most in portrait, four in landscape.
 RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape);
-// The folder dropdown's window for nRows folder rows, from the entry every time so that
-// repeated expanding and collapsing never drifts: in portrait more than five rows take 3
-// pixels less at the top and at the bottom.
-RECT FolderDropdownRect(const CGeometryTable& geometry, int nRows, int bLandscape);

@@ -121,21 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DropdownCase{5, 1, {10, 42, 176, 186}},
                       DropdownCase{8, 1, {10, 42, 176, 186}}));
 
-TEST(FolderDropdownTest, AbsoluteRectangleNeverDrifts) {
-  CGeometryTable geometry;
-  for (int i = 0; i < 60; ++i) {
-    int nRows = i % 2 == 0 ? 9 : 3;
-    RECT rc = FolderDropdownRect(geometry, nRows, 0);
-    EXPECT_EQ(nRows > 5 ? 48 : 45, rc.top);
-    EXPECT_EQ(nRows > 5 ? 287 : 290, rc.bottom);
-    EXPECT_EQ(28, rc.left);
-    EXPECT_EQ(197, rc.right);
-  }
-  RECT rcLandscape = FolderDropdownRect(geometry, 9, 1);
-  EXPECT_EQ(42, rcLandscape.top);
-  EXPECT_EQ(186, rcLandscape.bottom);
-}
-
 bool IsDark(uint32_t argb) {
   return ((argb >> 16) & 0xFF) < 0x60 && ((argb >> 8) & 0xFF) < 0x60 && (argb & 0xFF) < 0x60;
 }
