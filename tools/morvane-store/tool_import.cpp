@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/import/mail_parse.h"
 #include "platform/import/maildir.h"
@@ -25,6 +26,51 @@ int Refuse(const std::string& path, const std::string& why) {
   return kExitUsage;
 }
 
+// The lines of the first bytes, each without its end.
+std::vector<std::string> HeadLines(const std::string& head, size_t start) {
+  std::vector<std::string> lines;
+  size_t pos = start;
+  while (pos < head.size()) {
+    size_t nl = head.find('\n', pos);
+    // The last line may be cut where the head ends; its field name still tells.
+    std::string line = head.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+// The lowered name of a header field line; empty when the line is none.
+std::string FieldName(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && line[i] > ' ' && line[i] < 127 && line[i] != ':') ++i;
+  if (i == 0 || i >= line.size() || line[i] != ':') return std::string();
+  std::string name = line.substr(0, i);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// A header block that names at least one field every mail has some of; a note that happens
+// to begin with "Word: " is no message.
+bool HasMailHeader(const std::vector<std::string>& lines, size_t first) {
+  static const char* const kMailFields[] = {
+      "from",         "date",        "subject",      "message-id",   "to",     "cc",
+      "received",     "return-path", "mime-version", "content-type", "sender", "reply-to",
+      "delivered-to", "x-mailer",    "in-reply-to",  "references"};
+  for (size_t i = first; i < lines.size() && !lines[i].empty(); ++i) {
+    std::string name = FieldName(lines[i]);
+    if (name.empty()) {
+      if (lines[i][0] == ' ' || lines[i][0] == '\t') continue;  // a folded line
+      break;
+    }
+    for (const char* field : kMailFields)
+      if (name == field) return true;
+  }
+  return false;
+}
+
 // What the first bytes of a file say it is; why in words when it is no mail.
 MailInput Sniff(const std::string& head, std::string* why) {
   if (head.empty()) {
@@ -36,16 +82,17 @@ MailInput Sniff(const std::string& head, std::string* why) {
     return MailInput::Unknown;
   }
   size_t start = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  if (head.compare(start, 5, "From ") == 0) return MailInput::Mbox;
   size_t first = head.find_first_not_of(" \t\r\n", start);
   if (first != std::string::npos && head[first] == '<') {
     *why = "not mail but XML (a phone's SMS backup is imported with import-sms)";
     return MailInput::Unknown;
   }
-  // A message starts with a header field: printable characters other than ':' and a colon.
-  size_t i = start;
-  while (i < head.size() && head[i] > ' ' && head[i] < 127 && head[i] != ':') ++i;
-  if (i > start && i < head.size() && head[i] == ':') return MailInput::Message;
+  std::vector<std::string> lines = HeadLines(head, start);
+  int64_t time = 0;
+  // An mbox begins with its separator line; a saved message may begin with one too.
+  if (!lines.empty() && IsMboxFromLine(lines[0] + "\n", &time) && HasMailHeader(lines, 1))
+    return MailInput::Mbox;
+  if (HasMailHeader(lines, 0)) return MailInput::Message;
   *why = "not mail: neither an mbox file, an e-mail message (.eml) nor a Maildir";
   return MailInput::Unknown;
 }

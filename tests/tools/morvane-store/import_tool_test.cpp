@@ -330,6 +330,9 @@ TEST_F(ImportToolTest, InputThatIsNoMailIsRefusedAndNothingWritten) {
   std::string note = m_dir + "/note.txt", empty = m_dir + "/empty.eml", folder = m_dir + "/dir";
   std::string binary = m_dir + "/photo.jpg", html = m_dir + "/page.xml";
   std::ofstream(note) << "Shopping list:\n- milk\n";
+  std::string fromNote = m_dir + "/from.txt", fieldNote = m_dir + "/field.txt";
+  std::ofstream(fromNote) << "From here on I will write every day.\nDay one.\n";
+  std::ofstream(fieldNote) << "Note: buy milk\nTodo: call Tom\n\nthanks\n";
   std::ofstream(empty) << "";
   std::ofstream(binary) << std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
   std::ofstream(html) << "<?xml version=\"1.0\"?><html><body>hi</body></html>";
@@ -338,6 +341,8 @@ TEST_F(ImportToolTest, InputThatIsNoMailIsRefusedAndNothingWritten) {
   const std::vector<std::string> cases[] = {
       {"import", "Work", "/dev/zero"},
       {"import", "Work", note},
+      {"import", "Work", fromNote},
+      {"import", "Work", fieldNote},
       {"import", "Work", empty},
       {"import", "Work", binary},
       {"import", "Work", folder},
