@@ -364,6 +364,9 @@ TEST_F(ImportToolTest, InputThatIsNoMailIsRefusedAndNothingWritten) {
   EXPECT_EQ(Tool({"import", "Work", m_dir + "/missing.eml"}).exitCode, 1);
   EXPECT_EQ(Tool({"import", "Work", note, "No Such Folder"}).exitCode, 1);
   EXPECT_EQ(Tool({"import-sms"}).exitCode, 2);
+  ToolRun help = Tool({"--help"});
+  EXPECT_NE(help.out.find("import ACCOUNT PATH [FOLDER]"), std::string::npos);
+  EXPECT_NE(help.out.find("import-sms FILE"), std::string::npos);
 }
 
 TEST_F(ImportToolTest, ShortImportsShowNoProgressAndQuietShowsNone) {
