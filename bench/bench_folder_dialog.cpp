@@ -167,6 +167,45 @@ void BM_ReadTree200Folders(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTree200Folders)->Unit(benchmark::kMillisecond);
 
+// One frame of the open dialog, as every scroll tick paints it: rows, scroll bar and header
+// into the back buffer, copied to the window, composed and presented.
+void BM_FolderDialogFrame(benchmark::State& state) {
+  char tmpl[] = "/tmp/morvane-bench-folders-XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) return;
+  const std::string strDir = tmpl;
+  PlatformSetStorePath((strDir + "/store.db").c_str());
+  PlatformSetDebugSink([](const std::wstring&) {});
+  RegisterProgramResources(nullptr);
+  SetStoreTextInstance(nullptr);
+  FillStore(40, 4);
+  {
+    HeadlessScreen screen(240, 400);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = L"BenchFolderOwner";
+    RegisterClassW(&wc);
+    HWND hOwner =
+        CreateWindowW(L"BenchFolderOwner", L"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    GetInboxContext().strAccountName = L"SMS";
+    CFolderDialog dialog;
+    HWND hDialog = dialog.Open(FOLDER_DIALOG_MANAGE, nullptr, hOwner);
+    screen.PumpUntilIdle();
+    for (auto _ : state) {
+      InvalidateRect(hDialog, nullptr, FALSE);
+      screen.PumpUntilIdle();
+    }
+    SendMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
+    screen.PumpUntilIdle();
+    ClearFolderTree(&GetInboxContext().folderTree);
+  }
+  PlatformSetDebugSink(nullptr);
+  PlatformSetStorePath(nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(strDir, ec);
+}
+BENCHMARK(BM_FolderDialogFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

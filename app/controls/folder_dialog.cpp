@@ -31,9 +31,10 @@ constexpr int EXPANDER_RIGHT_OPEN = 31;
 constexpr int EXPANDER_RIGHT_CLOSED = 26;
 constexpr int INDENT_PER_LEVEL = 10;
 
+// Texts of the string table go through buffers of 260 characters.
 std::wstring LoadText(HINSTANCE hInstance, UINT nId) {
-  WCHAR szText[MAX_PATH + 1] = {0};
-  if (LoadStringW(hInstance, nId, szText, MAX_PATH + 1) <= 0) return std::wstring();
+  WCHAR szText[MAX_PATH] = {0};
+  if (LoadStringW(hInstance, nId, szText, MAX_PATH) <= 0) return std::wstring();
   return szText;
 }
 

@@ -19,9 +19,10 @@ namespace {
 // Deleting a folder already in Deleted Items: messages and subfolders go too.
 constexpr ULONG DELETE_FOLDER_FLAGS = DEL_MESSAGES | DEL_FOLDERS;
 
+// Texts of the string table go through buffers of 260 characters.
 std::wstring LoadText(HINSTANCE hInstance, UINT nId) {
-  WCHAR szText[MAX_PATH + 1] = {0};
-  if (LoadStringW(hInstance, nId, szText, MAX_PATH + 1) <= 0) return std::wstring();
+  WCHAR szText[MAX_PATH] = {0};
+  if (LoadStringW(hInstance, nId, szText, MAX_PATH) <= 0) return std::wstring();
   return szText;
 }
 
