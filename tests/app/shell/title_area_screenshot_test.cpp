@@ -1,0 +1,170 @@
+// Pictures of the title area and the status strip as the main window composes them: with the
+// three image buttons, with the title text of delete mode, and over a slide one third of the
+// way, in both orientations, against references in screenshots/.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/controls/image_button.h"
+#include "app/resources/bitmaps.h"
+#include "app/resources/strings.h"
+#include "app/resources/ui_messages.h"
+#include "app/shell/slide_animation.h"
+#include "app/shell/title_area.h"
+#include "platform/imaging/imaging.h"
+#include "platform/win/testing.h"
+#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/screenshot.h"
+
+namespace {
+
+HINSTANCE TestInstance() {
+  static int anchor;
+  static HINSTANCE instance = [] {
+    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
+    RegisterStringResources(h);
+    RegisterBitmapResources(h);
+    return h;
+  }();
+  return instance;
+}
+
+std::string RefPath(const std::string& strName) {
+  return std::string(MORVANE_SHELL_SCREENSHOTS) + "/" + strName;
+}
+
+IImage* LoadStripImage() {
+  IImagingFactory* pFactory = nullptr;
+  if (FAILED(CreateImagingFactory(&pFactory))) return nullptr;
+  std::string strPath = std::string(MORVANE_SKIN_DIR) + "/inbox/status_bar.png";
+  IImage* pImage = nullptr;
+  pFactory->CreateImageFromFile(std::wstring(strPath.begin(), strPath.end()).c_str(), &pImage);
+  pFactory->Release();
+  return pImage;
+}
+
+// A page snapshot: bands of one colour with a darker stripe every 40 pixels, so that a
+// picture shows which columns of which page went where.
+void FillPage(TestCanvas& canvas, uint32_t argbBand) {
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      canvas.Set(x, y, (x % 40 < 4 || y % 40 < 2) ? 0xFF202020u : argbBand);
+}
+
+enum class Title { Buttons, DeleteMode };
+
+class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    m_bLandscape = GetParam();
+    m_nWidth = m_bLandscape ? 400 : 240;
+    m_nHeight = m_bLandscape ? 188 : 348;
+    m_layout = ScreenLayout{1, m_bLandscape};
+    IImage* pImage = LoadStripImage();
+    ASSERT_NE(nullptr, pImage);
+    m_images.Append(STATUS_STRIP_IMAGE_SLOT, pImage);
+    CreateFontTable(m_fonts);
+    BuildButtons();
+  }
+  void TearDown() override { DeleteFontTable(m_fonts); }
+
+  // As the main window builds them at a relayout.
+  void BuildButtons() {
+    ImageButtonDescriptor desc;
+    desc.hInstance = TestInstance();
+    desc.nIndex = BUTTON_ACCOUNT;
+    desc.rc = Entry(GEO_ACCOUNT_BUTTON);
+    desc.strCaption = AccountDisplayName(L"SMS", LoadAccountTexts(TestInstance()));
+    desc.rcCaption = Entry(GEO_ACCOUNT_BUTTON_TEXT);
+    m_account.Build(desc);
+    desc.nIndex = BUTTON_FOLDER;
+    desc.rc = Entry(GEO_FOLDER_BUTTON);
+    desc.strCaption = L"Inbox";
+    desc.rcCaption = Entry(GEO_FOLDER_BUTTON_TEXT);
+    m_folder.Build(desc);
+    desc = ImageButtonDescriptor();
+    desc.hInstance = TestInstance();
+    desc.nIndex = BUTTON_NEW_MESSAGE;
+    desc.rc = Entry(GEO_NEW_MESSAGE_BUTTON);
+    m_newMessage.Build(desc);
+  }
+  RECT Entry(GeometryEntry entry) const { return m_geometry.Get(entry, 1, m_bLandscape); }
+
+  // Paint steps 2 to 5: white, the slide (when one runs) or nothing for the list, the title
+  // area, the status strip.
+  void Compose(TestCanvas& frame, Title title, const CSlideAnimation* pSlide, HDC hdcFirst,
+               HDC hdcSecond) {
+    frame.Fill(0xFFFFFFFFu);
+    RECT rcClient = {0, 0, m_nWidth, m_nHeight};
+    if (pSlide != nullptr) pSlide->DrawFrame(frame.dc(), hdcFirst, hdcSecond, rcClient);
+    m_titleArea.DrawTitleArea(frame.dc(), TestInstance(), m_geometry, m_layout,
+                              title == Title::Buttons, L"Delete Mode",
+                              [&](HDC hdc, int bLandscape) {
+                                m_account.SetLandscape(bLandscape);
+                                m_folder.SetLandscape(bLandscape);
+                                m_newMessage.SetLandscape(bLandscape);
+                                m_account.Draw(hdc, m_fonts);
+                                m_folder.Draw(hdc, m_fonts);
+                                m_newMessage.Draw(hdc);
+                              });
+    std::wstring strStatus = ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(TestInstance()));
+    m_titleArea.DrawStatusStrip(frame.dc(), m_images, m_geometry, m_layout, strStatus.c_str());
+  }
+
+  std::string Name(const char* szWhat) const {
+    return std::string(szWhat) + (m_bLandscape ? "_landscape.png" : "_portrait.png");
+  }
+  ::testing::AssertionResult Matches(const TestCanvas& frame, const char* szWhat) const {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < m_nHeight; ++y)
+      for (int x = 0; x < m_nWidth; ++x) pixels.push_back(frame.At(x, y));
+    return MatchesScreenshot(pixels.data(), m_nWidth, m_nHeight, m_nWidth, RefPath(Name(szWhat)));
+  }
+
+  int m_bLandscape = 0;
+  int m_nWidth = 240;
+  int m_nHeight = 348;
+  ScreenLayout m_layout;
+  CGeometryTable m_geometry;
+  CTitleArea m_titleArea;
+  SkinImageList m_images;
+  FontTable m_fonts;
+  CTextButton m_account;
+  CTextButton m_folder;
+  CIconButton m_newMessage;
+};
+
+TEST_P(TitleAreaScreenshotTest, ButtonsAndCounts) {
+  TestCanvas frame(m_nWidth, m_nHeight);
+  Compose(frame, Title::Buttons, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(Matches(frame, "title_buttons"));
+}
+
+TEST_P(TitleAreaScreenshotTest, DeleteModeTitle) {
+  TestCanvas frame(m_nWidth, m_nHeight);
+  Compose(frame, Title::DeleteMode, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(Matches(frame, "title_delete_mode"));
+}
+
+TEST_P(TitleAreaScreenshotTest, SlideOneThirdOfTheWay) {
+  TestCanvas frame(m_nWidth, m_nHeight), first(m_nWidth, m_nHeight), second(m_nWidth, m_nHeight);
+  FillPage(first, 0xFFE0E8FFu);
+  FillPage(second, 0xFFFFE8C0u);
+  // The first tick always lands at one third, whenever the page comes.
+  HeadlessScreen screen(240, 400);
+  CSlideAnimation slide(nullptr);
+  slide.StartSlide(0);
+  screen.Advance(90);
+  ASSERT_TRUE(slide.SlideTick(ID_TIMER_SLIDE));
+  ASSERT_DOUBLE_EQ(1.0 / 3.0, slide.Progress());
+  Compose(frame, Title::Buttons, &slide, first.dc(), second.dc());
+  EXPECT_TRUE(Matches(frame, "slide_third"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, TitleAreaScreenshotTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param ? "Landscape" : "Portrait");
+                         });
+
+}  // namespace
