@@ -235,4 +235,12 @@ BENCHMARK(BM_ImportSmsBackupPeakMemory)
     ->UseRealTime();
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The generated files are large: they go with the run.
+  std::string cleanup = "rm -rf '" + TempDir() + "'";
+  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
