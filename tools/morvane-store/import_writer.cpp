@@ -69,10 +69,6 @@ bool CImportWriter::LoadKnownKeys() {
   return true;
 }
 
-bool CImportWriter::IsKnown(const std::string& key) const {
-  return m_known.count(DigestOf(key)) != 0;
-}
-
 bool CImportWriter::Deliver(int64_t folderId, const std::string& folderPath, const std::string& key,
                             const std::vector<PropVal>& props) {
   Digest digest = DigestOf(key);

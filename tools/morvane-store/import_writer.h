@@ -32,7 +32,6 @@ class CImportWriter {
   // The key of a message: its Message-ID when it has one, else sender, time and text.
   static std::string KeyOf(const std::string& messageId, const std::string& address, int64_t time,
                            const std::string& text);
-  bool IsKnown(const std::string& key) const;
   // Delivers a message (unless its key is known: a duplicate). False when the store fails.
   bool Deliver(int64_t folderId, const std::string& folderPath, const std::string& key,
                const std::vector<PropVal>& props);
