@@ -21,8 +21,8 @@
 #define FOLDER_DIALOG_MANAGE 1
 
 // Bitmaps of the header strip.
-#define IDB_HEADER_LANDSCAPE 212
-#define IDB_HEADER_PORTRAIT 213
+#define IDB_FOLDER_HEADER_LANDSCAPE 212
+#define IDB_FOLDER_HEADER_PORTRAIT 213
 
 // Slots of FolderListImageNames that the dialog draws.
 #define FOLDER_SLOT_FOCUS 0         // + 1 in landscape

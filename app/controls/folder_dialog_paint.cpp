@@ -100,7 +100,7 @@ void CFolderDialog::PaintScrollBar(HDC hdc) {
 }
 
 void CFolderDialog::PaintHeader(HDC hdc) {
-  DrawBitmap(hdc, 0, 0, m_bLandscape ? IDB_HEADER_LANDSCAPE : IDB_HEADER_PORTRAIT, m_hInstance);
+  DrawBitmap(hdc, 0, 0, m_bLandscape ? IDB_FOLDER_HEADER_LANDSCAPE : IDB_FOLDER_HEADER_PORTRAIT, m_hInstance);
   HFONT hFont = CreatePointFont(hdc, HEADER_FONT_POINTS, L"TAHOMA", HEADER_FONT_WEIGHT);
   const int nOldMode = SetBkMode(hdc, TRANSPARENT);
   const COLORREF crOldText = SetTextColor(hdc, RGB(0, 0, 0));
