@@ -83,9 +83,21 @@ struct TableRows {
 class CTableSource {
  public:
   virtual ~CTableSource() = default;
+  // Every row at once, in order.
   virtual HRESULT Load(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort,
                        TableRows* rows) = 0;
   virtual int64_t Count() = 0;
+  // Sources that can hand out their rows a few at a time: Start takes the set of rows as Load
+  // would (false: this sort needs Load); ReadMore appends the next rows in order, at most
+  // maxRows and at least one unless the last row was handed out, which sets *pbDone.
+  virtual bool Start(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort) {
+    return false;
+  }
+  virtual HRESULT ReadMore(size_t maxRows, TableRows* rows, bool* pbDone) {
+    return MAPI_E_NO_SUPPORT;
+  }
+  // The rows of the started set still there; -1 when they cannot be counted.
+  virtual int64_t CountStarted() { return Count(); }
 };
 IMAPITable* NewTable(std::unique_ptr<CTableSource> source, std::vector<ULONG> defaultColumns);
 std::unique_ptr<CTableSource> NewContentsSource(const StoreDbPtr& db, int64_t folderId);

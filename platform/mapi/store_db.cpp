@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
@@ -78,9 +78,22 @@ const char* const kSchemaV1[] = {
     " sender_name TEXT, sender_addr TEXT, subject TEXT, body TEXT, delivery_time INTEGER)",
 };
 
-// Schema steps from each version to the next; index 0 moves version 1 to 2.
+// Schema steps from each version to the next; index 0 moves version 1 to 2. New stores are
+// made at version 1 and take every step.
 const std::vector<std::vector<const char*>>& Migrations() {
-  static const std::vector<std::vector<const char*>> steps;
+  static const std::vector<std::vector<const char*>> steps = {
+      // 2: an index per sort key of the message list within a folder, in the order the
+      // contents table sorts (texts without regard to ASCII case, ties by message id), so a
+      // sorted folder hands out its first rows without reading the rest.
+      {
+          "CREATE INDEX messages_folder_class ON messages(folder_id, class COLLATE NOCASE)",
+          "CREATE INDEX messages_folder_sender ON messages(folder_id, sender_name COLLATE NOCASE)",
+          "CREATE INDEX messages_folder_time ON messages(folder_id, delivery_time)",
+          "CREATE INDEX messages_folder_subject ON messages(folder_id, subject COLLATE NOCASE)",
+          // Old change-log rows go by their time without reading the whole log.
+          "CREATE INDEX changes_time ON changes(time)",
+      },
+  };
   return steps;
 }
 }  // namespace
@@ -318,7 +331,7 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
       *error = "cannot create the message store: " + m_strPath;
       return false;
     }
-    version = kSchemaVersion;
+    version = 1;
   }
   if (version < 1) {
     Rollback();

@@ -80,10 +80,12 @@ PropVal ComputedMessageProp(ULONG tag, int64_t messageId, int64_t storeId, int64
 bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t* folderId,
                       std::vector<PropVal>* props) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  // One statement: the message's row, repeated once for each of its other properties.
   CStatement stmt = db.Prepare(
-      "SELECT store_id, folder_id, flags, status, sender_name, sender_addr, subject, class,"
-      " delivery_time, mod_time, creation_time, size, sim_index, body, display_to"
-      " FROM messages WHERE id = ?");
+      "SELECT m.store_id, m.folder_id, m.flags, m.status, m.sender_name, m.sender_addr,"
+      " m.subject, m.class, m.delivery_time, m.mod_time, m.creation_time, m.size, m.sim_index,"
+      " m.body, m.display_to, p.tag, p.value"
+      " FROM messages m LEFT JOIN message_props p ON p.message_id = m.id WHERE m.id = ?");
   stmt.Bind(1, messageId);
   if (stmt.Step() != SQLITE_ROW) return false;
   *storeId = stmt.Int(0);
@@ -94,12 +96,13 @@ bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t
     PropVal prop = PropFromColumn(stmt.Raw(), col++, column.ulTag);
     if (!prop.IsError()) props->push_back(std::move(prop));
   }
-  CStatement extra = db.Prepare("SELECT tag, value FROM message_props WHERE message_id = ?");
-  extra.Bind(1, messageId);
-  while (extra.Step() == SQLITE_ROW) {
-    PropVal prop = PropFromColumn(extra.Raw(), 1, static_cast<ULONG>(extra.Int(0)));
+  const int tagColumn = col;
+  do {
+    if (stmt.IsNull(tagColumn)) continue;
+    PropVal prop =
+        PropFromColumn(stmt.Raw(), tagColumn + 1, static_cast<ULONG>(stmt.Int(tagColumn)));
     if (!prop.IsError()) props->push_back(std::move(prop));
-  }
+  } while (stmt.Step() == SQLITE_ROW);
   return true;
 }
 

@@ -1,6 +1,10 @@
-// Tables: a snapshot of rows taken when first read after creation, a new column set or a
-// sort; the read position persists between reads and starts again at the top after a sort.
+// Tables: the set of rows is taken when they are first asked for after creation, a new column
+// set or a sort; the read position persists between reads and starts again at the top after
+// a sort. Sources that can are read a chunk at a time as rows are asked for (a folder's
+// contents: messages made after the set was taken stay out, messages deleted meanwhile and
+// not yet read are not handed out); the others are read whole at once.
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <set>
 
@@ -23,11 +27,11 @@ class CTable : public CRefCounted<IMAPITable> {
   HRESULT GetRowCount(ULONG ulFlags, ULONG* lpulCount) override {
     if (!lpulCount) return MAPI_E_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_bLoaded) {
+    if (m_bLoaded && m_bComplete) {
       *lpulCount = static_cast<ULONG>(m_rows.Count());
       return S_OK;
     }
-    int64_t count = m_pSource->Count();
+    int64_t count = m_bLoaded ? m_pSource->CountStarted() : m_pSource->Count();
     if (count < 0) return MAPI_E_CALL_FAILED;
     *lpulCount = static_cast<ULONG>(count);
     return S_OK;
@@ -37,12 +41,18 @@ class CTable : public CRefCounted<IMAPITable> {
     std::lock_guard<std::mutex> lock(m_lock);
     HRESULT hr = EnsureLoaded();
     if (FAILED(hr)) return hr;
+    if (bkOrigin != BOOKMARK_BEGINNING && bkOrigin != BOOKMARK_CURRENT && bkOrigin != BOOKMARK_END)
+      return MAPI_E_INVALID_PARAMETER;
+    if (bkOrigin == BOOKMARK_END) {
+      hr = EnsureRows(INT64_MAX);
+    } else if (lRowCount > 0) {
+      hr = EnsureRows((bkOrigin == BOOKMARK_CURRENT ? m_nPosition : 0) + lRowCount);
+    }
+    if (FAILED(hr)) return hr;
     int64_t size = static_cast<int64_t>(m_rows.Count());
     int64_t origin = bkOrigin == BOOKMARK_BEGINNING ? 0
                      : bkOrigin == BOOKMARK_CURRENT ? m_nPosition
-                     : bkOrigin == BOOKMARK_END     ? size
-                                                    : -1;
-    if (origin < 0) return MAPI_E_INVALID_PARAMETER;
+                                                    : size;
     int64_t target = std::clamp<int64_t>(origin + lRowCount, 0, size);
     if (lplRowsSought) *lplRowsSought = static_cast<LONG>(target - origin);
     m_nPosition = target;
@@ -69,6 +79,7 @@ class CTable : public CRefCounted<IMAPITable> {
     *lppRows = nullptr;
     std::lock_guard<std::mutex> lock(m_lock);
     HRESULT hr = EnsureLoaded();
+    if (SUCCEEDED(hr) && lRowCount > 0) hr = EnsureRows(m_nPosition + lRowCount);
     if (FAILED(hr)) return hr;
     int64_t size = static_cast<int64_t>(m_rows.Count());
     int64_t first, count;
@@ -104,23 +115,57 @@ class CTable : public CRefCounted<IMAPITable> {
   bool Answers(REFIID riid) const override { return riid == IID_IMAPITable; }
 
  private:
+  // Takes the set of rows: whole, or ready to be read a chunk at a time.
   HRESULT EnsureLoaded() {
     if (m_bLoaded) return S_OK;
     TableRows rows;
-    HRESULT hr = m_pSource->Load(m_columns, m_sort, &rows);
-    if (FAILED(hr)) return hr;
+    rows.nColumns = m_columns.size();
+    bool stepped = m_pSource->Start(m_columns, m_sort);
+    if (!stepped) {
+      HRESULT hr = m_pSource->Load(m_columns, m_sort, &rows);
+      if (FAILED(hr)) return hr;
+    }
     m_rows = std::move(rows);
-    m_nPosition = std::min<int64_t>(m_nPosition, static_cast<int64_t>(m_rows.Count()));
+    m_bComplete = !stepped;
+    m_nChunk = kFirstChunk;
     m_bLoaded = true;
+    // A new column set keeps the position where rows are left to reach it.
+    HRESULT hr = EnsureRows(m_nPosition);
+    if (FAILED(hr)) {
+      m_bLoaded = false;
+      return hr;
+    }
+    m_nPosition = std::min<int64_t>(m_nPosition, static_cast<int64_t>(m_rows.Count()));
     return S_OK;
   }
+
+  // Reads on until the table holds `count` rows or all of them; chunks grow as reading goes
+  // on, so the first rows come at once and a whole folder in few statements.
+  HRESULT EnsureRows(int64_t count) {
+    while (!m_bComplete && static_cast<int64_t>(m_rows.Count()) < count) {
+      int64_t missing = count - static_cast<int64_t>(m_rows.Count());
+      size_t chunk = static_cast<size_t>(std::max<int64_t>(
+          static_cast<int64_t>(m_nChunk), std::min<int64_t>(missing, kLargestChunk)));
+      m_nChunk = std::min(m_nChunk * 2, kLargestChunk);
+      bool done = false;
+      HRESULT hr = m_pSource->ReadMore(chunk, &m_rows, &done);
+      if (FAILED(hr)) return hr;
+      if (done) m_bComplete = true;
+    }
+    return S_OK;
+  }
+
+  static constexpr size_t kFirstChunk = 16;
+  static constexpr size_t kLargestChunk = 1024;
 
   std::mutex m_lock;
   std::unique_ptr<CTableSource> m_pSource;
   std::vector<ULONG> m_columns;
   std::vector<TableSortKey> m_sort;
-  TableRows m_rows;
+  TableRows m_rows;  // the rows read so far
   bool m_bLoaded = false;
+  bool m_bComplete = false;  // every row of the set is in m_rows
+  size_t m_nChunk = kFirstChunk;
   int64_t m_nPosition = 0;
 };
 
@@ -197,76 +242,10 @@ class CMemorySource : public CTableSource {
   ReadFn m_read;
 };
 
-// The messages of a folder, selected and sorted by SQLite.
-class CContentsSource : public CTableSource {
- public:
-  CContentsSource(StoreDbPtr db, int64_t folderId) : m_db(std::move(db)), m_nFolderId(folderId) {}
-
-  HRESULT Load(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort,
-               TableRows* rows) override {
-    std::string sql = "SELECT m.id, m.store_id, m.folder_id";
-    std::vector<int64_t> tagBinds;
-    std::vector<bool> computed;
-    for (ULONG tag : columns) {
-      bool bindsTag = false;
-      const char* expr = MessageColumnSql(tag, &bindsTag);
-      computed.push_back(expr == nullptr);
-      sql += ", ";
-      sql += expr ? expr : "NULL";
-      if (bindsTag) tagBinds.push_back(static_cast<int64_t>(tag));
-    }
-    sql += " FROM messages m WHERE m.folder_id = ? ORDER BY ";
-    std::vector<int64_t> sortBinds;
-    for (const TableSortKey& key : sort) {
-      bool bindsTag = false;
-      const char* expr = MessageColumnSql(key.ulTag, &bindsTag);
-      sql += expr ? expr : "m.id";
-      if (bindsTag) sortBinds.push_back(static_cast<int64_t>(key.ulTag));
-      ULONG type = PROP_TYPE(key.ulTag);
-      if (type == PT_UNICODE || type == PT_STRING8) sql += " COLLATE NOCASE";
-      sql += key.bDescending ? " DESC, " : " ASC, ";
-    }
-    sql += "m.id ASC";
-    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
-    CStatement stmt = m_db->Prepare(sql.c_str());
-    if (!stmt.IsValid()) return MAPI_E_CALL_FAILED;
-    int index = 1;
-    for (int64_t tag : tagBinds) stmt.Bind(index++, tag);
-    stmt.Bind(index++, m_nFolderId);
-    for (int64_t tag : sortBinds) stmt.Bind(index++, tag);
-    rows->nColumns = columns.size();
-    rows->values.clear();
-    rows->values.reserve(columns.size() *
-                         static_cast<size_t>(CountMessages(*m_db, m_nFolderId, false)));
-    std::vector<PropVal>& row = rows->values;
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-      int64_t id = stmt.Int(0), storeId = stmt.Int(1), folderId = stmt.Int(2);
-      for (size_t c = 0; c < columns.size(); ++c) {
-        if (computed[c])
-          row.push_back(ComputedMessageProp(columns[c], id, storeId, folderId));
-        else
-          row.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), columns[c]));
-      }
-    }
-    if (rc == SQLITE_DONE) return S_OK;
-    return m_db->IsDamaged() ? MAPI_E_CORRUPT_STORE : MAPI_E_CALL_FAILED;
-  }
-
-  int64_t Count() override { return CountMessages(*m_db, m_nFolderId, false); }
-
- private:
-  StoreDbPtr m_db;
-  int64_t m_nFolderId;
-};
 }  // namespace
 
 IMAPITable* NewTable(std::unique_ptr<CTableSource> source, std::vector<ULONG> defaultColumns) {
   return new CTable(std::move(source), std::move(defaultColumns));
-}
-
-std::unique_ptr<CTableSource> NewContentsSource(const StoreDbPtr& db, int64_t folderId) {
-  return std::unique_ptr<CTableSource>(new CContentsSource(db, folderId));
 }
 
 std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId) {

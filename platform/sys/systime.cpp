@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/backend/clock.h"
@@ -56,9 +59,30 @@ uint64_t WallTicksNow() {
          static_cast<uint64_t>(ts.tv_nsec / 100);
 }
 
+// Looks the time zone up again when TZ has changed, and at most once a second otherwise:
+// tzset reads the zone file's status on every call, which would cost a file system lookup
+// per converted time (the inbox converts two per message it lists).
+void RefreshTimeZone() {
+  static std::mutex lock;
+  static bool bLooked = false, bHadTz = false;
+  static std::string strLastTz;
+  static std::chrono::steady_clock::time_point lastLook;
+  std::lock_guard<std::mutex> guard(lock);
+  const char* tz = std::getenv("TZ");
+  auto now = std::chrono::steady_clock::now();
+  bool changed = !bLooked || bHadTz != (tz != nullptr) || (tz != nullptr && strLastTz != tz) ||
+                 now - lastLook >= std::chrono::seconds(1);
+  if (!changed) return;
+  tzset();
+  bLooked = true;
+  bHadTz = tz != nullptr;
+  strLastTz = tz != nullptr ? tz : "";
+  lastLook = now;
+}
+
 // The zone's offset from UTC, in seconds, at the given moment.
 long UtcOffsetAt(time_t when) {
-  tzset();
+  RefreshTimeZone();
   struct tm local;
   if (localtime_r(&when, &local) == nullptr) return 0;
   return local.tm_gmtoff;
@@ -163,7 +187,7 @@ BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  tzset();
+  RefreshTimeZone();
   struct tm fields = {};
   fields.tm_year = local.wYear - 1900;
   fields.tm_mon = local.wMonth - 1;

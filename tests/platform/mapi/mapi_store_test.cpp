@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/sys/debug.h"
@@ -468,6 +469,78 @@ TEST_F(StoreFileTest, ForeignFileIsRefusedAndLeftUntouched) {
   sqlite3_close(db);
   PlatformSetStorePath(other.c_str());
   EXPECT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), MAPI_E_LOGON_FAILED);
+}
+
+std::vector<std::string> IndexNames(const std::string& path, int64_t* version) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> names;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return names;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"
+                     " ORDER BY name",
+                     -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+  if (sqlite3_step(stmt) == SQLITE_ROW) *version = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return names;
+}
+
+// A store of the first schema (the folder indexes of the sort keys came with the second)
+// opens with all its messages and gains the indexes.
+TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
+  std::vector<Bytes> ids;
+  {
+    Ref<IMAPISession> session;
+    ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
+    Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
+    Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
+    for (int i = 0; i < 30; ++i)
+      ids.push_back(AddMessage(inbox, L"s" + std::to_wstring(i % 4), L"m" + std::to_wstring(i),
+                               L"IPM.SMStext", 1000 + i % 7));
+  }
+  int64_t version = 0;
+  std::vector<std::string> current = IndexNames(m_path, &version);
+  EXPECT_EQ(version, 2);
+  // The file as the first schema left it: without the second's indexes, at version 1.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP INDEX messages_folder_class; DROP INDEX messages_folder_sender;"
+                           " DROP INDEX messages_folder_time; DROP INDEX messages_folder_subject;"
+                           " DROP INDEX changes_time; PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  EXPECT_EQ(IndexNames(m_path, &version).size(), current.size() - 5);
+  EXPECT_EQ(version, 1);
+
+  Ref<IMAPISession> session;
+  ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
+  EXPECT_EQ(IndexNames(m_path, &version), current);
+  EXPECT_EQ(version, 2);
+  Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
+  Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
+  Ref<IMAPITable> table;
+  ASSERT_EQ(inbox->GetContentsTable(0, &table), S_OK);
+  SizedSPropTagArray(1, cols) = {1, {PR_ENTRYID}};
+  ASSERT_EQ(table->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0), S_OK);
+  SizedSSortOrderSet(1, sort) = {1, 0, 0, {{PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND}}};
+  ASSERT_EQ(table->SortTable(reinterpret_cast<LPSSortOrderSet>(&sort), 0), S_OK);
+  LPSRowSet rows = nullptr;
+  ASSERT_EQ(table->QueryRows(100, 0, &rows), S_OK);
+  std::vector<Bytes> found;
+  for (ULONG r = 0; r < rows->cRows; ++r)
+    found.push_back(BytesOf(rows->aRow[r].lpProps[0].Value.bin));
+  FreeProws(rows);
+  ASSERT_EQ(found.size(), ids.size());
+  for (const Bytes& id : ids) EXPECT_NE(std::find(found.begin(), found.end(), id), found.end());
 }
 
 TEST_F(StoreFileTest, ReadOnlyStoreIsReportedClearly) {

@@ -1,0 +1,392 @@
+// The rows of a folder's contents table. Sorted on one of the columns that have an index
+// within the folder (class, sender name, delivery time, subject), or not sorted, the rows
+// are read a chunk at a time as the table is asked for them, each chunk resuming after the
+// last row handed out (its key and message id); any other sort reads the whole folder at
+// once. Both give the same order: texts without regard to ASCII case, missing values first
+// when ascending and last when descending, equal values by message id.
+//
+// An ascending chunk follows the index forwards. A descending one walks it backwards, which
+// gives equal values in falling id order, so each group of equal values is turned round;
+// the last group of a full chunk may go on beyond it, and is read again on its own, by id.
+#include <algorithm>
+
+#include "platform/mapi/objects.h"
+
+namespace {
+
+// The value of the sort key of one row: a text (compared without regard to ASCII case) or a
+// number.
+struct SortValue {
+  bool bText = false;
+  std::string strText;
+  int64_t nValue = 0;
+};
+
+bool SameAsciiFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 'A' && ca <= 'Z') ca += 32;
+    if (cb >= 'A' && cb <= 'Z') cb += 32;
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+bool SameValue(const SortValue& a, const SortValue& b) {
+  return a.bText ? SameAsciiFolded(a.strText, b.strText) : a.nValue == b.nValue;
+}
+
+// One row read, before it joins the table.
+struct ReadRow {
+  int64_t nId = 0;
+  SortValue key;
+  std::vector<PropVal> values;
+};
+
+class CContentsSource : public CTableSource {
+ public:
+  CContentsSource(StoreDbPtr db, int64_t folderId) : m_db(std::move(db)), m_nFolderId(folderId) {}
+
+  HRESULT Load(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort,
+               TableRows* rows) override;
+  int64_t Count() override { return CountMessages(*m_db, m_nFolderId, false); }
+  bool Start(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort) override;
+  HRESULT ReadMore(size_t maxRows, TableRows* rows, bool* pbDone) override;
+  int64_t CountStarted() override;
+
+ private:
+  enum Phase { kMissing, kValues, kDone };
+
+  // The select list for the columns; its tag bindings come first in every statement.
+  void BuildSelect(const std::vector<ULONG>& columns);
+  CStatement Query(const std::string& sql);
+  // Runs a prepared statement whose last binding is the row limit; appends what it reads.
+  HRESULT Run(CStatement& stmt, int limitIndex, size_t limit, std::vector<ReadRow>* out);
+  void Append(std::vector<ReadRow>& read, TableRows* rows);
+  void BindKey(CStatement& stmt, int index, const SortValue& key);
+  HRESULT ReadMissing(size_t limit, TableRows* rows, size_t* added);
+  HRESULT ReadValuesAscending(size_t limit, TableRows* rows, size_t* added);
+  HRESULT ReadValuesDescending(size_t limit, TableRows* rows, size_t* added);
+
+  StoreDbPtr m_db;
+  int64_t m_nFolderId;
+
+  // Set by Start.
+  std::vector<ULONG> m_columns;
+  std::vector<bool> m_computed;
+  std::vector<int64_t> m_tagBinds;
+  std::string m_strSelect;    // "SELECT ... FROM messages m WHERE folder, limit id"
+  std::string m_strKey;       // the key column, e.g. "m.subject"; empty: no sort, by id
+  std::string m_strKeyOrder;  // the key as it sorts, e.g. "m.subject COLLATE NOCASE"
+  bool m_bDescending = false;
+  int64_t m_nLastId = 0;  // messages made after Start are not rows of this table
+  Phase m_phase = kDone;
+  bool m_bHaveKey = false;  // a row with a value was handed out: m_key, m_nAfterId
+  bool m_bInGroup = false;  // descending: the rows of m_key after m_nAfterId come next
+  SortValue m_key;
+  int64_t m_nAfterId = 0;
+};
+
+HRESULT CContentsSource::Load(const std::vector<ULONG>& columns,
+                              const std::vector<TableSortKey>& sort, TableRows* rows) {
+  std::string sql = "SELECT m.id, m.store_id, m.folder_id";
+  std::vector<int64_t> tagBinds;
+  std::vector<bool> computed;
+  for (ULONG tag : columns) {
+    bool bindsTag = false;
+    const char* expr = MessageColumnSql(tag, &bindsTag);
+    computed.push_back(expr == nullptr);
+    sql += ", ";
+    sql += expr ? expr : "NULL";
+    if (bindsTag) tagBinds.push_back(static_cast<int64_t>(tag));
+  }
+  sql += " FROM messages m WHERE m.folder_id = ? ORDER BY ";
+  std::vector<int64_t> sortBinds;
+  for (const TableSortKey& key : sort) {
+    bool bindsTag = false;
+    const char* expr = MessageColumnSql(key.ulTag, &bindsTag);
+    sql += expr ? expr : "m.id";
+    if (bindsTag) sortBinds.push_back(static_cast<int64_t>(key.ulTag));
+    ULONG type = PROP_TYPE(key.ulTag);
+    if (type == PT_UNICODE || type == PT_STRING8) sql += " COLLATE NOCASE";
+    sql += key.bDescending ? " DESC, " : " ASC, ";
+  }
+  sql += "m.id ASC";
+  std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+  CStatement stmt = m_db->Prepare(sql.c_str());
+  if (!stmt.IsValid()) return MAPI_E_CALL_FAILED;
+  int index = 1;
+  for (int64_t tag : tagBinds) stmt.Bind(index++, tag);
+  stmt.Bind(index++, m_nFolderId);
+  for (int64_t tag : sortBinds) stmt.Bind(index++, tag);
+  rows->nColumns = columns.size();
+  rows->values.clear();
+  rows->values.reserve(columns.size() *
+                       static_cast<size_t>(CountMessages(*m_db, m_nFolderId, false)));
+  std::vector<PropVal>& row = rows->values;
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    int64_t id = stmt.Int(0), storeId = stmt.Int(1), folderId = stmt.Int(2);
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (computed[c])
+        row.push_back(ComputedMessageProp(columns[c], id, storeId, folderId));
+      else
+        row.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), columns[c]));
+    }
+  }
+  return rc == SQLITE_DONE ? S_OK : MAPI_E_CALL_FAILED;
+}
+
+bool CContentsSource::Start(const std::vector<ULONG>& columns,
+                            const std::vector<TableSortKey>& sort) {
+  if (sort.size() > 1) return false;
+  m_strKey.clear();
+  m_strKeyOrder.clear();
+  m_bDescending = false;
+  if (sort.size() == 1) {
+    bool bindsTag = false;
+    const char* expr = MessageColumnSql(sort[0].ulTag, &bindsTag);
+    if (expr == nullptr || bindsTag) return false;
+    std::string column = expr;
+    ULONG type = PROP_TYPE(sort[0].ulTag);
+    bool text = type == PT_UNICODE || type == PT_STRING8;
+    // Only the orders the indexes keep: the texts folded, the time as a number.
+    if (text && (column == "class" || column == "sender_name" || column == "subject")) {
+      m_strKey = "m." + column;
+      m_strKeyOrder = m_strKey + " COLLATE NOCASE";
+    } else if (!text && column == "delivery_time") {
+      m_strKey = m_strKeyOrder = "m." + column;
+    } else {
+      return false;
+    }
+    m_bDescending = sort[0].bDescending;
+  }
+  BuildSelect(columns);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    CStatement stmt = m_db->Prepare("SELECT coalesce(max(id), 0) FROM messages");
+    m_nLastId = stmt.Step() == SQLITE_ROW ? stmt.Int(0) : 0;
+  }
+  m_bHaveKey = false;
+  m_bInGroup = false;
+  m_nAfterId = 0;
+  // Missing values come first ascending; without a key every row is "missing" and read by id.
+  m_phase = m_strKey.empty() || !m_bDescending ? kMissing : kValues;
+  return true;
+}
+
+void CContentsSource::BuildSelect(const std::vector<ULONG>& columns) {
+  m_columns = columns;
+  m_computed.clear();
+  m_tagBinds.clear();
+  m_strSelect = "SELECT m.id, m.store_id, m.folder_id";
+  for (ULONG tag : columns) {
+    bool bindsTag = false;
+    const char* expr = MessageColumnSql(tag, &bindsTag);
+    m_computed.push_back(expr == nullptr);
+    m_strSelect += ", ";
+    m_strSelect += expr ? expr : "NULL";
+    if (bindsTag) m_tagBinds.push_back(static_cast<int64_t>(tag));
+  }
+  m_strSelect += ", ";
+  m_strSelect += m_strKey.empty() ? "NULL" : m_strKey;
+  // "+" keeps the id limit from steering SQLite away from the folder's indexes.
+  m_strSelect += " FROM messages m WHERE m.folder_id = ? AND +m.id <= ?";
+}
+
+CStatement CContentsSource::Query(const std::string& sql) {
+  CStatement stmt = m_db->Prepare(sql.c_str());
+  int index = 1;
+  for (int64_t tag : m_tagBinds) stmt.Bind(index++, tag);
+  stmt.Bind(index++, m_nFolderId);
+  stmt.Bind(index++, m_nLastId);
+  return stmt;
+}
+
+void CContentsSource::BindKey(CStatement& stmt, int index, const SortValue& key) {
+  if (key.bText)
+    stmt.Bind(index, key.strText);
+  else
+    stmt.Bind(index, key.nValue);
+}
+
+HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
+                             std::vector<ReadRow>* out) {
+  if (!stmt.IsValid()) return MAPI_E_CALL_FAILED;
+  stmt.Bind(limitIndex, static_cast<int64_t>(limit));
+  int keyColumn = static_cast<int>(3 + m_columns.size());
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    ReadRow row;
+    row.nId = stmt.Int(0);
+    int64_t storeId = stmt.Int(1), folderId = stmt.Int(2);
+    row.values.reserve(m_columns.size());
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+      if (m_computed[c])
+        row.values.push_back(ComputedMessageProp(m_columns[c], row.nId, storeId, folderId));
+      else
+        row.values.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), m_columns[c]));
+    }
+    if (sqlite3_column_type(stmt.Raw(), keyColumn) == SQLITE_TEXT) {
+      row.key.bText = true;
+      row.key.strText = stmt.Text(keyColumn);
+    } else {
+      row.key.nValue = stmt.Int(keyColumn);
+    }
+    out->push_back(std::move(row));
+  }
+  return rc == SQLITE_DONE ? S_OK : MAPI_E_CALL_FAILED;
+}
+
+void CContentsSource::Append(std::vector<ReadRow>& read, TableRows* rows) {
+  for (ReadRow& row : read)
+    for (PropVal& value : row.values) rows->values.push_back(std::move(value));
+}
+
+// The rows without a key value (or, without a key, every row), by id.
+HRESULT CContentsSource::ReadMissing(size_t limit, TableRows* rows, size_t* added) {
+  std::string sql = m_strSelect;
+  if (!m_strKey.empty()) sql += " AND " + m_strKey + " IS NULL";
+  sql += " AND m.id > ? ORDER BY m.id LIMIT ?";
+  int first = static_cast<int>(m_tagBinds.size()) + 3;
+  CStatement stmt = Query(sql);
+  stmt.Bind(first, m_nAfterId);
+  std::vector<ReadRow> read;
+  HRESULT hr = Run(stmt, first + 1, limit, &read);
+  if (FAILED(hr)) return hr;
+  if (!read.empty()) m_nAfterId = read.back().nId;
+  *added = read.size();
+  Append(read, rows);
+  if (read.size() < limit) {
+    if (m_strKey.empty() || m_bDescending) {
+      m_phase = kDone;
+    } else {
+      m_phase = kValues;
+      m_nAfterId = 0;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CContentsSource::ReadValuesAscending(size_t limit, TableRows* rows, size_t* added) {
+  int first = static_cast<int>(m_tagBinds.size()) + 3;
+  std::vector<ReadRow> read;
+  if (m_bHaveKey) {
+    // The rest of the values equal to the last one handed out, then the greater ones.
+    CStatement group =
+        Query(m_strSelect + " AND " + m_strKeyOrder + " = ? AND m.id > ? ORDER BY m.id LIMIT ?");
+    BindKey(group, first, m_key);
+    group.Bind(first + 1, m_nAfterId);
+    HRESULT hr = Run(group, first + 2, limit, &read);
+    if (FAILED(hr)) return hr;
+  }
+  size_t fromGroup = read.size();
+  bool done = false;
+  if (fromGroup < limit) {
+    std::string sql = m_strSelect;
+    sql += m_bHaveKey ? " AND " + m_strKeyOrder + " > ?" : " AND " + m_strKey + " IS NOT NULL";
+    sql += " ORDER BY " + m_strKeyOrder + ", m.id LIMIT ?";
+    CStatement next = Query(sql);
+    int limitIndex = first;
+    if (m_bHaveKey) BindKey(next, limitIndex++, m_key);
+    HRESULT hr = Run(next, limitIndex, limit - fromGroup, &read);
+    if (FAILED(hr)) return hr;
+    done = read.size() - fromGroup < limit - fromGroup;
+  }
+  if (!read.empty()) {
+    m_key = read.back().key;
+    m_nAfterId = read.back().nId;
+    m_bHaveKey = true;
+  }
+  *added = read.size();
+  Append(read, rows);
+  if (done) m_phase = kDone;
+  return S_OK;
+}
+
+HRESULT CContentsSource::ReadValuesDescending(size_t limit, TableRows* rows, size_t* added) {
+  int first = static_cast<int>(m_tagBinds.size()) + 3;
+  std::vector<ReadRow> read;
+  if (m_bInGroup) {
+    CStatement group =
+        Query(m_strSelect + " AND " + m_strKeyOrder + " = ? AND m.id > ? ORDER BY m.id LIMIT ?");
+    BindKey(group, first, m_key);
+    group.Bind(first + 1, m_nAfterId);
+    HRESULT hr = Run(group, first + 2, limit, &read);
+    if (FAILED(hr)) return hr;
+    if (!read.empty()) m_nAfterId = read.back().nId;
+    if (read.size() < limit) m_bInGroup = false;  // the values below it come next
+    *added = read.size();
+    Append(read, rows);
+    return S_OK;
+  }
+  std::string sql = m_strSelect;
+  sql += m_bHaveKey ? " AND " + m_strKeyOrder + " < ?" : " AND " + m_strKey + " IS NOT NULL";
+  sql += " ORDER BY " + m_strKeyOrder + " DESC, m.id DESC LIMIT ?";
+  CStatement below = Query(sql);
+  int limitIndex = first;
+  if (m_bHaveKey) BindKey(below, limitIndex++, m_key);
+  HRESULT hr = Run(below, limitIndex, limit, &read);
+  if (FAILED(hr)) return hr;
+  bool full = read.size() == limit;
+  // Groups of equal values, each turned round to rising ids; a full read's last group may
+  // be cut short and is read on its own next.
+  size_t end = read.size();
+  if (full) {
+    while (end > 0 && SameValue(read[end - 1].key, read.back().key)) --end;
+  }
+  for (size_t start = 0; start < end;) {
+    size_t stop = start + 1;
+    while (stop < end && SameValue(read[stop].key, read[start].key)) ++stop;
+    std::reverse(read.begin() + static_cast<std::ptrdiff_t>(start),
+                 read.begin() + static_cast<std::ptrdiff_t>(stop));
+    start = stop;
+  }
+  if (full) {
+    m_key = read.back().key;
+    m_bHaveKey = true;
+    m_bInGroup = true;
+    m_nAfterId = 0;
+    read.resize(end);
+  } else {
+    m_phase = kMissing;
+    m_nAfterId = 0;
+  }
+  *added = read.size();
+  Append(read, rows);
+  return S_OK;
+}
+
+HRESULT CContentsSource::ReadMore(size_t maxRows, TableRows* rows, bool* pbDone) {
+  std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+  rows->nColumns = m_columns.size();
+  size_t limit = std::max<size_t>(maxRows, 1);
+  size_t total = 0;
+  // A step may add nothing (a descending read whose one group goes on beyond it): go on
+  // until rows came or the table is read to its end.
+  while (m_phase != kDone && total < limit) {
+    size_t added = 0;
+    HRESULT hr = m_phase == kMissing ? ReadMissing(limit - total, rows, &added)
+                 : m_bDescending     ? ReadValuesDescending(limit - total, rows, &added)
+                                     : ReadValuesAscending(limit - total, rows, &added);
+    if (FAILED(hr)) return hr;
+    total += added;
+    if (total > 0) break;
+  }
+  *pbDone = m_phase == kDone;
+  return S_OK;
+}
+
+int64_t CContentsSource::CountStarted() {
+  std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+  CStatement stmt = m_db->Prepare("SELECT count(*) FROM messages WHERE folder_id = ? AND id <= ?");
+  stmt.Bind(1, m_nFolderId).Bind(2, m_nLastId);
+  return stmt.Step() == SQLITE_ROW ? stmt.Int(0) : -1;
+}
+
+}  // namespace
+
+std::unique_ptr<CTableSource> NewContentsSource(const StoreDbPtr& db, int64_t folderId) {
+  return std::unique_ptr<CTableSource>(new CContentsSource(db, folderId));
+}
