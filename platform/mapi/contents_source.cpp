@@ -69,6 +69,12 @@ class CContentsSource : public CTableSource {
   HRESULT ReadValuesAscending(size_t limit, TableRows* rows, size_t* added);
   HRESULT ReadValuesDescending(size_t limit, TableRows* rows, size_t* added);
 
+  // The answer for the last step of a statement: damage met in the file is told as such.
+  HRESULT Finished(int rc) const {
+    if (rc == SQLITE_DONE) return S_OK;
+    return m_db->IsDamaged() ? MAPI_E_CORRUPT_STORE : MAPI_E_CALL_FAILED;
+  }
+
   StoreDbPtr m_db;
   int64_t m_nFolderId;
 
@@ -135,7 +141,7 @@ HRESULT CContentsSource::Load(const std::vector<ULONG>& columns,
         row.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), columns[c]));
     }
   }
-  return rc == SQLITE_DONE ? S_OK : MAPI_E_CALL_FAILED;
+  return Finished(rc);
 }
 
 bool CContentsSource::Start(const std::vector<ULONG>& columns,
@@ -213,7 +219,7 @@ void CContentsSource::BindKey(CStatement& stmt, int index, const SortValue& key)
 
 HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
                              std::vector<ReadRow>* out) {
-  if (!stmt.IsValid()) return MAPI_E_CALL_FAILED;
+  if (!stmt.IsValid()) return Finished(SQLITE_ERROR);
   stmt.Bind(limitIndex, static_cast<int64_t>(limit));
   int keyColumn = static_cast<int>(3 + m_columns.size());
   int rc;
@@ -236,7 +242,7 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     }
     out->push_back(std::move(row));
   }
-  return rc == SQLITE_DONE ? S_OK : MAPI_E_CALL_FAILED;
+  return Finished(rc);
 }
 
 void CContentsSource::Append(std::vector<ReadRow>& read, TableRows* rows) {
