@@ -28,3 +28,4 @@
 
 // Scroll animations (333 to 338) and the page slide.
 #define ID_TIMER_SLIDE 339
+#define SLIDE_TIMER_PERIOD_MS 11  // started by the list once the arriving page is drawn

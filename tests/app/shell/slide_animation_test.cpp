@@ -51,7 +51,7 @@ class SlideTest : public ::testing::Test {
   void TearDown() override { g_pSlide = nullptr; }
 
   // The list has drawn the arriving page: it starts the slide's timer.
-  void PageArrives() { SetTimer(m_hWnd, ID_TIMER_SLIDE, 11, nullptr); }
+  void PageArrives() { SetTimer(m_hWnd, ID_TIMER_SLIDE, SLIDE_TIMER_PERIOD_MS, nullptr); }
   int TicksAfter(uint32_t ms) {
     int nBefore = g_nSlideTicks;
     m_screen.Advance(ms);
