@@ -8,19 +8,27 @@
 namespace {
 
 std::mutex gMutex;
-std::unique_ptr<Backend> gBackend;
+// A plain pointer on purpose: no static destructor tears the backend down. When the X server
+// dies, Xlib's error path calls exit(), and tearing SDL down on the dead connection from a
+// static destructor spins forever; a program ending normally releases it itself.
+Backend* gBackend = nullptr;
 
 }  // namespace
 
 Backend* GetBackend() {
   std::lock_guard<std::mutex> lock(gMutex);
-  if (!gBackend) gBackend = std::make_unique<HeadlessBackend>(240, 400, true);
-  return gBackend.get();
+  if (!gBackend) gBackend = new HeadlessBackend(240, 400, true);
+  return gBackend;
 }
 
 void SetBackend(std::unique_ptr<Backend> backend) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  gBackend = std::move(backend);
+  Backend* old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    old = gBackend;
+    gBackend = backend.release();
+  }
+  delete old;
 }
 
 HeadlessBackend* GetHeadlessBackend() {

@@ -124,5 +124,6 @@ int main(int argc, char** argv) {
   PlatformSetCloseHook(nullptr);
   if (!saved) saveScreenshot(false);
   PlatformReleaseScreen();
+  SetBackend(nullptr);  // the window goes here, never in a static destructor
   return code;
 }

@@ -3,9 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace {
+
+// Stands for SDL, whose teardown on a dead X connection never ends: here it ends the process
+// with a signal, so that a teardown that ran shows at once.
+class StuckBackend : public HeadlessBackend {
+ public:
+  StuckBackend() : HeadlessBackend(240, 320, false) {}
+  ~StuckBackend() override { std::abort(); }
+};
+
+// Xlib ends the program with exit() when the X server goes away; static destructors then run,
+// and one that tore the backend down would never return.
+TEST(BackendDeathTest, ExitWhileABackendIsAttachedEndsWithoutTearingItDown) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SetBackend(std::make_unique<StuckBackend>());
+        GetBackend()->NowMs();
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
 
 TEST(Headless, ClockMovesOnlyWhenTold) {
   HeadlessBackend b(240, 320, false);
