@@ -1,5 +1,7 @@
 // main(): platform options, the backend, the optional input script, then the program's
 // WinMain with the rest of the command line.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +41,11 @@ std::wstring FromUtf8(const std::string& text) {
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptCommand>* commands) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fprintf(stderr, "morvane: the script %s is a folder\n", path.c_str());
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
     fprintf(stderr, "morvane: cannot read the script %s\n", path.c_str());
@@ -102,14 +109,17 @@ int main(int argc, char** argv) {
   // The screen is saved when it is asked to close (window closed, end of the script) and,
   // if that never happened, as last composed when the program ends by itself.
   std::string screenshot = o.screenshot;
-  bool saved = false;
-  auto saveScreenshot = [&screenshot, &saved](bool compose) {
-    if (screenshot.empty()) return;
+  // A file that cannot be written is reported once and makes the exit code 4.
+  bool saved = false, failed = false;
+  auto saveScreenshot = [&screenshot, &saved, &failed](bool compose) {
+    if (screenshot.empty() || failed) return;
     if (compose) PlatformComposeScreen();
-    if (PlatformSaveScreenPng(screenshot.c_str()))
+    if (PlatformSaveScreenPng(screenshot.c_str())) {
       saved = true;
-    else
+    } else {
+      failed = true;
       fprintf(stderr, "morvane: cannot write %s\n", screenshot.c_str());
+    }
   };
   PlatformSetCloseHook([&saveScreenshot] { saveScreenshot(true); });
   if (runner) runner->Start(raw, o.headless);
@@ -123,6 +133,7 @@ int main(int argc, char** argv) {
   }
   PlatformSetCloseHook(nullptr);
   if (!saved) saveScreenshot(false);
+  if (failed) code = kExitNoScreenshot;
   PlatformReleaseScreen();
   SetBackend(nullptr);  // the window goes here, never in a static destructor
   return code;

@@ -29,7 +29,9 @@ const char* EntryUsage() {
          "  --log FILE         write the debug output to FILE\n"
          "  --help             this text\n"
          "Keys in the window: arrows, Enter, keypad Enter (action), Escape (back),\n"
-         "F1/F2 soft keys, F5 rotates the screen.\n";
+         "F1/F2 soft keys, F5 rotates the screen.\n"
+         "Exit status: 2 bad options or script, 3 another instance did not take the request,\n"
+         "4 a screenshot could not be written; otherwise the program's own.\n";
 }
 
 bool ParseEntryOptions(int argc, const char* const* argv, EntryOptions* o, std::string* error) {

@@ -1,5 +1,6 @@
 #include "platform/entry/script.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -16,11 +17,22 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-bool Number(const std::string& word, int* value) {
-  if (word.empty()) return false;
+const long kMinNumber = -100000;
+const long kMaxNumber = 100000000;  // a wait of a day and more: no script needs longer
+
+bool Number(const std::string& word, int* value, std::string* error) {
   char* end = nullptr;
-  long v = strtol(word.c_str(), &end, 10);
-  if (*end || v < -100000 || v > 100000000) return false;
+  errno = 0;
+  long v = word.empty() ? 0 : strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end) {
+    *error = "not a number: '" + word + "'";
+    return false;
+  }
+  if (errno == ERANGE || v < kMinNumber || v > kMaxNumber) {
+    *error = "out of range: '" + word + "' (numbers go from " + std::to_string(kMinNumber) +
+             " to " + std::to_string(kMaxNumber) + ")";
+    return false;
+  }
   *value = int(v);
   return true;
 }
@@ -31,10 +43,7 @@ bool Numbers(const std::vector<std::string>& words, size_t count, int* out, std:
     return false;
   }
   for (size_t i = 0; i < count; ++i)
-    if (!Number(words[i + 1], &out[i])) {
-      *error = "not a number: '" + words[i + 1] + "'";
-      return false;
-    }
+    if (!Number(words[i + 1], &out[i], error)) return false;
   return true;
 }
 
@@ -51,7 +60,8 @@ int NamedKey(const std::string& name) {
   if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return name[0];
   if (name.size() >= 2 && name[0] == 'f') {
     int n;
-    if (Number(name.substr(1), &n) && n >= 1 && n <= 12) return VK_F1 + n - 1;
+    std::string ignored;
+    if (Number(name.substr(1), &n, &ignored) && n >= 1 && n <= 12) return VK_F1 + n - 1;
   }
   return 0;
 }

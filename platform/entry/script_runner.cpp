@@ -87,14 +87,18 @@ void InjectKeys(Backend* b, const ScriptCommand& c) {
   }
 }
 
-void TakeShot(const std::string& file) {
+// A shot that cannot be written ends the script with exit code 4: its pictures are its result.
+void TakeShot(ScriptSource& source, const ScriptCommand& c) {
   PlatformComposeScreen();
-  if (PlatformSaveScreenPng(file.c_str())) {
-    printf("shot %s\n", file.c_str());
+  if (PlatformSaveScreenPng(c.file.c_str())) {
+    printf("shot %s\n", c.file.c_str());
     fflush(stdout);
-  } else {
-    fprintf(stderr, "cannot write %s\n", file.c_str());
+    return;
   }
+  fprintf(stderr, "line %d: cannot write %s\n", c.line, c.file.c_str());
+  std::lock_guard<std::mutex> lock(source.mutex);
+  if (source.exitOverride < 0) source.exitOverride = kExitNoScreenshot;
+  source.cv.notify_all();
 }
 
 // Commands that happen at once (no time passes).
@@ -200,7 +204,7 @@ class HeadlessFeeder : public ScriptRunner::Feeder {
         mBackend->AdvanceClock(1);
         return true;
       case ScriptCommand::Shot:
-        TakeShot(c.file);
+        TakeShot(*mSource, c);
         return Done();
       default:
         return Done();
@@ -296,10 +300,10 @@ class RealtimeFeeder : public ScriptRunner::Feeder {
           if (!Sleep(10)) return;
         }
       if (c.kind == ScriptCommand::Shot) {
-        std::string file = c.file;
+        ScriptSource* source = mSource.get();
         if (!OnUi(
-                [file] {
-                  TakeShot(file);
+                [source, c] {
+                  TakeShot(*source, c);
                   return true;
                 },
                 &answer))

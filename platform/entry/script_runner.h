@@ -10,6 +10,9 @@
 
 #include "platform/entry/script.h"
 
+// The exit code when a screenshot (a script's `shot`, --screenshot) cannot be written.
+const int kExitNoScreenshot = 4;
+
 class Backend;
 struct ScriptSource;
 

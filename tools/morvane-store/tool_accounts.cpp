@@ -74,6 +74,8 @@ int CTool::Damaged() {
 
 int CTool::AddFolder(const std::string& account, const std::string& name,
                      const std::string& parent) {
+  // Folder paths are split at '/': a name holding one could never be reached again.
+  if (name.find('/') != std::string::npos) return Usage("a folder name may not contain '/'");
   StoreInfo store;
   if (!FindAccount(account, &store)) return kExitFailure;
   int64_t parentId = FolderOfRole(*m_db, store.nId, kRoleSubtree);

@@ -1,5 +1,6 @@
 #include "tools/morvane-store/tool_common.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -45,8 +46,10 @@ std::string JsonText(const std::string& text) {
 bool ParseCount(const std::string& text, long long minimum, long long* value) {
   if (text.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   long long n = std::strtoll(text.c_str(), &end, 10);
-  if (*end || n < minimum) return false;
+  // A number past the range would come back clamped to its end: it is refused instead.
+  if (*end || errno == ERANGE || n < minimum) return false;
   *value = n;
   return true;
 }

@@ -68,6 +68,28 @@ TEST(Program, BadScriptLineIsReportedWithItsNumber) {
   EXPECT_NE(out.find(dir + "/bad.txt:3: unknown command 'smash'"), std::string::npos) << out;
 }
 
+TEST(Program, ScriptAndScreenshotFaultsAreToldOnceWithTheirOwnExitCode) {
+  std::string dir = TempDir();
+  std::ofstream(dir + "/shot.txt") << "tap 1 2\nshot " << dir << "/no/such/a.png\ntap 3 4\n";
+  std::ofstream(dir + "/wait.txt") << "wait 2147483647\n";
+  std::string out;
+  EXPECT_EQ(RunDemo("--headless --script " + dir + "/shot.txt", &out), 4);
+  EXPECT_NE(out.find("line 2: cannot write " + dir + "/no/such/a.png"), std::string::npos) << out;
+  EXPECT_EQ(RunDemo("--headless --script " + dir + "/wait.txt", &out), 2);
+  EXPECT_NE(out.find(":1: out of range: '2147483647' (numbers go from -100000 to 100000000)"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(RunDemo("--headless --script " + dir, &out), 2);
+  EXPECT_NE(out.find("the script " + dir + " is a folder"), std::string::npos) << out;
+  std::ofstream(dir + "/quit.txt") << "quit\n";
+  EXPECT_EQ(RunDemo("--headless --script " + dir + "/quit.txt --screenshot /no/such/end.png", &out),
+            4);
+  const std::string message = "morvane: cannot write /no/such/end.png";
+  ASSERT_NE(out.find(message), std::string::npos) << out;
+  EXPECT_EQ(out.find(message, out.find(message) + 1), std::string::npos) << "told twice: " << out;
+  EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 TEST(Program, ScriptFromStandardInput) {
   std::string dir = TempDir();
   std::string out;
