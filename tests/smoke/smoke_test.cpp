@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/test_folder.h"
+
 namespace {
 
 std::string Bin(const char* name) {
@@ -20,8 +22,7 @@ bool Have(const char* tool) {
 }
 
 std::string TempDir() {
-  char pattern[] = "/tmp/morvane-smoke-XXXXXX";
-  return mkdtemp(pattern);
+  return NewTestFolder("morvane-smoke");
 }
 
 int RunShell(const std::string& script, std::string* out) {

@@ -19,6 +19,7 @@
 #include "platform/win/softkey.h"
 #include "platform/win/testing.h"
 #include "tests/platform/sys/ipc_client.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -153,9 +154,9 @@ LRESULT WatchMainWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // Another process finds the frame through the instance's endpoint and sends it 1134 and
 // posts it 1149, each with a non-zero lParam; the frame hands both on with lParam 0.
 TEST(MainFrameTest, FolderMessagesOfAnotherProcessReachTheMainWindowWithLParamZero) {
-  char dir[] = "/tmp/morvane-frame-ipc-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  setenv("XDG_RUNTIME_DIR", dir, 1);
+  std::string dir = NewTestFolder("morvane-frame-ipc");
+  ASSERT_FALSE(dir.empty());
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   HeadlessScreen screen(240, 400);
   HANDLE hMutex = CreateMutexW(nullptr, FALSE, L"Morvane");  // the instance's endpoint
   ASSERT_NE(hMutex, nullptr);
@@ -239,12 +240,9 @@ void PressKeysOnceCreated(CMainFrame& frame, void* context) {
 }
 
 TEST(InboxMainTest, CtrlQEndsTheProgramWithExitCodeOneAndCtrlNDoesNothing) {
-  const char* runtime = std::getenv("TEST_TMPDIR");
-  std::string dir = std::string(runtime ? runtime : "/tmp") + "/morvane-inbox-main-XXXXXX";
-  std::vector<char> buffer(dir.begin(), dir.end());
-  buffer.push_back(0);
-  ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-  setenv("XDG_RUNTIME_DIR", buffer.data(), 1);
+  std::string dir = NewTestFolder("morvane-inbox-main");
+  ASSERT_FALSE(dir.empty());
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 
   HeadlessScreen screen(240, 400);
   RunProbe probe{&screen, {'N', 'Q'}};
@@ -258,9 +256,7 @@ TEST(InboxMainTest, CtrlQEndsTheProgramWithExitCodeOneAndCtrlNDoesNothing) {
 namespace {
 
 std::string NewRuntimeDir() {
-  char dir[] = "/tmp/morvane-check-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return std::string();
-  return dir;
+  return NewTestFolder("morvane-check");
 }
 
 TEST(InstanceCheckTest, FailureCodesOfTheCheck) {

@@ -18,6 +18,7 @@
 #include "app/shell/main_frame.h"
 #include "platform/sys/sync.h"
 #include "platform/win/testing.h"
+#include "tests/support/test_folder.h"
 
 extern char** environ;
 
@@ -47,9 +48,9 @@ int RunChild(const std::vector<std::string>& args) {
 class RunningInstance : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static char dir[] = "/tmp/morvane-instance-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
+    static std::string dir = NewTestFolder("morvane-instance-test");
+    ASSERT_FALSE(dir.empty());
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     RegisterProgramResources(TestInstance());
     s_hMutex = CreateMutexW(nullptr, FALSE, L"Morvane");
     ASSERT_NE(s_hMutex, nullptr);
@@ -136,9 +137,8 @@ TEST_F(RunningInstance, StartThatCannotHandOverEndsWithoutRunning) {
 
 // An instance folder that others may change is refused: the start ends at once and says why.
 TEST(InstanceFolderTest, StartRefusesARuntimeFolderOpenToOthers) {
-  char dir[] = "/tmp/morvane-open-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  ASSERT_EQ(chmod(dir, 0777), 0);
+  std::string dir = NewTestFolder("morvane-open");
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
   std::string command =
       "XDG_RUNTIME_DIR=" + std::string(dir) + " '" + MorvaneBinary() + "' --headless 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -147,7 +147,6 @@ TEST(InstanceFolderTest, StartRefusesARuntimeFolderOpenToOthers) {
   char buffer[256];
   while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
   int status = pclose(pipe);
-  rmdir(dir);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << output;
   EXPECT_NE(output.find("Runtime folder: refused, " + std::string(dir) +
                         " can be changed by other users ($XDG_RUNTIME_DIR)"),

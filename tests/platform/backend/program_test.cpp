@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/test_folder.h"
+
 namespace {
 
 std::string Demo() {
@@ -15,8 +17,7 @@ std::string Demo() {
 }
 
 std::string TempDir() {
-  char pattern[] = "/tmp/morvane-program-XXXXXX";
-  return mkdtemp(pattern);
+  return NewTestFolder("morvane-program");
 }
 
 int RunDemo(const std::string& args, std::string* out = nullptr, const std::string& input = "") {
