@@ -234,6 +234,15 @@ void ForgetBar(HWND hwnd) {
   Keys().bars.erase(hwnd);
   std::vector<HWND>& order = Keys().order;
   order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
+  // The host lives as long as there are bars: a program that ends without closing every
+  // window (Ctrl+Q) must not leave it behind.
+  if (Keys().bars.empty() && Keys().hwndHost != nullptr) {
+    HWND host = Keys().hwndHost;
+    Keys().hwndHost = nullptr;
+    PlatformSetSoftKeyBarWindow(nullptr);
+    DestroyWindow(host);
+    return;
+  }
   RepaintHost();
 }
 

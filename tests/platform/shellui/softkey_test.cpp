@@ -77,6 +77,24 @@ TEST_F(SoftKeyTest, ShowingABarMakesItCurrentAndKeepsTheOwnerActive) {
   EXPECT_EQ(Commands().size(), 2u);
 }
 
+// The bar's host window goes with the last bar: a program that ends without closing its
+// windows one by one (Ctrl+Q) leaves nothing behind.
+TEST_F(SoftKeyTest, TheHostGoesWithTheLastBarAndComesBackWithTheNext) {
+  HWND first = MakeBar(500);
+  HWND second = MakeBar(501);
+  ASSERT_NE(FindWindowW(L"SoftKeyHost", nullptr), nullptr);
+  DestroyWindow(first);
+  EXPECT_NE(FindWindowW(L"SoftKeyHost", nullptr), nullptr);
+  DestroyWindow(second);
+  screen.PumpUntilIdle();
+  EXPECT_EQ(FindWindowW(L"SoftKeyHost", nullptr), nullptr);
+  EXPECT_EQ(PlatformGetSoftKeyBarWindow(), nullptr);
+  MakeBar(500);
+  EXPECT_NE(FindWindowW(L"SoftKeyHost", nullptr), nullptr);
+  TapKey(0);
+  EXPECT_EQ(Commands(), (std::vector<WORD>{21}));
+}
+
 TEST_F(SoftKeyTest, PopupStandsFullWidthOnTheBar) {
   MakeBar(500);
   RECT rcFirst = {0, 0, 0, 0};
