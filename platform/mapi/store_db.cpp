@@ -154,9 +154,12 @@ CStatement& CStatement::Bind(int index, int64_t value) {
   return *this;
 }
 
+// Every text enters the store (and every name is looked up) as valid UTF-8: raw bytes of an
+// argument or an imported file would come back as text no reader can show or match.
 CStatement& CStatement::Bind(int index, const std::string& text) {
-  if (m_pStmt)
-    sqlite3_bind_text(m_pStmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  if (!m_pStmt) return *this;
+  std::string valid = ValidUtf8(text);
+  sqlite3_bind_text(m_pStmt, index, valid.data(), static_cast<int>(valid.size()), SQLITE_TRANSIENT);
   return *this;
 }
 

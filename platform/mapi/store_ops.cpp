@@ -140,7 +140,8 @@ std::vector<StoreInfo> ListStores(CStoreDb& db) {
   return stores;
 }
 
-bool FindStoreByName(CStoreDb& db, const std::string& name, StoreInfo* info) {
+bool FindStoreByName(CStoreDb& db, const std::string& rawName, StoreInfo* info) {
+  std::string name = ValidUtf8(rawName);  // as the stored names were written
   for (const StoreInfo& store : ListStores(db)) {
     if (store.strName == name) {
       *info = store;

@@ -75,6 +75,26 @@ std::string WideToUtf8(const std::wstring& text) {
   return out;
 }
 
+std::string ValidUtf8(const std::string& text) {
+  size_t i = 0;
+  char32_t cp = 0;
+  size_t length = 0;
+  while (i < text.size() && (length = DecodeOne(text, i, &cp)) != 0) i += length;
+  if (i == text.size()) return text;
+  std::string out = text.substr(0, i);
+  while (i < text.size()) {
+    length = DecodeOne(text, i, &cp);
+    if (length == 0) {
+      AppendUtf8(out, kReplacement);
+      ++i;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
 std::wstring Utf8ToWide(const std::string& text) {
   std::wstring out;
   out.reserve(text.size());

@@ -8,3 +8,5 @@
 std::string WideToUtf8(const std::wstring& text);
 // Malformed sequences become U+FFFD, one per offending byte.
 std::wstring Utf8ToWide(const std::string& text);
+// The text itself when it is valid UTF-8; else each offending byte becomes U+FFFD.
+std::string ValidUtf8(const std::string& text);

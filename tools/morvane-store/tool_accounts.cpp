@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/mapi/text.h"
+#include "platform/sys/text.h"
 #include "tools/morvane-store/tool_commands.h"
 
 int CTool::Accounts() {
@@ -125,7 +126,8 @@ bool CTool::FindAccount(const std::string& name, StoreInfo* store) {
 
 // A folder by name anywhere in the store, or by path from the top ("Inbox/Work"); 0 when there
 // is none, -1 (reported) when the store's folders are damaged.
-int64_t CTool::FindFolder(const StoreInfo& store, const std::string& path) {
+int64_t CTool::FindFolder(const StoreInfo& store, const std::string& rawPath) {
+  const std::string path = ValidUtf8(rawPath);  // as the stored names were written
   int64_t current = FolderOfRole(*m_db, store.nId, kRoleSubtree);
   size_t start = 0;
   bool isPath = path.find('/') != std::string::npos;

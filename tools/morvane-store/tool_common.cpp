@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/sys/text.h"
 #include "tools/morvane-store/store_tool.h"
 
 namespace {
@@ -28,7 +29,7 @@ int Fail(const std::string& message) {
 
 std::string JsonText(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (unsigned char c : ValidUtf8(text)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

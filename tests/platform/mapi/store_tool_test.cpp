@@ -92,7 +92,8 @@ std::string QueryText(const std::string& path, const char* sql) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW)
-      value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (const unsigned char* text = sqlite3_column_text(stmt, 0))
+        value = reinterpret_cast<const char*>(text);
     sqlite3_finalize(stmt);
   }
   sqlite3_close(db);
@@ -361,6 +362,27 @@ TEST_F(StoreToolTest, CorruptOrTruncatedStoreIsReportedAsDamage) {
     EXPECT_EQ(run.exitCode, 1) << size;
     EXPECT_EQ(run.err, damage) << size;
   }
+}
+
+TEST_F(StoreToolTest, InvalidUtf8EntersTheStoreAsValidTextAndStaysReachable) {
+  const std::string bad = "Caf\xE9 \xFF";  // Latin-1 bytes, not UTF-8
+  const std::string fixed = "Caf\xEF\xBF\xBD \xEF\xBF\xBD";
+  ASSERT_EQ(Tool({"deliver-sms", "--from", bad, "--text", "x\xC3"}).exitCode, 0);
+  ASSERT_EQ(Tool({"add-folder", "SMS", bad, "--parent", "Inbox"}).exitCode, 0);
+  EXPECT_EQ(QueryText(m_path, "SELECT sender_name FROM messages"), fixed);
+  EXPECT_EQ(QueryText(m_path, "SELECT subject FROM messages"), "x\xEF\xBF\xBD");
+  EXPECT_EQ(QueryInt(m_path, ("SELECT count(*) FROM folders WHERE name = '" + fixed + "'").c_str()),
+            1);
+  // The same bad bytes given again name the same folder.
+  EXPECT_EQ(Tool({"list", "SMS", bad}).exitCode, 0);
+  EXPECT_EQ(Tool({"add-folder", "SMS", bad, "--parent", "Inbox"}).exitCode, 1);
+  // A store written by another program with raw bytes still gives valid JSON.
+  ExecSql(m_path, "UPDATE messages SET subject = CAST(X'41FF42' AS TEXT)");
+  ToolRun json = Tool({"--json", "list", "SMS"});
+  EXPECT_NE(json.out.find("\"subject\": \"A\xEF\xBF\xBD"
+                          "B\""),
+            std::string::npos)
+      << json.out;
 }
 
 TEST_F(StoreToolTest, WriterWaitsForAnotherWritersLock) {

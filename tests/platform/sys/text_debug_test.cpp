@@ -37,6 +37,21 @@ TEST(TextTest, MalformedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(WideToUtf8(surrogate), "\xEF\xBF\xBD");
 }
 
+TEST(TextTest, ValidUtf8KeepsValidTextAndReplacesEachBadByte) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xE4\xBD\xA0\xE5\xA5\xBD", "\xE4\xBD\xA0\xE5\xA5\xBD"},
+      {"a\xFFz", "a\xEF\xBF\xBDz"},
+      {"\xC3", "\xEF\xBF\xBD"},                                  // cut short
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong '/'
+      {std::string("n\0ul", 4), std::string("n\0ul", 4)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValidUtf8(c.in), c.out) << c.in;
+}
+
 TEST(DebugOutputTest, SinkReceivesLinesAsGiven) {
   std::vector<std::wstring> lines;
   PlatformSetDebugSink([&](const std::wstring& line) { lines.push_back(line); });
