@@ -62,12 +62,18 @@ class SlideFrame {
     return m_images.Size() == 1 && m_slide.IsSliding() && nSeam > 0 && nSeam < kWidth;
   }
 
-  // bFill: the white fill that a paint starts with, which the two copies cover entirely.
-  void Paint(bool bFill) {
+  enum Composition {
+    WholeClient,  // the copies over the whole client area
+    WhiteFirst,   // the same after the white fill that a paint starts with
+    BelowTitle,   // the copies over the list area only: the header covers the rest
+  };
+  void Paint(Composition composition) {
     HDC hdc = m_frame.GetDC();
     RECT rc = {0, 0, kWidth, kHeight};
-    if (bFill) FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rc);
+    if (composition == WhiteFirst)
+      FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT rcCopies = composition == BelowTitle ? m_geometry.Get(GEO_LIST_AREA, 1, 0) : rc;
+    m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rcCopies);
     m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, FALSE, L"Messages", nullptr);
     m_titleArea.DrawStatusStrip(hdc, m_images, m_geometry, m_layout, m_strStatus.c_str());
   }
@@ -96,12 +102,13 @@ BENCHMARK(BM_SlideFrameCopy);
 void BM_SlideFrame(benchmark::State& state) {
   SlideFrame frame;
   if (!frame.Ready()) state.SkipWithError("no strip image, or the slide is not under way");
-  bool bFill = state.range(0) != 0;
-  frame.Paint(bFill);  // the first frame lays out the texts and scales the strip
-  for (auto _ : state) frame.Paint(bFill);
+  auto composition = static_cast<SlideFrame::Composition>(state.range(0));
+  frame.Paint(composition);  // the first frame lays out the texts and scales the strip
+  for (auto _ : state) frame.Paint(composition);
 }
-// 0: the slide frame alone; 1: with the white fill before it.
-BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1);
+// 0: the copies over the client area; 1: the same after the white fill; 2: the copies
+// over the list area alone.
+BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

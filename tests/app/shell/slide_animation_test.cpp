@@ -221,6 +221,30 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{0, 100, 199, 1},  // 299 of 300 ms: 239.2 columns, cut
                       FrameCase{1, 100, 199, 239}));
 
+// Over the list area alone (the header covers the rows above it): each row comes from the
+// same row of the snapshots, and nothing above the area is touched.
+TEST_F(SlideTest, FrameBelowTheTitleCopiesTheSameRows) {
+  TestCanvas frame(kWidth, kHeight), first(kWidth, kHeight), second(kWidth, kHeight);
+  frame.Fill(0xFFFFFFFFu);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      first.Set(x, y, 0xFF000000u | (uint32_t(x) << 16) | (uint32_t(y & 0xFF) << 8) | 1u);
+      second.Set(x, y, 0xFF000000u | (uint32_t(x) << 16) | (uint32_t(y & 0xFF) << 8) | 2u);
+    }
+  m_pSlide->StartSlide(1);
+  m_screen.Advance(30);
+  ASSERT_TRUE(m_pSlide->SlideTick(ID_TIMER_SLIDE));  // one third: the seam at 80
+  const RECT rcList = {0, 53, kWidth, kHeight};
+  m_pSlide->DrawFrame(frame.dc(), first.dc(), second.dc(), rcList);
+  for (int y : {0, 52}) EXPECT_EQ(0xFFFFFFFFu, frame.At(100, y));
+  for (int y : {53, 200, kHeight - 1}) {
+    EXPECT_EQ(first.At(kWidth - 80, y), frame.At(0, y)) << y;
+    EXPECT_EQ(first.At(kWidth - 1, y), frame.At(79, y)) << y;
+    EXPECT_EQ(second.At(0, y), frame.At(80, y)) << y;
+    EXPECT_EQ(second.At(kWidth - 81, y), frame.At(kWidth - 1, y)) << y;
+  }
+}
+
 TEST_F(SlideTest, DrawsNothingWhenIdle) {
   TestCanvas frame(kWidth, kHeight), first(kWidth, kHeight), second(kWidth, kHeight);
   frame.Fill(0xFFFFFFFFu);
