@@ -86,7 +86,8 @@ std::wstring CFolderDialog::AskFolderName(UINT nTitleId, const std::wstring& str
 
 void CFolderDialog::NewFolder() {
   CEntryID parentID;
-  if (!FocusedFolder(&parentID)) return;
+  // Without a session nothing could be made: the user is not asked for a name in vain.
+  if (!m_bLoggedOn || !FocusedFolder(&parentID)) return;
   const std::wstring strName = AskFolderName(IDS_NEW_FOLDER, std::wstring());
   // A folder without a name would not even show in the tree.
   if (strName.empty()) return;

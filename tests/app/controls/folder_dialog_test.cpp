@@ -198,6 +198,9 @@ TEST_F(FolderDialogTest, TheCancelSoftKeyClosesIt) {
 }
 
 TEST_F(FolderDialogTest, AStoreThatFailsStillGivesTheKeysToLeave) {
+  // The tree the list built before the store went away stays shown.
+  const CEntryID inbox = SmsFolderID(PR_STORE_INBOX_ENTRYID);
+  ::AddFolder(&GetInboxContext().folderTree, inbox.Size(), inbox.Bytes(), L"Inbox");
   PlatformSetStorePath("/dev/null/store.db");
   OpenDialog(FOLDER_DIALOG_MANAGE);
   EXPECT_FALSE(Object().HasSession());
@@ -206,8 +209,19 @@ TEST_F(FolderDialogTest, AStoreThatFailsStillGivesTheKeysToLeave) {
   RECT rcWork = PlatformWorkArea();
   RECT rcDialog = WindowRectOf(Dialog());
   EXPECT_TRUE(EqualRect(&rcWork, &rcDialog));
-  EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(-1, Object().Selection());
+  EXPECT_EQ(std::vector<std::wstring>{L"Inbox"}, Rows());
+  EXPECT_EQ(0, Object().Selection());
+  // Nothing can be changed: the menu grays what it can, and New asks for nothing.
+  HMENU hBar = LoadMenuW(nullptr, MAKEINTRESOURCEW(IDR_FOLDER_MANAGE_BAR));
+  HMENU hPopup = GetSubMenu(hBar, 1);
+  SendMessageW(Dialog(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hPopup), 0);
+  EXPECT_EQ(static_cast<UINT>(MF_GRAYED),
+            GetMenuState(hPopup, IDM_FOLDER_RENAME, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_EQ(static_cast<UINT>(MF_GRAYED),
+            GetMenuState(hPopup, IDM_FOLDER_DELETE, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(hBar);
+  CommandAnswering(IDM_FOLDER_NEW, {});
+  EXPECT_EQ(0, m_nQuestions);
   ASSERT_TRUE(PlatformPressSoftKey(0));
   Screen().PumpUntilIdle();
   EXPECT_EQ(nullptr, Object().GetHwnd());
