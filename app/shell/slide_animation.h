@@ -15,9 +15,13 @@
 
 class CSlideAnimation {
  public:
-  explicit CSlideAnimation(HWND hWndHost) : m_hWndHost(hWndHost) {}
+  explicit CSlideAnimation(HWND hWndHost = nullptr) : m_hWndHost(hWndHost) {}
   CSlideAnimation(const CSlideAnimation&) = delete;
   CSlideAnimation& operator=(const CSlideAnimation&) = delete;
+
+  // The window whose timers and repaints the slide uses, for an owner constructed before
+  // its window exists.
+  void SetHost(HWND hWndHost) { m_hWndHost = hWndHost; }
 
   // Direction 0: the arriving page (snapshot 2) comes in from the right; direction 1: the
   // arriving page (snapshot 1) comes in from the left. A slide already running restarts.
