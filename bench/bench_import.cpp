@@ -134,30 +134,52 @@ void BM_ImportSmsBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportSmsBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The same rows, already parsed, inserted into a bare table of the store's shape with the
-// store's settings, in the importer's batches.
-void RawInsert(bool mail) {
+// The same rows, already parsed, inserted with bare SQLite in the importer's batches and with
+// the store's settings (WAL, synchronous NORMAL): into the messages table of a real store, with
+// every index the store keeps, or into a table of the same columns with one index.
+std::string PrepareRaw(bool mail, bool storeSchema) {
+  if (storeSchema) return FreshStore(mail);
   std::string path = TempDir() + "/raw.db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+  return path;
+}
+
+void RawInsert(const std::string& path, bool mail, bool storeSchema) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-               "CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER NOT "
-               "NULL, folder_id INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0, status "
-               "INTEGER, sender_name TEXT, sender_addr TEXT, subject TEXT, class TEXT, "
-               "delivery_time INTEGER, mod_time INTEGER NOT NULL, creation_time INTEGER NOT "
-               "NULL, size INTEGER, sim_index INTEGER, body TEXT, display_to TEXT);"
-               "CREATE INDEX messages_folder ON messages(folder_id);"
-               "CREATE TABLE message_props(message_id INTEGER NOT NULL, tag INTEGER NOT NULL, "
-               "value, PRIMARY KEY(message_id, tag)) WITHOUT ROWID",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (!storeSchema)
+    sqlite3_exec(db,
+                 "CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER NOT "
+                 "NULL, folder_id INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0, status "
+                 "INTEGER, sender_name TEXT, sender_addr TEXT, subject TEXT, class TEXT, "
+                 "delivery_time INTEGER, mod_time INTEGER NOT NULL, creation_time INTEGER NOT "
+                 "NULL, size INTEGER, sim_index INTEGER, body TEXT, display_to TEXT);"
+                 "CREATE INDEX messages_folder ON messages(folder_id);"
+                 "CREATE TABLE message_props(message_id INTEGER NOT NULL, tag INTEGER NOT NULL, "
+                 "value, PRIMARY KEY(message_id, tag)) WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO messages(store_id, folder_id, flags, status, sender_name, "
                      "sender_addr, subject, class, delivery_time, mod_time, creation_time, size, "
-                     "body) VALUES(1, 2, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     "body) VALUES(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      -1, &insert, nullptr);
+  // The account's Inbox in a real store; any numbers do in a bare table.
+  int64_t storeId = 1, folderId = 2;
+  if (storeSchema) {
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT f.store_id, f.id FROM folders f JOIN stores s ON s.id = f.store_id"
+                       " WHERE s.name = ? AND f.role = 2",
+                       -1, &find, nullptr);
+    sqlite3_bind_text(find, 1, mail ? "Work" : "SMS", -1, SQLITE_STATIC);
+    if (sqlite3_step(find) == SQLITE_ROW) {
+      storeId = sqlite3_column_int64(find, 0);
+      folderId = sqlite3_column_int64(find, 1);
+    }
+    sqlite3_finalize(find);
+  }
   sqlite3_stmt* prop = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO message_props(message_id, tag, value) VALUES(?, ?, ?)", -1,
                      &prop, nullptr);
@@ -169,19 +191,21 @@ void RawInsert(bool mail) {
       std::string addr = mail ? "s" + std::to_string(done % 97) + "@example.com" : "+1555" + n;
       std::string subject = mail ? "Message " + n : "Text message number " + n;
       std::string body = mail ? Body(done) : std::string();
-      sqlite3_bind_int64(insert, 1, done % 3 == 0 ? 1 : 0);
-      sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 3, addr.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 4, subject.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(insert, 5, mail ? "IPM.Note" : "IPM.SMStext", -1, SQLITE_STATIC);
-      sqlite3_bind_int64(insert, 6, 128690643090000000LL + done);
-      sqlite3_bind_int64(insert, 7, 134000000000000000LL);
-      sqlite3_bind_int64(insert, 8, 134000000000000000LL);
-      sqlite3_bind_int64(insert, 9, static_cast<int64_t>(subject.size() + body.size()));
+      sqlite3_bind_int64(insert, 1, storeId);
+      sqlite3_bind_int64(insert, 2, folderId);
+      sqlite3_bind_int64(insert, 3, done % 3 == 0 ? 1 : 0);
+      sqlite3_bind_text(insert, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 5, addr.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 6, subject.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 7, mail ? "IPM.Note" : "IPM.SMStext", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 8, 128690643090000000LL + done);
+      sqlite3_bind_int64(insert, 9, 134000000000000000LL);
+      sqlite3_bind_int64(insert, 10, 134000000000000000LL);
+      sqlite3_bind_int64(insert, 11, static_cast<int64_t>(subject.size() + body.size()));
       if (mail)
-        sqlite3_bind_text(insert, 10, body.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 12, body.c_str(), -1, SQLITE_TRANSIENT);
       else
-        sqlite3_bind_null(insert, 10);
+        sqlite3_bind_null(insert, 12);
       sqlite3_step(insert);
       sqlite3_reset(insert);
       if (mail) {
@@ -200,15 +224,36 @@ void RawInsert(bool mail) {
   sqlite3_close(db);
 }
 
+// Argument 1: into a real store's table with its indexes; 0: into a bare table.
 void BM_RawSqliteMailRows(benchmark::State& state) {
-  for (auto _ : state) RawInsert(true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string path = PrepareRaw(true, state.range(0) != 0);
+    state.ResumeTiming();
+    RawInsert(path, true, state.range(0) != 0);
+  }
 }
-BENCHMARK(BM_RawSqliteMailRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawSqliteMailRows)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_RawSqliteSmsRows(benchmark::State& state) {
-  for (auto _ : state) RawInsert(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string path = PrepareRaw(false, state.range(0) != 0);
+    state.ResumeTiming();
+    RawInsert(path, false, state.range(0) != 0);
+  }
 }
-BENCHMARK(BM_RawSqliteSmsRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RawSqliteSmsRows)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // Peak resident memory of the whole import process for a backup of N messages: the same for
 // 10,000 and 100,000 when the reading streams.
