@@ -559,3 +559,65 @@ TEST_F(FolderDialogTest, RotationWhileTheNameQuestionIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Painting -----------------------------------------------------------------------------------
+
+TEST_F(FolderDialogTest, TheFocusedRowShowsThePressedLookOnlyWhileHeld) {
+  OpenDialog(FOLDER_DIALOG_MANAGE);
+  POINT pt = RowPoint(2);
+  const COLORREF crPlain = Screen().Pixel(5, pt.y);
+  Screen().PenDown(pt.x, pt.y);
+  const COLORREF crPressed = Screen().Pixel(5, pt.y);
+  Screen().PenUp(pt.x, pt.y);
+  const COLORREF crFocused = Screen().Pixel(5, pt.y);
+  EXPECT_EQ(RGB(255, 255, 255), crPlain);
+  EXPECT_NE(crPlain, crPressed);
+  EXPECT_NE(crPlain, crFocused);
+  EXPECT_NE(crPressed, crFocused);
+}
+
+struct ScrollBarCase {
+  const char* name;
+  int nWidth, nHeight;
+  int nFolders;  // added to the five standard ones
+  int xTrack;    // client x inside the track
+  bool bBar;
+};
+
+void PrintTo(const ScrollBarCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FolderDialogScrollBarTest : public FolderDialogTest,
+                                  public ::testing::WithParamInterface<ScrollBarCase> {};
+
+TEST_P(FolderDialogScrollBarTest, DrawnOnlyAboveTheRowLimit) {
+  const ScrollBarCase& c = GetParam();
+  UseScreen(c.nWidth, c.nHeight);
+  for (int i = 0; i < c.nFolders; ++i)
+    AddFolder(PR_STORE_INBOX_ENTRYID, L"Folder " + std::to_wstring(i));
+  OpenDialog(FOLDER_DIALOG_MOVE);
+  TapRow(0, 20);  // the folders show under the Inbox
+  Screen().PumpUntilIdle();
+  // Below the header, in a row's white part away from its text.
+  const RECT& rcList = Object().ListRect();
+  POINT pt = {c.xTrack, (rcList.top + rcList.bottom) / 2};
+  ClientToScreen(Dialog(), &pt);
+  bool bDrawn = false;
+  for (int dy = -20; dy <= 20; ++dy)
+    bDrawn = bDrawn || Screen().Pixel(pt.x, pt.y + dy) != RGB(255, 255, 255);
+  EXPECT_EQ(c.bBar, bDrawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FolderDialogScrollBarTest,
+    ::testing::Values(ScrollBarCase{"PortraitSixRows", 240, 400, 1, 236, false},
+                      ScrollBarCase{"PortraitSevenRows", 240, 400, 2, 236, true},
+                      ScrollBarCase{"LandscapeSixRows", 400, 240, 1, 396, true}),
+    [](const ::testing::TestParamInfo<ScrollBarCase>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
