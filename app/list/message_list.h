@@ -16,12 +16,22 @@
 #include <vector>
 
 #include "app/list/message_item.h"
+#include "app/list/sim_copy.h"
 #include "app/scroll/list_touch.h"
 #include "app/skin/offscreen_surface.h"
 #include "app/skin/skin_images.h"
+#include "app/store/entry_id.h"
 #include "app/store/mapi_message.h"
 #include "app/store/mapiex.h"
 #include "platform/win/win.h"
+
+// The list's questions go through this; tests answer them here. Null restores MessageBoxW.
+typedef int (*MessageListBoxProc)(HWND hWndOwner, LPCWSTR text, LPCWSTR caption, UINT type);
+void SetMessageListMessageBox(MessageListBoxProc pfnMessageBox);
+
+// lParam bits of UM_LIST_ROWS_CHANGED: the window steps after rows changed in place.
+#define LIST_STEP_SETTLE 0x1  // pull the list back into range
+#define LIST_STEP_SELECT 0x2  // the selection becomes wParam (clamped to the rows)
 
 // Sort keys of the Sort By menu (commands 2010 to 2013).
 #define SORT_KEY_MESSAGE_TYPE 0
@@ -114,7 +124,8 @@ class CMessageList {
   int MoveSelected(int nFolderRow);
   int DeleteAll();
   int DeleteAllRead();
-  // Command 2022: the selected SMS to the SIM card, or the selected SIM message to the phone.
+  // Command 2022 on the selected row: "Copy to SIM" of a phone message, "Copy to Phone" of a
+  // SIM message. The copy works on a snapshot of the row taken before any question.
   HRESULT CopySelectedToSim();
   HRESULT CopySelectedToPhone();
 
@@ -127,9 +138,71 @@ class CMessageList {
   // The list's own session (shared with the SIM copies).
   CMAPIEX& Mapi() { return m_mapi; }
 
+  // Notification entry points (the advise sinks call these through their callbacks).
+  LONG OnStoreEvent(ULONG cNotification, LPNOTIFICATION lpNotifications);
+  LONG OnSessionEvent(ULONG cNotification, LPNOTIFICATION lpNotifications);
+
  private:
-  // Internal state is declared by the files that implement each concern; see above.
-  // (The implementation adds its members here.)
+  // What one load thread works with, fixed when it starts.
+  struct LoadJob {
+    CMessageList* pList = nullptr;
+    LONG nLoad = 0;
+    int nRowsPerPage = 0;
+    int nSortKey = SORT_KEY_RECEIVED;
+    int nSortDirection = SORT_DESCENDING;
+    std::wstring strNoRecipient;
+    std::wstring strNoSubject;
+  };
+
+  // ---- message_list.cpp ----
+  HWND Parent() const { return m_touch.ParentWindow(); }
+  void Post(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  void RepaintListArea() const;
+  void RepaintWindow() const;
+  // A copy of the selected row, when there is one.
+  BOOL CopySelectedRow(MessageItem& item) const;
+  void OnRowsChanged(int nSelection, LPARAM lSteps);
+  static int Ask(HWND hWndOwner, const std::wstring& strText, const std::wstring& strCaption,
+                 UINT uType);
+
+  // ---- message_list_load.cpp ----
+  // Sets the stop request and waits (at most 1000 ms) for a running load to end; FALSE when
+  // it did not end.
+  BOOL StopLoad();
+  BOOL StartLoad(const CEntryID& folderID);
+  // Flags, job and thread; the caller has seen the list idle.
+  BOOL StartLoadThread();
+  static DWORD LoadThread(LPVOID pParameter);
+  void RunLoad(const LoadJob& job);
+  void ShowRows(LONG nLoad);
+  static void FillRow(const CMapiMessage& message, const std::wstring& strNoRecipient,
+                      const std::wstring& strNoSubject, MessageItem& item);
+  CEntryID CurrentFolderID() const;
+
+  // ---- message_list_notify.cpp ----
+  static LONG StoreEventCallback(LPVOID lpvContext, ULONG cNotification, LPNOTIFICATION lpNotif);
+  static LONG SessionEventCallback(LPVOID lpvContext, ULONG cNotification, LPNOTIFICATION lpNotif);
+  // Each answers FALSE when a reload it asked for gave up (the rest of the delivery waits).
+  BOOL OnMessageCreated(const OBJECT_NOTIFICATION& obj);
+  void OnMessageDeleted(const OBJECT_NOTIFICATION& obj);
+  void OnMessageModified(const OBJECT_NOTIFICATION& obj);
+  void OnMessageMoved(const OBJECT_NOTIFICATION& obj);
+  void OnMessageCopied(const OBJECT_NOTIFICATION& obj);
+  void OnStoreObjectEvent(const NOTIFICATION& notification);
+  BOOL SameEntry(ULONG cb1, const BYTE* lpb1, const CEntryID& id2);
+  BOOL IsShownFolder(ULONG cbParent, LPENTRYID lpParent);
+  BOOL MendRow(ULONG cbEntryID, LPENTRYID lpEntryID);
+  void Count();
+  void RefreshFolderTree();
+  void ReadSpecialFolders();
+  void RebuildAccounts();
+
+  // ---- message_list_accounts.cpp ----
+  BOOL OpenAccount();
+  BOOL LoadAccountsWith(CMAPIEX& mapi);
+  void LocateFolderRow();
+  void SwitchAccount(int nDirection);
+
   CListTouch m_touch;
   CMAPIEX m_mapi;
   HINSTANCE m_hInstance = nullptr;
@@ -158,4 +231,19 @@ class CMessageList {
   COffscreenSurface* m_pSlideSecond = nullptr;
 
   SkinImageList m_icons;
+
+  // Loading (message_list_load.cpp).
+  HANDLE m_hLoadThread = nullptr;
+  HANDLE m_hThreadEnd = nullptr;  // "InboxThreadEnd", held so that its signal is kept
+  std::atomic<LONG> m_nLoadNumber{0};
+  CMapiMessage m_loadMessage;  // the load thread's reader
+  int m_nRowsPerPage = 0;
+
+  // Notifications (message_list_notify.cpp).
+  BOOL m_bReloadOnChange = FALSE;
+  BOOL m_bAccountsChanged = FALSE;
+  CEntryID m_inboxID;   // the current store's inbox
+  CEntryID m_outboxID;  // and its second special folder
+
+  std::wstring m_strConfirmation;  // caption of DeleteRow's question, for DismissConfirmation
 };

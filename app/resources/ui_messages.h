@@ -26,6 +26,11 @@
 #define UM_LIST_FIRST (WM_USER + 130)  // 1154
 #define UM_LIST_LAST (WM_USER + 159)   // 1183
 
+// Within that range: a load asks for its ShowRows steps; a notification for the steps after
+// rows changed in place.
+#define UM_LIST_SHOW_ROWS (UM_LIST_FIRST + 0)     // wParam = load number
+#define UM_LIST_ROWS_CHANGED (UM_LIST_FIRST + 1)  // wParam = selection or -1, lParam = steps
+
 // Scroll animations (333 to 338) and the page slide.
 #define ID_TIMER_SLIDE 339
 #define SLIDE_TIMER_PERIOD_MS 11  // started by the list once the arriving page is drawn
