@@ -80,8 +80,9 @@ void MessageListTest::TearDown() {
 }
 
 void MessageListTest::OpenAccount(const std::wstring& strName) {
-  ASSERT_TRUE(m_pList->LoadAccounts());
   CInboxContext& context = GetInboxContext();
+  context.accountRows.clear();
+  ASSERT_TRUE(m_pList->LoadAccounts());
   context.strAccountName = strName;
   m_pList->FindCurrentAccount();
   m_pList->SetAccountMode(FALSE);
