@@ -136,6 +136,8 @@ int CMessageList::DeleteAll() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_rows.clear();
   }
+  // The deleted-events find no rows left to remove, so the counts are taken here.
+  Count();
   SetList(TRUE);
   m_bDeleteMode = FALSE;
   RepaintListArea();
