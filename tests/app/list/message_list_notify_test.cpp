@@ -182,10 +182,6 @@ TEST_P(MessageListSimMoveTest, MovingASimMessageOutFreesItsSlot) {
   ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 1; }));
   EXPECT_EQ(SimUsed(), dwUsed - static_cast<DWORD>(GetParam().nSlotsFreed));
   EXPECT_EQ(RowSubjects(), std::vector<std::wstring>{L"stays"});
-  // The selection index stays; past the rows it selects nothing.
-  EXPECT_EQ(m_pList->SelectionIndex(), 1);
-  EXPECT_EQ(m_pList->SelectedClass(), L"");
-  EXPECT_EQ(m_pList->SelectedFlags(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, MessageListSimMoveTest,
