@@ -89,6 +89,9 @@ BOOL CMessageList::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_LIST_SHOW_ROWS:
       ShowRows(static_cast<LONG>(wParam));
       return TRUE;
+    case UM_LIST_RELOAD:
+      ReloadForArrivals();
+      return TRUE;
     case UM_LIST_ROWS_CHANGED:
       OnRowsChanged(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam);
       return TRUE;

@@ -184,6 +184,7 @@ class CMessageList {
   static LONG SessionEventCallback(LPVOID lpvContext, ULONG cNotification, LPNOTIFICATION lpNotif);
   // Each answers FALSE when a reload it asked for gave up (the rest of the delivery waits).
   BOOL OnMessageCreated(const OBJECT_NOTIFICATION& obj);
+  void ReloadForArrivals();
   void OnMessageDeleted(const OBJECT_NOTIFICATION& obj);
   void OnMessageModified(const OBJECT_NOTIFICATION& obj);
   void OnMessageMoved(const OBJECT_NOTIFICATION& obj);
@@ -242,6 +243,8 @@ class CMessageList {
   // Notifications (message_list_notify.cpp).
   BOOL m_bReloadOnChange = FALSE;
   BOOL m_bAccountsChanged = FALSE;
+  BOOL m_bReloadPending = FALSE;  // UM_LIST_RELOAD posted and not handled yet
+  int m_nItemsBeforeReload = 0;
   CEntryID m_inboxID;   // the current store's inbox
   CEntryID m_outboxID;  // and its second special folder
 

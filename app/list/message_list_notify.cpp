@@ -81,20 +81,14 @@ void CMessageList::Count() {
 
 LONG CMessageList::OnStoreEvent(ULONG cNotification, LPNOTIFICATION lpNotifications) {
   if (lpNotifications == nullptr) return 0;
-  // A run of arrivals in one delivery is served by one reload.
-  bool bReloadDone = false;
   for (ULONG i = 0; i < cNotification; ++i) {
     const NOTIFICATION& notification = lpNotifications[i];
     const OBJECT_NOTIFICATION& obj = notification.info.obj;
     bool bMessage = obj.ulObjType == MAPI_MESSAGE;
     bool bFolder = obj.ulObjType == MAPI_FOLDER;
-    if (notification.ulEventType != fnevObjectCreated) bReloadDone = false;
     switch (notification.ulEventType) {
       case fnevObjectCreated:
-        if (bMessage && !bReloadDone) {
-          if (!OnMessageCreated(obj)) return 0;
-          bReloadDone = IsShownFolder(obj.cbParentID, obj.lpParentID) != FALSE;
-        }
+        if (bMessage && !OnMessageCreated(obj)) return 0;
         if (bFolder) RefreshFolderTree();
         break;
       case fnevObjectDeleted:
@@ -124,13 +118,29 @@ BOOL CMessageList::OnMessageCreated(const OBJECT_NOTIFICATION& obj) {
     if (!SameEntry(context.folderEntryID.Size(), context.folderEntryID.Bytes(), *pSpecial) ||
         !IsShownFolder(obj.cbParentID, obj.lpParentID))
       continue;
-    int nBefore = ItemCount();
-    if (!Reload(FALSE, FALSE)) return FALSE;
-    if (nBefore == 0 && ItemCount() >= 1) Post(UM_ITEMS_CHANGED);
-    Count();
-    Post(UM_COUNTS_CHANGED);
+    // One reload for every arrival queued before it: a burst of deliveries would otherwise
+    // reload the whole folder once per message.
+    if (!m_bReloadPending) {
+      m_bReloadPending = TRUE;
+      m_nItemsBeforeReload = ItemCount();
+      Post(UM_LIST_RELOAD);
+    }
+    break;
   }
   return TRUE;
+}
+
+void CMessageList::ReloadForArrivals() {
+  if (!m_bReloadPending) return;
+  if (!Reload(FALSE, FALSE)) {
+    // The running load did not stop in time; the arrivals still have to be shown.
+    Post(UM_LIST_RELOAD);
+    return;
+  }
+  m_bReloadPending = FALSE;
+  if (m_nItemsBeforeReload == 0 && ItemCount() >= 1) Post(UM_ITEMS_CHANGED);
+  Count();
+  Post(UM_COUNTS_CHANGED);
 }
 
 void CMessageList::OnMessageDeleted(const OBJECT_NOTIFICATION& obj) {

@@ -30,6 +30,8 @@
 // rows changed in place.
 #define UM_LIST_SHOW_ROWS (UM_LIST_FIRST + 0)     // wParam = load number
 #define UM_LIST_ROWS_CHANGED (UM_LIST_FIRST + 1)  // wParam = selection or -1, lParam = steps
+// Arrivals in the shown folder ask for one reload, which serves all that came before it.
+#define UM_LIST_RELOAD (UM_LIST_FIRST + 2)
 
 // Scroll animations (333 to 338) and the page slide.
 #define ID_TIMER_SLIDE 339
