@@ -31,8 +31,8 @@ BOOL CountRowsBefore(const CFolderNode& node, const std::wstring& strName, LONG&
 }  // namespace
 
 BOOL CMessageList::LoadAccounts() {
-  // Listing opens every store in turn: never on the session a load is reading through.
-  if (m_bIdle.load()) return LoadAccountsWith(m_mapi);
+  // Listing opens every store in turn, each replacing the open store and folder: never on
+  // the list's own session, whose folder a load may be reading and the actions work on.
   CMAPIEX mapi;
   return mapi.Logon() && LoadAccountsWith(mapi);
 }

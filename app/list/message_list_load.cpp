@@ -87,8 +87,15 @@ BOOL CMessageList::StartLoad(const CEntryID& folderID) {
   m_touch.SetSelection(0);
   m_touch.StopGlide();
   if (m_mapi.OpenFolder(folderID.Size(), folderID.Bytes(), true) == nullptr ||
-      m_mapi.GetContentsTable() == nullptr)
+      m_mapi.GetContentsTable() == nullptr) {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_previousRows.clear();  // no load will release them
+    }
+    SetList(FALSE);  // the scroll geometry follows the emptied rows
+    RepaintListArea();
     return FALSE;
+  }
   int nItems = m_mapi.GetItemCount();
   LONG nUnread = m_mapi.GetCurrentFolder()->GetUnreadCount();
   {

@@ -63,10 +63,10 @@ TEST_F(MessageListReliabilityTest, TenThousandDeliveriesWhileScrollingAreAllShow
     auto start = std::chrono::steady_clock::now();
     Scroll(nStep++);
     m_pScreen->PumpUntilIdle();
-    slowestPumpMs = std::max(
-        slowestPumpMs,
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    slowestPumpMs =
+        std::max(slowestPumpMs,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
   }
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);

@@ -1,0 +1,189 @@
+// The message list's Reload of a large folder through its load thread: the time until the
+// first page is published and until the whole list is, beside a raw SQLite scan of the same
+// columns; and the process's peak memory with 10,000 messages loaded.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/list/inbox_context.h"
+#include "app/list/message_list.h"
+#include "app/resources/strings.h"
+#include "app/store/mapi_folder.h"
+#include "app/store/store_text.h"
+#include "platform/sys/debug.h"
+#include "platform/win/testing.h"
+
+namespace {
+
+constexpr int kRowsPerPage = 7;
+
+std::string PrepareStore(int nMessages) {
+  struct TempRoot {
+    std::string path;
+    TempRoot() {
+      PlatformSetDebugSink([](const std::wstring&) {});
+      RegisterStringResources(nullptr);
+      SetStoreTextInstance(nullptr);
+      char tmpl[] = "/tmp/morvane-bench-list-XXXXXX";
+      path = mkdtemp(tmpl);
+    }
+    ~TempRoot() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static TempRoot temp;
+  std::string path = temp.path + "/store-" + std::to_string(nMessages) + ".db";
+  PlatformSetStorePath(path.c_str());
+  if (std::filesystem::exists(path)) return path;
+  CMAPIEX mapi;
+  mapi.Logon();
+  mapi.OpenStore(L"SMS");
+  CMapiFolder* pInbox = mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  for (int i = 0; i < nMessages && pInbox != nullptr; ++i) {
+    IMessage* pMessage = nullptr;
+    if (FAILED(pInbox->GetFolder()->CreateMessage(nullptr, 0, &pMessage))) break;
+    std::wstring subject = L"Message number " + std::to_wstring(i) + L" with some text";
+    std::wstring sender = L"Sender " + std::to_wstring(i % 97);
+    SPropValue values[6] = {};
+    values[0].ulPropTag = PR_MESSAGE_CLASS_W;
+    values[0].Value.lpszW = const_cast<LPWSTR>(L"IPM.SMStext");
+    values[1].ulPropTag = PR_SUBJECT_W;
+    values[1].Value.lpszW = const_cast<LPWSTR>(subject.c_str());
+    values[2].ulPropTag = PR_SENDER_NAME_W;
+    values[2].Value.lpszW = const_cast<LPWSTR>(sender.c_str());
+    values[3].ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
+    values[3].Value.lpszW = const_cast<LPWSTR>(L"+8613800000000");
+    values[4].ulPropTag = PR_MESSAGE_FLAGS;
+    values[4].Value.ul = (i % 3 == 0) ? 0 : MSGFLAG_READ;
+    values[5].ulPropTag = PR_MESSAGE_DELIVERY_TIME;
+    values[5].Value.ft.dwHighDateTime = 0x01C93300u + static_cast<DWORD>(i);
+    pMessage->SetProps(6, values, nullptr);
+    pMessage->Release();
+  }
+  return path;
+}
+
+LRESULT HostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  auto* pList = reinterpret_cast<CMessageList*>(GetWindowLongPtrW(hWnd, GWL_USERDATA));
+  if (pList != nullptr && uMsg >= WM_USER && pList->OnListMessage(uMsg, wParam, lParam)) return 0;
+  return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+// A list on the headless screen with the SMS inbox opened once.
+struct ListHost {
+  HeadlessScreen screen{240, 400};
+  HWND hWnd = nullptr;
+  CMessageList list;
+  ListHost() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &HostProc;
+    wc.lpszClassName = L"BenchListHost";
+    RegisterClassW(&wc);
+    hWnd = CreateWindowW(L"BenchListHost", L"", WS_VISIBLE, 0, 26, 240, 348, nullptr, nullptr,
+                         nullptr, nullptr);
+    SetWindowLongPtrW(hWnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&list));
+    list.Touch().SetParentWindow(hWnd);
+    list.Touch().SetListArea(RECT{0, 0, 240, kRowsPerPage * 47});
+    list.Touch().SetRowHeight(47);
+    list.SetList(TRUE);
+    CInboxContext& context = GetInboxContext();
+    context.accountRows.clear();
+    list.LoadAccounts();
+    context.strAccountName = L"SMS";
+    list.FindCurrentAccount();
+    list.SetAccountMode(FALSE);
+    list.Reload(TRUE, FALSE);
+    WaitIdle();
+  }
+  ~ListHost() { SetWindowLongPtrW(hWnd, GWL_USERDATA, 0); }
+  void WaitIdle() {
+    while (!list.IsIdle()) std::this_thread::yield();
+    screen.PumpUntilIdle();
+  }
+};
+
+void BM_ListReload(benchmark::State& state) {
+  int nMessages = static_cast<int>(state.range(0));
+  PrepareStore(nMessages);
+  ListHost host;
+  double firstPageMs = 0, wholeMs = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    host.list.Reload(FALSE, FALSE);
+    while (host.list.RowCount() < kRowsPerPage && !host.list.IsIdle()) std::this_thread::yield();
+    auto firstPage = std::chrono::steady_clock::now();
+    while (!host.list.IsIdle()) std::this_thread::yield();
+    auto whole = std::chrono::steady_clock::now();
+    firstPageMs += std::chrono::duration<double, std::milli>(firstPage - start).count();
+    wholeMs += std::chrono::duration<double, std::milli>(whole - start).count();
+    state.SetIterationTime(std::chrono::duration<double>(whole - start).count());
+    host.screen.PumpUntilIdle();
+    if (host.list.RowCount() != nMessages) state.SkipWithError("not every row was loaded");
+  }
+  state.counters["first_page_ms"] = firstPageMs / static_cast<double>(state.iterations());
+  state.counters["whole_ms"] = wholeMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ListReload)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The same columns straight from SQLite, sorted the same way.
+void BM_RawScan(benchmark::State& state) {
+  std::string path = PrepareStore(static_cast<int>(state.range(0)));
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const char* kSql =
+      "SELECT id, flags, status, sender_name, sender_addr, subject, class, delivery_time,"
+      " mod_time, sim_index FROM messages WHERE folder_id ="
+      " (SELECT folder_id FROM messages LIMIT 1) ORDER BY delivery_time DESC";
+  int64_t nRows = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0; c < 10; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+      ++nRows;
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(nRows);
+}
+BENCHMARK(BM_RawScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return -1;
+}
+
+// Peak resident memory while a 10,000-message folder is loaded (the peak is reset before).
+void BM_PeakMemoryLoaded(benchmark::State& state) {
+  PrepareStore(10000);
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    ListHost host;
+    benchmark::DoNotOptimize(host.list.RowCount());
+    state.counters["peak_rss_mb"] = static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
+    state.counters["rows"] = host.list.RowCount();
+  }
+}
+BENCHMARK(BM_PeakMemoryLoaded)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
