@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,8 +13,11 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/sys/debug.h"
+#include "platform/sys/text.h"
 
 using namespace gdi;
 
@@ -90,6 +94,35 @@ bool WindowsCell(PangoFont* font, double* ascent, double* descent) {
   return ok;
 }
 
+// The family fontconfig resolves a font to.
+std::string ResolvedFamily(PangoFont* font) {
+  PangoFontDescription* got = pango_font_describe(font);
+  const char* name = pango_font_description_get_family(got);
+  std::string family = name ? name : "";
+  pango_font_description_free(got);
+  return family;
+}
+
+// A face the system lacks is drawn with the sans-serif fallback; the user learns it once per
+// face ("Face,sans-serif" is the family list asked for).
+void TellFallback(const std::string& familyList, PangoFont* font) {
+  static std::string sansSerif = [] {
+    PangoFontDescription* desc = pango_font_description_from_string("sans-serif");
+    PangoFont* fallback = pango_font_map_load_font(Text().fontMap, Text().context, desc);
+    std::string family = fallback ? ResolvedFamily(fallback) : "";
+    if (fallback) g_object_unref(fallback);
+    pango_font_description_free(desc);
+    return family;
+  }();
+  static std::set<std::string> told;
+  std::string face = familyList.substr(0, familyList.find(','));
+  std::string got = ResolvedFamily(font);
+  if (got.empty() || got != sansSerif || strcasecmp(got.c_str(), face.c_str()) == 0) return;
+  if (!told.insert(face).second) return;
+  std::wstring line = L"Font: " + Utf8ToWide(face) + L" is missing; drawn with " + Utf8ToWide(got);
+  OutputDebugStringW(line.c_str());
+}
+
 // Measured once per family and weight at a large size.
 const FaceMetrics& MetricsOf(const std::string& family, int weight) {
   std::string key = family + "/" + std::to_string(weight);
@@ -101,6 +134,7 @@ const FaceMetrics& MetricsOf(const std::string& family, int weight) {
   pango_font_description_set_absolute_size(desc, kMeasureSize * PANGO_SCALE);
   FaceMetrics m;
   if (PangoFont* font = pango_font_map_load_font(Text().fontMap, Text().context, desc)) {
+    TellFallback(family, font);
     PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
     double ascent = double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE / kMeasureSize;
     double descent = double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE / kMeasureSize;

@@ -297,8 +297,17 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
     // A file that begins as SQLite does but cannot be read is a damaged database (truncated,
     // or its first pages overwritten); anything else was never one.
     int primary = failure & 0xff;
-    bool damaged = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && HasSqliteHeader();
-    *error = damaged ? DamageText() : notStore;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) {
+      // Not the contents: SQLite could not get at the file or make its WAL beside it.
+      std::string dir = m_strPath.substr(0, m_strPath.find_last_of('/') + 1);
+      if (access(dir.empty() ? "." : dir.c_str(), W_OK) != 0)
+        *error = "the folder of the message store cannot be written: " + m_strPath;
+      else
+        *error = std::string("cannot open the message store (") + sqlite3_errstr(failure) +
+                 "): " + m_strPath;
+      return false;
+    }
+    *error = HasSqliteHeader() ? DamageText() : notStore;
     return false;
   }
   if (appId != kApplicationId && tableCount > 0) {
@@ -411,6 +420,12 @@ bool CStoreDb::Exec(const char* sql) {
 
 bool CStoreDb::NoteResult(int rc) {
   int primary = rc & 0xff;
+  if (primary == SQLITE_FULL && !m_bDiskFull.exchange(true)) {
+    // What was committed stays; this write is lost and the writer says so.
+    std::string text = DiskFullText();
+    std::wstring line = L"Message store: " + Utf8ToWide(text.c_str(), text.size());
+    OutputDebugStringW(line.c_str());
+  }
   if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return false;
   // While opening, Open tells a damaged store from a foreign file itself.
   if (m_bOpened && !m_bDamaged.exchange(true)) {
@@ -443,6 +458,7 @@ bool CStoreDb::Commit() {
     return false;
   }
   if (m_bTxnLogged) RingBell();
+  m_bDiskFull = false;  // space came back: the next full disk is told again
   return true;
 }
 

@@ -77,6 +77,12 @@ class CStoreDb {
   // debug output once. Queries that met the damage have ended early and answer an error.
   bool IsDamaged() const { return m_bDamaged.load(); }
   std::string DamageText() const { return "the message store is damaged: " + m_strPath; }
+  // Set while writes fail for want of disk space (told once on the debug output); a commit
+  // that succeeds clears it.
+  bool IsDiskFull() const { return m_bDiskFull.load(); }
+  std::string DiskFullText() const {
+    return "the disk holding the message store is full: " + m_strPath;
+  }
   // Notes the result of a step or statement; true when it was damage.
   bool NoteResult(int rc);
 
@@ -105,6 +111,7 @@ class CStoreDb {
   bool m_bTxnFailed = false;
   int m_nChangesSincePrune = 0;
   std::atomic<bool> m_bDamaged{false};
+  std::atomic<bool> m_bDiskFull{false};
   bool m_bOpened = false;
 };
 

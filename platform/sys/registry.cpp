@@ -72,7 +72,13 @@ class CRegistryStore {
   // the old registry or the new one, never a mix.
   bool WriteLocked() {
     std::string dir = PlatformConfigDir();
-    if (dir.empty() || !MakeDirectories(dir, 0700)) return false;
+    if (dir.empty() || !MakeDirectories(dir, 0700)) {
+      // The values stay in memory; the user learns why they will not last.
+      std::wstring line = L"Registry: cannot write into " + Utf8ToWide(dir) +
+                          L" (not a folder, or not ours to make); the settings are not saved";
+      OutputDebugStringW(line.c_str());
+      return false;
+    }
     std::string path = dir + "/" + kFileName;
     std::string temp = path + ".tmp." + std::to_string(getpid());
     std::string text = SerializeRegistry(m_data);

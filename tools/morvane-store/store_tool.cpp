@@ -156,5 +156,6 @@ int RunStoreTool(const std::vector<std::string>& args) {
   int exitCode = tool.Run(c);
   // A query that met a damaged page ended early: what it printed is not the whole answer.
   if (db->IsDamaged()) return Fail(db->DamageText());
+  if (exitCode != kExitOk && db->IsDiskFull()) Fail(db->DiskFullText());
   return exitCode;
 }

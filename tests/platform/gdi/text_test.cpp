@@ -3,9 +3,12 @@
 #include <pango/pangocairo.h>
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/sys/debug.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 
 namespace {
@@ -50,6 +53,28 @@ TEST_F(TextTest, DrawsInkInsideItsRectangleOnly) {
   }
   SelectObject(canvas.dc(), old);
   EXPECT_TRUE(DeleteObject(font));
+}
+
+// A face the system lacks still draws (with the sans-serif fallback) and says so once;
+// present faces say nothing.
+TEST_F(TextTest, AMissingFaceFallsBackAndIsToldOnce) {
+  std::vector<std::wstring> lines;
+  PlatformSetDebugSink([&lines](const std::wstring& line) { lines.push_back(line); });
+  for (int round = 0; round < 2; ++round) {
+    for (const wchar_t* face : {L"Tahoma", L"No Such Face Anywhere"}) {
+      HFONT font = MakeFont(-14, FW_NORMAL, face);
+      HGDIOBJ old = SelectObject(canvas.dc(), font);
+      RECT rc = {0, 0, 200, 60};
+      DrawTextW(canvas.dc(), L"Inbox", -1, &rc, DT_LEFT | DT_TOP);
+      SelectObject(canvas.dc(), old);
+      DeleteObject(font);
+    }
+  }
+  PlatformSetDebugSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(L"Font: No Such Face Anywhere is missing; drawn with ", 0), 0u)
+      << std::string(lines[0].begin(), lines[0].end());
+  EXPECT_GT(canvas.CountWhere(IsInked), 0);
 }
 
 TEST_F(TextTest, CountLimitsTheCharactersDrawn) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sys/debug.h"
+#include "platform/sys/error.h"
 #include "tests/platform/sys/temp_dir.h"
 
 namespace {
@@ -62,6 +63,26 @@ class RegistryTest : public ::testing::Test {
 
   TempDir m_dir;
 };
+
+TEST_F(RegistryTest, AConfigFolderThatIsAFileKeepsValuesInMemoryAndSaysSo) {
+  std::ofstream(m_dir.Path() + "/morvane") << "in the way";
+  std::vector<std::wstring> lines;
+  PlatformSetDebugSink([&lines](const std::wstring& line) { lines.push_back(line); });
+  HKEY key = CreateKey(kOemKey);
+  SetDword(key, kThreading, 1);
+  EXPECT_EQ(RegFlushKey(key), ERROR_ACCESS_DENIED);
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(
+      RegQueryValueExW(key, kThreading, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+      ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  RegCloseKey(key);
+  PlatformSetDebugSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  std::string folder = m_dir.Path() + "/morvane";
+  EXPECT_EQ(lines[0], L"Registry: cannot write into " + std::wstring(folder.begin(), folder.end()) +
+                          L" (not a folder, or not ours to make); the settings are not saved");
+}
 
 TEST_F(RegistryTest, FlushedValuesSurviveARestartAndUnflushedOnesDoNot) {
   DWORD disposition = 0;
