@@ -80,10 +80,6 @@ BOOL CMainWindow::PreTranslateMessage(MSG*) {
   return FALSE;
 }
 
-void CMainWindow::HandleStartRequest(const std::wstring& strRequest) {
-  m_strLastStartRequest = strRequest;
-}
-
 HWND CMainWindow::CreateMenuBar(UINT nMenuId) {
   SHMENUBARINFO mbi = {};
   mbi.cbSize = sizeof(mbi);
@@ -105,7 +101,13 @@ LRESULT CMainWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   LoadSkinImages(m_images, MainWindowImageNames, SKIN_FOLDER);
   CreateSharedFontTable();
 
+  m_list.SetInstance(m_hInstance);
+  m_list.SetLayoutIndex(m_layout.nLayout);
+  m_list.Touch().SetParentWindow(m_hWnd);
+  m_list.InitListResources();
+
   m_hMmsLibrary = LoadLibraryW(L"mms.dll");
+  CopyListNames();
   HandleStartRequest(m_strCommandLine);
   return 0;
 }
@@ -121,18 +123,37 @@ void CMainWindow::RecreateSurfaces() {
     surface->Create(hdc, cx, cy);
   }
   ::ReleaseDC(m_hWnd, hdc);
+  m_list.SetSlideBuffers(&m_snapshot1, &m_snapshot2);
+}
+
+void CMainWindow::LayOutList() {
+  CListTouch& touch = m_list.Touch();
+  m_list.SetInstance(m_hInstance);
+  touch.SetParentWindow(m_hWnd);
+  touch.SetPostValue(0);
+  touch.EnableScrolling(TRUE);
+  touch.EnableSwipe(TRUE);
+  touch.SetListArea(GeometryRect(GEO_LIST_AREA));
+  touch.SetRowHeight(ListRowHeight(m_layout.nLayout, m_layout.bLandscape));
+  m_list.SetLayoutIndex(m_layout.nLayout);
+  touch.SetMarkerRect(RowMarkerRect(m_layout.bLandscape));
+  m_list.SetList(TRUE);
 }
 
 LRESULT CMainWindow::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
   m_layout.bLandscape = CurrentScreenLayout().bLandscape;
+  LayOutList();
+  m_list.SetLandscape(m_layout.bLandscape);
   GetClientRect(m_hWnd, &m_rcClient);
   RecreateSurfaces();
+  RebuildAccountAndFolderButtons();
   return 0;
 }
 
 LRESULT CMainWindow::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
   switch (LOWORD(wParam)) {
     case WA_INACTIVE:
+      m_list.DismissConfirmation();
       break;
     case WA_ACTIVE: {
       BOOL handled = TRUE;
@@ -155,6 +176,8 @@ LRESULT CMainWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   HDC hdcFrame = m_frameBuffer.GetDC();
   if (hdcFrame != nullptr) {
     FillRect(hdcFrame, &m_rcClient, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    m_list.SetLandscape(m_layout.bLandscape);
+    m_list.PaintList(hdcFrame);
     BitBlt(hdc, m_rcClient.left, m_rcClient.top, m_rcClient.right - m_rcClient.left,
            m_rcClient.bottom - m_rcClient.top, hdcFrame, 0, 0, SRCCOPY);
   }
@@ -167,46 +190,82 @@ LRESULT CMainWindow::OnSettingChange(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-LRESULT CMainWindow::OnKeyDown(UINT, WPARAM, LPARAM, BOOL&) {
+LRESULT CMainWindow::OnKeyDown(UINT uMsg, WPARAM wParam, LPARAM, BOOL&) {
+  m_list.OnKey(uMsg, static_cast<UINT>(wParam));
   Repaint();
   return 0;
 }
 
-LRESULT CMainWindow::OnKeyUp(UINT, WPARAM, LPARAM, BOOL&) {
+LRESULT CMainWindow::OnKeyUp(UINT uMsg, WPARAM wParam, LPARAM, BOOL&) {
+  if (OnMessagePageOutsideDeleteMode()) {
+    if (wParam == VK_LEFT) SlideToAccount(FALSE);
+    if (wParam == VK_RIGHT) SlideToAccount(TRUE);
+  }
+  m_list.OnKey(uMsg, static_cast<UINT>(wParam));
   Repaint();
   return 0;
 }
 
-LRESULT CMainWindow::OnCommand(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
-}
-
-LRESULT CMainWindow::OnTimer(UINT, WPARAM, LPARAM, BOOL&) {
+LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  m_list.OnScrollTimer(static_cast<UINT_PTR>(wParam));
   Repaint();
   return 0;
 }
 
 LRESULT CMainWindow::OnInitMenuPopup(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
+  return 1;
 }
 
-LRESULT CMainWindow::OnPen(UINT, WPARAM, LPARAM, BOOL&) {
+LRESULT CMainWindow::OnPen(UINT uMsg, WPARAM, LPARAM lParam, BOOL&) {
+  const int x = GET_X_LPARAM(lParam);
+  const int y = GET_Y_LPARAM(lParam);
+  if (m_nPage == 0 || m_nPage == 1) m_list.OnPen(uMsg, x, y);
   Repaint();
   return 0;
 }
 
-LRESULT CMainWindow::OnRowTapped(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
+LRESULT CMainWindow::OnRowTapped(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  const int nRow = static_cast<int>(wParam);
+  if (m_nPage == 1)
+    OpenAccountRow(nRow);
+  else if (!m_list.DeleteMode())
+    m_list.OpenMessage(nRow);
+  return 1;
 }
-LRESULT CMainWindow::OnSwipe(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
+
+LRESULT CMainWindow::OnSwipe(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  if (OnMessagePageOutsideDeleteMode()) {
+    if (wParam == 0) SlideToAccount(FALSE);
+    if (wParam == 1) SlideToAccount(TRUE);
+  }
+  Repaint();
+  return 1;
 }
+
+BOOL CMainWindow::SlideToAccount(BOOL bNext) {
+  if (bNext)
+    m_list.NextAccount();
+  else
+    m_list.PreviousAccount();
+  RebuildAccountAndFolderButtons();
+  return TRUE;
+}
+
 LRESULT CMainWindow::OnButtonClicked(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
-LRESULT CMainWindow::OnDeleteTapped(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
+
+LRESULT CMainWindow::OnDeleteTapped(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  if (m_nPage == 0 && m_list.DeleteMode()) {
+    m_list.DeleteRow(static_cast<int>(wParam));
+    m_list.SetList(FALSE);
+    m_list.Touch().Settle();
+    PostItemsChanged();
+    Repaint();
+  }
+  return 1;
 }
+
 LRESULT CMainWindow::OnShowDropdown(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
@@ -216,18 +275,16 @@ LRESULT CMainWindow::OnAccountPicked(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CMainWindow::OnFolderPicked(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
-LRESULT CMainWindow::OnFolderChosen(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
-}
 
-LRESULT CMainWindow::OnStartRequest(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  HandleStartRequest(StartRequestText(lParam));
+LRESULT CMainWindow::OnFolderChosen(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  m_list.MoveSelected(static_cast<int>(wParam));
   return 0;
 }
 
 LRESULT CMainWindow::OnTitleChanged(UINT, WPARAM, LPARAM, BOOL&) {
+  CopyListNames();
   RECT rcHeader = GeometryRect(GEO_HEADER);
-  InvalidateRect(m_hWnd, &rcHeader, FALSE);
+  InvalidateRect(m_hWnd, &rcHeader, TRUE);
   return 0;
 }
 
@@ -240,12 +297,26 @@ LRESULT CMainWindow::OnCountsChanged(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CMainWindow::OnCloseDropdowns(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
+
 LRESULT CMainWindow::OnItemsChanged(UINT, WPARAM, LPARAM, BOOL&) {
+  if (m_nPage != 0) return 0;
+  HWND hWndBar = m_list.DeleteMode() ? m_hDeleteModeBar : m_hMainBar;
+  if (hWndBar != nullptr) SHEnableSoftkey(hWndBar, 0, TRUE, m_list.ItemCount() >= 1);
   return 0;
 }
+
 LRESULT CMainWindow::OnPickFolderRow(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
-LRESULT CMainWindow::OnAccountsChanged(UINT, WPARAM, LPARAM, BOOL&) {
+
+LRESULT CMainWindow::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+  bHandled = m_list.OnListMessage(uMsg, wParam, lParam);
   return 0;
 }
+
+void CMainWindow::RebuildAccountAndFolderButtons() {
+  m_strAccountName = m_list.CurrentAccountName();
+  m_strFolderName = m_list.CurrentFolderName();
+}
+
+void CMainWindow::CloseDropdowns() {}

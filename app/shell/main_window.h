@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/list/message_list.h"
 #include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"
 #include "app/resources/ui_messages.h"
@@ -23,7 +24,8 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   HWND Create(HWND hWndParent, HINSTANCE hInstance);
 
   void SetCommandLine(const std::wstring& strCommandLine) { m_strCommandLine = strCommandLine; }
-  // Runs a start request: the command line of a start, or one character from a second start.
+  // Runs a start request: the command line of a start, one character from a second start, or
+  // "Start From NewAccount" after the accounts changed or an account row was opened.
   void HandleStartRequest(const std::wstring& strRequest);
   // The one-character request that UM_START_REQUEST carries in the low word of lParam.
   static std::wstring StartRequestText(LPARAM lParam) {
@@ -50,6 +52,10 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
     return n == 0 ? m_hMainBar : n == 1 ? m_hAccountBar : m_hDeleteModeBar;
   }
   const SkinImageList& Images() const { return m_images; }
+  CMessageList& List() { return m_list; }
+  const std::wstring& AccountName() const { return m_strAccountName; }
+  const std::wstring& FolderName() const { return m_strFolderName; }
+  const std::wstring& TitleText() const { return m_strTitle; }
 
   BEGIN_MESSAGE_MAP(CMainWindow)
   MESSAGE_HANDLER(WM_CREATE, CMainWindow::OnCreate)
@@ -81,6 +87,7 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   MESSAGE_HANDLER(UM_ITEMS_CHANGED, CMainWindow::OnItemsChanged)
   MESSAGE_HANDLER(UM_PICK_FOLDER_ROW, CMainWindow::OnPickFolderRow)
   MESSAGE_HANDLER(UM_ACCOUNTS_CHANGED, CMainWindow::OnAccountsChanged)
+  MESSAGE_RANGE_HANDLER(UM_LIST_FIRST, UM_LIST_LAST, CMainWindow::OnListMessage)
   END_MESSAGE_MAP()
 
  private:
@@ -111,6 +118,35 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   LRESULT OnItemsChanged(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnPickFolderRow(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnAccountsChanged(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnListMessage(UINT, WPARAM, LPARAM, BOOL&);
+
+  // Start requests and the account page.
+  void ShowAccountPage();
+  void ReturnToCurrentAccount();
+  void OpenSmsAccount();
+  void OpenAccountRow(int nRow);
+  void MakeBarCurrent(HWND hWndBar);
+  // The list's geometry for the current layout, back to the top with selection 0.
+  void LayOutList();
+  // Sets the current account's row in the inbox context by the current account name.
+  void SelectCurrentAccountRow();
+  // Stops the list's store notifications and, when that worked, opens the current account
+  // anew and watches its store.
+  void ReopenCurrentAccount();
+  void CopyListNames();
+  void RebuildAccountAndFolderButtons();
+  // Commands.
+  LRESULT EmptyDeletedItems();
+  LRESULT ClearAccount();
+  LRESULT ShowMmsOptions();
+  void RepaintStatusStrip();
+  void CloseDropdowns();
+  void EnterDeleteMode();
+  void LeaveDeleteMode();
+  void PostItemsChanged() { PostMessageW(m_hWnd, UM_ITEMS_CHANGED, 0, 0); }
+  // Answers TRUE when the key or swipe started a slide to another account.
+  BOOL SlideToAccount(BOOL bNext);
+  BOOL OnMessagePageOutsideDeleteMode() const { return m_nPage == 0 && !m_list.DeleteMode(); }
 
   void LoadTexts();
   HWND CreateMenuBar(UINT nMenuId);
@@ -144,4 +180,5 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   COffscreenSurface m_frameBuffer;
   COffscreenSurface m_snapshot1;
   COffscreenSurface m_snapshot2;
+  CMessageList m_list;
 };

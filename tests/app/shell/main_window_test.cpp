@@ -1,0 +1,210 @@
+// The main window over a real store on the headless screen: the first start request opens
+// the SMS inbox, the account page, opening accounts, taps, swipes and keys reaching the
+// list, and messages delivered while the inbox runs.
+#include "app/shell/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/list/inbox_context.h"
+#include "app/resources/resources.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/message_loop.h"
+#include "platform/win/softkey.h"
+#include "platform/win/testing.h"
+#include "tests/app/store/store_test_support.h"
+
+namespace {
+
+HINSTANCE TestInstance() {
+  return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+}
+
+// The process-wide context outlives each test: start every test with none opened.
+void ResetInboxContext() {
+  CInboxContext& context = GetInboxContext();
+  context.strAccountName.clear();
+  context.strFolderName.clear();
+  context.nAccountIndex = 0;
+  context.nFolderIndex = 0;
+  context.accountRows.clear();
+  context.folderEntryID.Clear();
+  ClearFolderTree(&context.folderTree);
+}
+
+class MainWindowTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ResetInboxContext();
+    for (int i = 0; i < 3; ++i) {
+      TestMessage msg;
+      msg.strSubject = L"Text " + std::to_wstring(i);
+      msg.strSenderName = L"Sender " + std::to_wstring(i);
+      msg.strSenderAddress = L"+4412345" + std::to_wstring(i);
+      msg.bHasDeliveryTime = true;
+      msg.ftDelivery = UtcFileTime(2026, 12, 20 + i, 10, 0, 0);
+      AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+    }
+    CreateEmailStore(L"Work", L"me@work.example");
+  }
+  void TearDown() override {
+    m_frame.reset();
+    m_screen.reset();
+    ResetInboxContext();
+    StoreTest::TearDown();
+  }
+
+  void Start(const std::wstring& strCommandLine, int width = 240, int height = 400) {
+    m_screen.reset(new HeadlessScreen(width, height));
+    RegisterProgramResources(TestInstance());
+    _Module.Init(TestInstance());
+    _Module.AddMessageLoop(&m_loop);
+    m_frame.reset(new CMainFrame());
+    m_frame->SetCommandLine(strCommandLine);
+    m_frame->Create(TestInstance(), L"Morvane");
+    ShowWindow(m_frame->m_hWnd, SW_SHOW);
+    WaitForLoad();
+  }
+  void Stop() {
+    if (m_frame && m_frame->m_hWnd != nullptr) DestroyWindow(m_frame->m_hWnd);
+    m_screen->PumpUntilIdle();
+    m_frame.reset();
+    _Module.RemoveMessageLoop();
+    _Module.Term();
+  }
+  // The load runs on its own thread: pump until it has ended and its work reached the
+  // window. Bounded, so a hung load fails the test instead of the suite.
+  void WaitForLoad() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      m_screen->PumpUntilIdle();
+      if (View().List().IsIdle()) break;
+      std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    m_screen->PumpUntilIdle();
+    ASSERT_TRUE(View().List().IsIdle());
+  }
+  CMainWindow& View() { return m_frame->MainWindow(); }
+
+  std::unique_ptr<HeadlessScreen> m_screen;
+  CMessageLoop m_loop;
+  std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(MainWindowTest, FirstStartOpensTheSmsInboxOnTheMessagePage) {
+  Start(L"");
+  EXPECT_EQ(View().Page(), 0);
+  EXPECT_EQ(View().AccountName(), L"SMS");
+  EXPECT_EQ(GetInboxContext().strAccountName, L"SMS");
+  EXPECT_EQ(View().List().AccountMode(), FALSE);
+  EXPECT_EQ(View().List().ItemCount(), 3);
+  EXPECT_EQ(View().List().RowCount(), 3);
+  EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(0));
+  MessageItem first;
+  ASSERT_TRUE(View().List().GetRow(0, first));
+  EXPECT_EQ(first.strSubject, L"Text 2");  // newest first
+  Stop();
+}
+
+TEST_F(MainWindowTest, CommandLineNShowsTheAccountPage) {
+  Start(L"N");
+  EXPECT_EQ(View().Page(), 1);
+  EXPECT_EQ(View().TitleText(), L"Select an Account");
+  EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(1));
+  EXPECT_EQ(View().List().AccountMode(), TRUE);
+  // SMS, ActiveSync, Work and the closing row.
+  EXPECT_EQ(View().List().RowCount(), 4);
+  EXPECT_EQ(View().List().AccountCount(), 4);
+  Stop();
+}
+
+TEST_F(MainWindowTest, TappingAnAccountRowOpensThatAccount) {
+  Start(L"N");
+  int nWork = -1;
+  for (int i = 0; i < View().List().AccountCount(); ++i)
+    if (View().List().AccountName(i) == L"Work") nWork = i;
+  ASSERT_GE(nWork, 0);
+  PostMessageW(View().m_hWnd, UM_ROW_TAPPED, nWork, 0);
+  WaitForLoad();
+  EXPECT_EQ(View().Page(), 0);
+  EXPECT_EQ(View().AccountName(), L"Work");
+  EXPECT_EQ(GetInboxContext().nAccountIndex, nWork);
+  EXPECT_EQ(View().List().AccountMode(), FALSE);
+  EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(0));
+  Stop();
+}
+
+TEST_F(MainWindowTest, SecondStartRequestsThroughTheFrame) {
+  Start(L"");
+  // "Start From NewAccount" from a second start arrives as "S" and changes nothing.
+  SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'S');
+  WaitForLoad();
+  EXPECT_EQ(View().Page(), 0);
+  EXPECT_EQ(View().AccountName(), L"SMS");
+  SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'N');
+  WaitForLoad();
+  EXPECT_EQ(View().Page(), 1);
+  SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'M');
+  WaitForLoad();
+  EXPECT_EQ(View().Page(), 0);
+  EXPECT_EQ(View().AccountName(), L"SMS");
+  EXPECT_EQ(View().List().RowCount(), 3);
+  Stop();
+}
+
+TEST_F(MainWindowTest, RightAndLeftKeysSwitchAccounts) {
+  Start(L"");
+  const std::wstring strFirst = View().AccountName();
+  m_screen->Key(VK_RIGHT);
+  WaitForLoad();
+  EXPECT_NE(View().AccountName(), strFirst);
+  m_screen->Key(VK_LEFT);
+  WaitForLoad();
+  EXPECT_EQ(View().AccountName(), strFirst);
+  Stop();
+}
+
+TEST_F(MainWindowTest, AMessageDeliveredWhileRunningAppears) {
+  Start(L"");
+  TestMessage msg;
+  msg.strSubject = L"Fresh";
+  msg.strSenderName = L"New sender";
+  msg.bHasDeliveryTime = true;
+  msg.ftDelivery = UtcFileTime(2026, 12, 24, 9, 0, 0);
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (View().List().RowCount() < 4 && std::chrono::steady_clock::now() < deadline) {
+    m_screen->PumpUntilIdle();
+    std::this_thread::yield();
+  }
+  WaitForLoad();
+  EXPECT_EQ(View().List().RowCount(), 4);
+  EXPECT_EQ(View().List().ItemCount(), 4);
+  MessageItem first;
+  ASSERT_TRUE(View().List().GetRow(0, first));
+  EXPECT_EQ(first.strSubject, L"Fresh");
+  Stop();
+}
+
+TEST_F(MainWindowTest, UnknownCommandsGoToTheDefaultProcedure) {
+  Start(L"");
+  EXPECT_EQ(SendMessageW(View().m_hWnd, WM_COMMAND, 4242, 0), 0);
+  EXPECT_EQ(SendMessageW(View().m_hWnd, UM_SWIPE, 7, 0), 1);
+  EXPECT_EQ(SendMessageW(View().m_hWnd, UM_DELETE_TAPPED, 0, 0), 1);
+  Stop();
+}
+
+TEST_F(MainWindowTest, EveryResizeScrollsTheListBackToTheTop) {
+  Start(L"", 240, 320);
+  View().List().Touch().SetSelection(2);
+  m_screen->Rotate();
+  EXPECT_EQ(View().List().SelectionIndex(), 0);
+  EXPECT_EQ(View().List().Touch().Offset(), 0.0f);
+  Stop();
+}
+
+}  // namespace
