@@ -101,6 +101,7 @@ LRESULT CMainWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   LoadSkinImages(m_images, MainWindowImageNames, SKIN_FOLDER);
   CreateSharedFontTable();
 
+  m_pSlide.reset(new CSlideAnimation(m_hWnd));
   m_list.SetInstance(m_hInstance);
   m_list.SetLayoutIndex(m_layout.nLayout);
   m_list.Touch().SetParentWindow(m_hWnd);
@@ -176,8 +177,12 @@ LRESULT CMainWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   HDC hdcFrame = m_frameBuffer.GetDC();
   if (hdcFrame != nullptr) {
     FillRect(hdcFrame, &m_rcClient, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    m_list.SetLandscape(m_layout.bLandscape);
-    m_list.PaintList(hdcFrame);
+    if (m_pSlide->IsSliding()) {
+      m_pSlide->DrawFrame(hdcFrame, m_snapshot1.GetDC(), m_snapshot2.GetDC(), m_rcClient);
+    } else {
+      m_list.SetLandscape(m_layout.bLandscape);
+      m_list.PaintList(hdcFrame);
+    }
     BitBlt(hdc, m_rcClient.left, m_rcClient.top, m_rcClient.right - m_rcClient.left,
            m_rcClient.bottom - m_rcClient.top, hdcFrame, 0, 0, SRCCOPY);
   }
@@ -207,7 +212,11 @@ LRESULT CMainWindow::OnKeyUp(UINT uMsg, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  m_list.OnScrollTimer(static_cast<UINT_PTR>(wParam));
+  // The list's scroll animations stand still while a slide runs.
+  if (m_pSlide->IsSliding())
+    m_pSlide->SlideTick(static_cast<UINT_PTR>(wParam));
+  else
+    m_list.OnScrollTimer(static_cast<UINT_PTR>(wParam));
   Repaint();
   return 0;
 }
@@ -247,6 +256,7 @@ BOOL CMainWindow::SlideToAccount(BOOL bNext) {
     m_list.NextAccount();
   else
     m_list.PreviousAccount();
+  m_pSlide->StartSlide(bNext ? 1 : 0);
   RebuildAccountAndFolderButtons();
   return TRUE;
 }

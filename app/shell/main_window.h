@@ -2,10 +2,13 @@
 // whole inbox itself, composed off-screen and copied to the screen in one block transfer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/list/message_list.h"
+#include "app/shell/conversation_mode.h"
+#include "app/shell/slide_animation.h"
 #include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"
 #include "app/resources/ui_messages.h"
@@ -53,6 +56,8 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   }
   const SkinImageList& Images() const { return m_images; }
   CMessageList& List() { return m_list; }
+  CSlideAnimation* Slide() { return m_pSlide.get(); }
+  CConversationMode& ConversationMode() { return m_conversationMode; }
   const std::wstring& AccountName() const { return m_strAccountName; }
   const std::wstring& FolderName() const { return m_strFolderName; }
   const std::wstring& TitleText() const { return m_strTitle; }
@@ -180,5 +185,7 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   COffscreenSurface m_frameBuffer;
   COffscreenSurface m_snapshot1;
   COffscreenSurface m_snapshot2;
+  std::unique_ptr<CSlideAnimation> m_pSlide;
+  CConversationMode m_conversationMode;
   CMessageList m_list;
 };

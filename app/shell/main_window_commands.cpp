@@ -50,6 +50,9 @@ LRESULT CMainWindow::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
       return EmptyDeletedItems();
     case IDM_CLEAR:
       return ClearAccount();
+    case IDM_CONVERSATION_MODE:
+      m_conversationMode.Toggle(m_hWnd, m_hInstance);
+      return 0;
     case IDM_NEW_ACCOUNT:
       MailLaunchNewAccountWizard(m_hWnd, 0);
       return 0;
