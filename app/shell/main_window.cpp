@@ -148,6 +148,16 @@ LRESULT CMainWindow::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
   GetClientRect(m_hWnd, &m_rcClient);
   RecreateSurfaces();
   RebuildAccountAndFolderButtons();
+  RebuildNewMessageButton();
+  // An open dropdown moves to its place in the new orientation.
+  if (m_accountDropDown.m_hWnd != nullptr) {
+    m_accountDropDown.LayOut();
+    if (m_accountButton.IsOpen()) PostMessageW(m_hWnd, UM_SHOW_DROPDOWN, 1, 0);
+  }
+  if (m_folderDropDown.m_hWnd != nullptr) {
+    m_folderDropDown.LayOut();
+    if (m_folderButton.IsOpen()) PostMessageW(m_hWnd, UM_SHOW_DROPDOWN, 2, 0);
+  }
   return 0;
 }
 
@@ -168,6 +178,10 @@ LRESULT CMainWindow::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 LRESULT CMainWindow::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
+  if (m_folderDropDown.IsOpen())
+    SetFocus(m_folderDropDown.m_hWnd);
+  else if (m_accountDropDown.IsOpen())
+    SetFocus(m_accountDropDown.m_hWnd);
   return 0;
 }
 
@@ -228,6 +242,12 @@ LRESULT CMainWindow::OnInitMenuPopup(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CMainWindow::OnPen(UINT uMsg, WPARAM, LPARAM lParam, BOOL&) {
   const int x = GET_X_LPARAM(lParam);
   const int y = GET_Y_LPARAM(lParam);
+  if (uMsg == WM_LBUTTONDOWN && CloseOpenDropdownOnPress()) return 0;
+  if (OnMessagePageOutsideDeleteMode()) {
+    m_accountButton.Pen(uMsg, x, y);
+    m_folderButton.Pen(uMsg, x, y);
+    m_newMessageButton.Pen(uMsg, x, y);
+  }
   if (m_nPage == 0 || m_nPage == 1) m_list.OnPen(uMsg, x, y);
   Repaint();
   return 0;
@@ -261,10 +281,6 @@ BOOL CMainWindow::SlideToAccount(BOOL bNext) {
   return TRUE;
 }
 
-LRESULT CMainWindow::OnButtonClicked(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
-}
-
 LRESULT CMainWindow::OnDeleteTapped(UINT, WPARAM wParam, LPARAM, BOOL&) {
   if (m_nPage == 0 && m_list.DeleteMode()) {
     m_list.DeleteRow(static_cast<int>(wParam));
@@ -274,16 +290,6 @@ LRESULT CMainWindow::OnDeleteTapped(UINT, WPARAM wParam, LPARAM, BOOL&) {
     Repaint();
   }
   return 1;
-}
-
-LRESULT CMainWindow::OnShowDropdown(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
-}
-LRESULT CMainWindow::OnAccountPicked(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
-}
-LRESULT CMainWindow::OnFolderPicked(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
 }
 
 LRESULT CMainWindow::OnFolderChosen(UINT, WPARAM wParam, LPARAM, BOOL&) {
@@ -304,10 +310,6 @@ LRESULT CMainWindow::OnCountsChanged(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-LRESULT CMainWindow::OnCloseDropdowns(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
-}
-
 LRESULT CMainWindow::OnItemsChanged(UINT, WPARAM, LPARAM, BOOL&) {
   if (m_nPage != 0) return 0;
   HWND hWndBar = m_list.DeleteMode() ? m_hDeleteModeBar : m_hMainBar;
@@ -315,18 +317,7 @@ LRESULT CMainWindow::OnItemsChanged(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-LRESULT CMainWindow::OnPickFolderRow(UINT, WPARAM, LPARAM, BOOL&) {
-  return 0;
-}
-
 LRESULT CMainWindow::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
   bHandled = m_list.OnListMessage(uMsg, wParam, lParam);
   return 0;
 }
-
-void CMainWindow::RebuildAccountAndFolderButtons() {
-  m_strAccountName = m_list.CurrentAccountName();
-  m_strFolderName = m_list.CurrentFolderName();
-}
-
-void CMainWindow::CloseDropdowns() {}

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/account_dropdown.h"
+#include "app/controls/folder_dropdown.h"
+#include "app/controls/image_button.h"
 #include "app/list/message_list.h"
 #include "app/shell/conversation_mode.h"
 #include "app/shell/slide_animation.h"
@@ -56,6 +59,8 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   }
   const SkinImageList& Images() const { return m_images; }
   CMessageList& List() { return m_list; }
+  const CTextButton& AccountButton() const { return m_accountButton; }
+  const CTextButton& FolderButton() const { return m_folderButton; }
   CSlideAnimation* Slide() { return m_pSlide.get(); }
   CConversationMode& ConversationMode() { return m_conversationMode; }
   const std::wstring& AccountName() const { return m_strAccountName; }
@@ -140,6 +145,16 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   void ReopenCurrentAccount();
   void CopyListNames();
   void RebuildAccountAndFolderButtons();
+  void RebuildAccountButton();
+  void RebuildFolderButton();
+  void RebuildNewMessageButton();
+  ImageButtonDescriptor ButtonDescriptor(int nIndex, GeometryEntry entry) const;
+  void DrawTitleArea(HDC hdc);
+  void RepaintRect(GeometryEntry entry, BOOL bErase);
+  void HideFolderDropdown();
+  void HideAccountDropdown();
+  // A press while a dropdown is open only closes it: TRUE when it did.
+  BOOL CloseOpenDropdownOnPress();
   // Commands.
   LRESULT EmptyDeletedItems();
   LRESULT ClearAccount();
@@ -185,6 +200,11 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   COffscreenSurface m_frameBuffer;
   COffscreenSurface m_snapshot1;
   COffscreenSurface m_snapshot2;
+  CTextButton m_accountButton;
+  CTextButton m_folderButton;
+  CIconButton m_newMessageButton;
+  CAccountDropDown m_accountDropDown;
+  CFolderDropDown m_folderDropDown;
   std::unique_ptr<CSlideAnimation> m_pSlide;
   CConversationMode m_conversationMode;
   CMessageList m_list;
