@@ -42,6 +42,9 @@ BOOL CMainFrame::OnIdle(int) {
 LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_view.SetCommandLine(m_strCommandLine);
   m_hWndClient = m_view.Create(m_hWnd, m_hInstance);
+  // The view's creation may have activated the frame (its menu bars, its first load) before
+  // the frame knew its client: the focus belongs to the view.
+  if (m_hWndClient != nullptr && GetFocus() == m_hWnd) SetFocus(m_hWndClient);
   CMessageLoop* pLoop = _Module.GetMessageLoop();
   if (pLoop != nullptr) {
     pLoop->AddMessageFilter(this);

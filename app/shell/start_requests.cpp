@@ -55,12 +55,15 @@ void CMainWindow::ReturnToCurrentAccount() {
 }
 
 void CMainWindow::OpenSmsAccount() {
+  // Coming from the account page the list still holds the account rows: they must not be
+  // shown as messages, so the account is opened again even when it is already SMS.
+  const BOOL bShowedAccounts = m_list.AccountMode();
   m_nPage = 0;
   MakeBarCurrent(m_hMainBar);
   LayOutList();
   m_list.SetAccountMode(FALSE);
   CInboxContext& context = GetInboxContext();
-  if (context.strAccountName != kSmsAccount) {
+  if (context.strAccountName != kSmsAccount || bShowedAccounts) {
     context.strAccountName = kSmsAccount;
     SelectCurrentAccountRow();
     ReopenCurrentAccount();
