@@ -107,6 +107,7 @@ LRESULT CMainWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_list.Touch().SetParentWindow(m_hWnd);
   m_list.InitListResources();
 
+  m_accountTexts = LoadAccountTexts(m_hInstance);
   m_hMmsLibrary = LoadLibraryW(L"mms.dll");
   CopyListNames();
   HandleStartRequest(m_strCommandLine);
@@ -197,6 +198,8 @@ LRESULT CMainWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
       m_list.SetLandscape(m_layout.bLandscape);
       m_list.PaintList(hdcFrame);
     }
+    DrawTitleArea(hdcFrame);
+    if (m_nPage == 0) DrawStatusStrip(hdcFrame);
     BitBlt(hdc, m_rcClient.left, m_rcClient.top, m_rcClient.right - m_rcClient.left,
            m_rcClient.bottom - m_rcClient.top, hdcFrame, 0, 0, SRCCOPY);
   }
@@ -235,8 +238,24 @@ LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
   return 0;
 }
 
-LRESULT CMainWindow::OnInitMenuPopup(UINT, WPARAM, LPARAM, BOOL&) {
+LRESULT CMainWindow::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+  HMENU hPopup = reinterpret_cast<HMENU>(wParam);
+  const int nPosition = LOWORD(lParam);
+  if (m_nPage == 1) {
+    InitAccountPageMenu(hPopup, nPosition, *this);
+    return 1;
+  }
+  if (nPosition == 0) CloseDropdowns();
+  MenuMemory memory = {m_bSelectedItemIsRead ? TRUE : FALSE, m_bCopyToSim ? TRUE : FALSE};
+  InitMessagePageMenu(hPopup, nPosition, *this, m_hInstance, memory);
+  m_bSelectedItemIsRead = memory.bSelectedItemIsRead != FALSE;
+  m_bCopyToSim = memory.bCopyToSim != FALSE;
   return 1;
+}
+
+int CMainWindow::ConversationModeOff() {
+  m_nConversationModeOff = m_conversationMode.Read();
+  return m_nConversationModeOff;
 }
 
 LRESULT CMainWindow::OnPen(UINT uMsg, WPARAM, LPARAM lParam, BOOL&) {
@@ -311,9 +330,8 @@ LRESULT CMainWindow::OnCountsChanged(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CMainWindow::OnItemsChanged(UINT, WPARAM, LPARAM, BOOL&) {
-  if (m_nPage != 0) return 0;
-  HWND hWndBar = m_list.DeleteMode() ? m_hDeleteModeBar : m_hMainBar;
-  if (hWndBar != nullptr) SHEnableSoftkey(hWndBar, 0, TRUE, m_list.ItemCount() >= 1);
+  UpdateSoftKeyState(m_hMainBar, m_hDeleteModeBar, m_nPage, m_list.DeleteMode(),
+                     m_list.ItemCount());
   return 0;
 }
 

@@ -11,7 +11,9 @@
 #include "app/controls/image_button.h"
 #include "app/list/message_list.h"
 #include "app/shell/conversation_mode.h"
+#include "app/shell/menu_states.h"
 #include "app/shell/slide_animation.h"
+#include "app/shell/title_area.h"
 #include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"
 #include "app/resources/ui_messages.h"
@@ -20,7 +22,7 @@
 
 #define MAIN_WINDOW_TEXT_CHARS 260
 
-class CMainWindow : public CWindowImpl<CMainWindow> {
+class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
  public:
   CMainWindow();
   ~CMainWindow();
@@ -63,7 +65,8 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   const CTextButton& FolderButton() const { return m_folderButton; }
   CSlideAnimation* Slide() { return m_pSlide.get(); }
   CConversationMode& ConversationMode() { return m_conversationMode; }
-  const std::wstring& AccountName() const { return m_strAccountName; }
+  const std::wstring& CurrentAccountName() const { return m_strAccountName; }
+  const std::wstring& StatusText() const { return m_strStatus; }
   const std::wstring& FolderName() const { return m_strFolderName; }
   const std::wstring& TitleText() const { return m_strTitle; }
 
@@ -150,6 +153,20 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   void RebuildNewMessageButton();
   ImageButtonDescriptor ButtonDescriptor(int nIndex, GeometryEntry entry) const;
   void DrawTitleArea(HDC hdc);
+  void DrawStatusStrip(HDC hdc);
+
+  // What the menu rules read.
+  int ItemCount() override { return m_list.ItemCount(); }
+  int UnreadCount() override { return m_list.UnreadCount(); }
+  int SelectionIndex() override { return m_list.SelectionIndex(); }
+  DWORD SelectedFlags() override { return m_list.SelectedFlags(); }
+  std::wstring SelectedClass() override { return m_list.SelectedClass(); }
+  BOOL IsCurrentFolder(ULONG ulPropTag) override { return m_list.IsCurrentFolder(ulPropTag); }
+  int SortKey() override { return m_list.SortKey(); }
+  std::wstring AccountName() override { return m_strAccountName; }
+  int RowCount() override { return m_list.RowCount(); }
+  std::wstring AccountNameAt(int nRow) override { return m_list.AccountName(nRow); }
+  int ConversationModeOff() override;
   void RepaintRect(GeometryEntry entry, BOOL bErase);
   void HideFolderDropdown();
   void HideAccountDropdown();
@@ -200,6 +217,8 @@ class CMainWindow : public CWindowImpl<CMainWindow> {
   COffscreenSurface m_frameBuffer;
   COffscreenSurface m_snapshot1;
   COffscreenSurface m_snapshot2;
+  CTitleArea m_titleArea;
+  AccountTexts m_accountTexts;
   CTextButton m_accountButton;
   CTextButton m_folderButton;
   CIconButton m_newMessageButton;

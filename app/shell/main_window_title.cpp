@@ -184,3 +184,23 @@ LRESULT CMainWindow::OnPickFolderRow(UINT, WPARAM wParam, LPARAM, BOOL&) {
   m_folderDropDown.ActivateRow(static_cast<int>(wParam));
   return 0;
 }
+
+void CMainWindow::DrawTitleArea(HDC hdc) {
+  const BOOL bButtons = OnMessagePageOutsideDeleteMode();
+  m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, bButtons, m_strTitle.c_str(),
+                            [this](HDC hdcButtons, int bLandscape) {
+                              const FontTable& fonts = SharedFontTable();
+                              m_accountButton.SetLandscape(bLandscape);
+                              m_folderButton.SetLandscape(bLandscape);
+                              m_newMessageButton.SetLandscape(bLandscape);
+                              m_accountButton.Draw(hdcButtons, fonts);
+                              m_folderButton.Draw(hdcButtons, fonts);
+                              m_newMessageButton.Draw(hdcButtons);
+                            });
+}
+
+void CMainWindow::DrawStatusStrip(HDC hdc) {
+  m_strStatus = ComposeStatusText(m_list.CurrentAccountName(), m_list.ItemCount(),
+                                  m_list.UnreadCount(), m_accountTexts);
+  m_titleArea.DrawStatusStrip(hdc, m_images, m_geometry, m_layout, m_strStatus.c_str());
+}

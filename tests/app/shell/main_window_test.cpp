@@ -98,7 +98,7 @@ class MainWindowTest : public StoreTest {
 TEST_F(MainWindowTest, FirstStartOpensTheSmsInboxOnTheMessagePage) {
   Start(L"");
   EXPECT_EQ(View().Page(), 0);
-  EXPECT_EQ(View().AccountName(), L"SMS");
+  EXPECT_EQ(View().CurrentAccountName(), L"SMS");
   EXPECT_EQ(GetInboxContext().strAccountName, L"SMS");
   EXPECT_EQ(View().List().AccountMode(), FALSE);
   EXPECT_EQ(View().List().ItemCount(), 3);
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, TappingAnAccountRowOpensThatAccount) {
   PostMessageW(View().m_hWnd, UM_ROW_TAPPED, nWork, 0);
   WaitForLoad();
   EXPECT_EQ(View().Page(), 0);
-  EXPECT_EQ(View().AccountName(), L"Work");
+  EXPECT_EQ(View().CurrentAccountName(), L"Work");
   EXPECT_EQ(GetInboxContext().nAccountIndex, nWork);
   EXPECT_EQ(View().List().AccountMode(), FALSE);
   EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(0));
@@ -144,27 +144,27 @@ TEST_F(MainWindowTest, SecondStartRequestsThroughTheFrame) {
   SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'S');
   WaitForLoad();
   EXPECT_EQ(View().Page(), 0);
-  EXPECT_EQ(View().AccountName(), L"SMS");
+  EXPECT_EQ(View().CurrentAccountName(), L"SMS");
   SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'N');
   WaitForLoad();
   EXPECT_EQ(View().Page(), 1);
   SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'M');
   WaitForLoad();
   EXPECT_EQ(View().Page(), 0);
-  EXPECT_EQ(View().AccountName(), L"SMS");
+  EXPECT_EQ(View().CurrentAccountName(), L"SMS");
   EXPECT_EQ(View().List().RowCount(), 3);
   Stop();
 }
 
 TEST_F(MainWindowTest, RightAndLeftKeysSwitchAccounts) {
   Start(L"");
-  const std::wstring strFirst = View().AccountName();
+  const std::wstring strFirst = View().CurrentAccountName();
   m_screen->Key(VK_RIGHT);
   WaitForLoad();
-  EXPECT_NE(View().AccountName(), strFirst);
+  EXPECT_NE(View().CurrentAccountName(), strFirst);
   m_screen->Key(VK_LEFT);
   WaitForLoad();
-  EXPECT_EQ(View().AccountName(), strFirst);
+  EXPECT_EQ(View().CurrentAccountName(), strFirst);
   Stop();
 }
 
