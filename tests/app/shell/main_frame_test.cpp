@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "app/resources/resources.h"
 #include "app/shell/inbox_main.h"
 #include "app/shell/single_instance.h"
+#include "platform/mapi/mapi.h"
 #include "platform/sys/sync.h"
 #include "platform/win/resource.h"
 #include "platform/win/softkey.h"
 #include "platform/win/testing.h"
+#include "tests/platform/gdi/gdi_test_util.h"
 #include "tests/platform/sys/ipc_client.h"
 #include "tests/support/test_folder.h"
 
@@ -31,6 +34,12 @@ HINSTANCE TestInstance() {
 class FrameFixture {
  public:
   explicit FrameFixture(HeadlessScreen& screen) : m_screen(screen) {
+    // The main window opens the SMS account at once: a store of the test's own.
+    char dir[] = "/tmp/morvane-frame-XXXXXX";
+    if (mkdtemp(dir) != nullptr) {
+      m_strDir = dir;
+      PlatformSetStorePath((m_strDir + "/store.db").c_str());
+    }
     RegisterProgramResources(TestInstance());
     _Module.Init(TestInstance());
     _Module.AddMessageLoop(&m_loop);
@@ -46,12 +55,15 @@ class FrameFixture {
     m_frame.reset();
     _Module.RemoveMessageLoop();
     _Module.Term();
+    PlatformSetStorePath(nullptr);
+    if (!m_strDir.empty()) std::filesystem::remove_all(m_strDir);
   }
   CMainFrame& Frame() { return *m_frame; }
   CMainWindow& View() { return m_frame->MainWindow(); }
 
  private:
   HeadlessScreen& m_screen;
+  std::string m_strDir;
   CMessageLoop m_loop;
   std::unique_ptr<CMainFrame> m_frame;
 };
@@ -119,11 +131,20 @@ TEST(MainFrameTest, RotationRelaysOutTheMainWindow) {
   EXPECT_EQ(ClientOf(view.m_hWnd).bottom, 348);
 }
 
-TEST(MainFrameTest, PaintComposesAWhiteFrame) {
+TEST(MainFrameTest, PaintPresentsTheFrameComposedOffScreen) {
   HeadlessScreen screen(240, 400);
   FrameFixture fixture(screen);
-  EXPECT_EQ(screen.Pixel(10, 100), RGB(255, 255, 255));
-  EXPECT_EQ(screen.Pixel(239, 26 + 347), RGB(255, 255, 255));
+  const COffscreenSurface& frame = fixture.View().FrameBuffer();
+  ASSERT_NE(frame.GetDC(), nullptr);
+  TestCanvas copy(frame.Width(), frame.Height(), 32);
+  BitBlt(copy.dc(), 0, 0, frame.Width(), frame.Height(), frame.GetDC(), 0, 0, SRCCOPY);
+  // The header bitmap and the status strip are not white: only the copy of the frame buffer
+  // puts them on the screen (the background erase paints white).
+  EXPECT_NE(screen.Pixel(10, 26 + 10), RGB(255, 255, 255));
+  const POINT points[] = {{10, 10}, {120, 30}, {10, 100}, {200, 200}, {239, 347}, {5, 340}};
+  for (const POINT& pt : points)
+    EXPECT_EQ(screen.PixelArgb(pt.x, 26 + pt.y) | 0xFF000000u, copy.At(pt.x, pt.y) | 0xFF000000u)
+        << pt.x << "," << pt.y;
 }
 
 TEST(MainFrameTest, ForwardsPrivateMessagesAndStartRequests) {
