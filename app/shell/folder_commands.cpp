@@ -79,3 +79,9 @@ LRESULT CMainWindow::ShowMmsOptions() {
   if (pfnSettings == nullptr) return 0;
   return pfnSettings(0, 0, m_hWnd, 0) > 0 ? S_OK : E_FAIL;
 }
+
+LRESULT CMainWindow::OpenFolderDialog(int nMode) {
+  // Open already: shown again in the mode it has.
+  m_folderDialog.Open(nMode, m_hInstance, m_hWnd);
+  return 0;
+}

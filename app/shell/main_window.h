@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/controls/account_dropdown.h"
+#include "app/controls/folder_dialog.h"
 #include "app/controls/folder_dropdown.h"
 #include "app/controls/image_button.h"
 #include "app/list/message_list.h"
@@ -61,6 +62,7 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   }
   const SkinImageList& Images() const { return m_images; }
   CMessageList& List() { return m_list; }
+  CFolderDialog& FolderDialog() { return m_folderDialog; }
   const CTextButton& AccountButton() const { return m_accountButton; }
   const CTextButton& FolderButton() const { return m_folderButton; }
   CSlideAnimation* Slide() { return m_pSlide.get(); }
@@ -176,6 +178,7 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   LRESULT EmptyDeletedItems();
   LRESULT ClearAccount();
   LRESULT ShowMmsOptions();
+  LRESULT OpenFolderDialog(int nMode);
   void RepaintStatusStrip();
   void CloseDropdowns();
   void EnterDeleteMode();
@@ -224,6 +227,7 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   CIconButton m_newMessageButton;
   CAccountDropDown m_accountDropDown;
   CFolderDropDown m_folderDropDown;
+  CFolderDialog m_folderDialog;
   std::unique_ptr<CSlideAnimation> m_pSlide;
   CConversationMode m_conversationMode;
   CMessageList m_list;

@@ -34,6 +34,10 @@ LRESULT CMainWindow::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
       InvalidateRect(m_hWnd, &rcStatus, FALSE);
       return 0;
     }
+    case IDM_MOVE:
+      return OpenFolderDialog(FOLDER_DIALOG_MOVE);
+    case IDM_MANAGE_FOLDERS:
+      return OpenFolderDialog(FOLDER_DIALOG_MANAGE);
     case IDM_DELETE_ALL:
       m_list.DeleteAll();
       return 0;
