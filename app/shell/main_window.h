@@ -63,6 +63,8 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   const SkinImageList& Images() const { return m_images; }
   CMessageList& List() { return m_list; }
   CFolderDialog& FolderDialog() { return m_folderDialog; }
+  CAccountDropDown& AccountDropDown() { return m_accountDropDown; }
+  CFolderDropDown& FolderDropDown() { return m_folderDropDown; }
   const CTextButton& AccountButton() const { return m_accountButton; }
   const CTextButton& FolderButton() const { return m_folderButton; }
   CSlideAnimation* Slide() { return m_pSlide.get(); }

@@ -208,3 +208,138 @@ TEST_F(MainWindowTest, EveryResizeScrollsTheListBackToTheTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Screen points of the title-area buttons in portrait (the work area starts at y = 26).
+const POINT kAccountButton = {48, 26 + 25};
+const POINT kFolderButton = {147, 26 + 25};
+
+RECT WindowRectIn(HWND hWnd, HWND hWndParent) {
+  RECT rc = {};
+  GetWindowRect(hWnd, &rc);
+  POINT pt = {rc.left, rc.top};
+  ScreenToClient(hWndParent, &pt);
+  return RECT{pt.x, pt.y, pt.x + (rc.right - rc.left), pt.y + (rc.bottom - rc.top)};
+}
+
+TEST_F(MainWindowTest, TheAccountButtonOpensItsDropdownAndAPressElsewhereOnlyClosesIt) {
+  Start(L"");
+  m_screen->Tap(kAccountButton.x, kAccountButton.y);
+  EXPECT_TRUE(View().AccountButton().IsOpen());
+  EXPECT_TRUE(View().AccountDropDown().IsOpen());
+  // SMS, ActiveSync and Work: three rows below the anchor.
+  RECT rc = WindowRectIn(View().AccountDropDown().m_hWnd, View().m_hWnd);
+  EXPECT_EQ(rc.top, 45);
+  EXPECT_EQ(rc.left, 0);
+  // A press on the list closes the dropdown and taps nothing.
+  m_screen->Tap(120, 26 + 300);
+  EXPECT_FALSE(View().AccountButton().IsOpen());
+  EXPECT_FALSE(View().AccountDropDown().IsOpen());
+  EXPECT_EQ(View().Page(), 0);
+  Stop();
+}
+
+TEST_F(MainWindowTest, TheFolderButtonWhileTheAccountDropdownIsOpenSwitchesDropdowns) {
+  Start(L"");
+  m_screen->Tap(kAccountButton.x, kAccountButton.y);
+  ASSERT_TRUE(View().AccountDropDown().IsOpen());
+  // The press closes the account dropdown; the next tap opens the folder dropdown.
+  m_screen->Tap(kFolderButton.x, kFolderButton.y);
+  m_screen->Tap(kFolderButton.x, kFolderButton.y);
+  EXPECT_FALSE(View().AccountDropDown().IsOpen());
+  EXPECT_TRUE(View().FolderDropDown().IsOpen());
+  EXPECT_TRUE(View().FolderButton().IsOpen());
+  Stop();
+}
+
+TEST_F(MainWindowTest, AnOpenFolderDropdownMovesToItsLandscapePlaceOnRotation) {
+  Start(L"");
+  m_screen->Tap(kFolderButton.x, kFolderButton.y);
+  ASSERT_TRUE(View().FolderDropDown().IsOpen());
+  m_screen->Rotate();
+  m_screen->PumpUntilIdle();
+  EXPECT_TRUE(View().FolderDropDown().IsOpen());
+  RECT rc = WindowRectIn(View().FolderDropDown().m_hWnd, View().m_hWnd);
+  EXPECT_EQ(rc.left, 174);
+  EXPECT_EQ(rc.top, 42);
+  EXPECT_EQ(rc.right, 340);
+  EXPECT_EQ(rc.bottom, 186);
+  Stop();
+}
+
+TEST_F(MainWindowTest, PickingAnAccountInTheDropdownOpensIt) {
+  Start(L"");
+  int nWork = -1;
+  for (int i = 0; i < View().List().AccountCount(); ++i)
+    if (View().List().AccountName(i) == L"Work") nWork = i;
+  ASSERT_GE(nWork, 0);
+  SendMessageW(View().m_hWnd, UM_ACCOUNT_PICKED, nWork, 0);
+  WaitForLoad();
+  EXPECT_EQ(View().CurrentAccountName(), L"Work");
+  EXPECT_EQ(View().AccountButton().Caption(), L"Work");
+  Stop();
+}
+
+TEST_F(MainWindowTest, DeleteModeShowsItsTitleAndBarAndDoneLeavesIt) {
+  Start(L"");
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2001, 0);
+  EXPECT_TRUE(View().List().DeleteMode());
+  EXPECT_EQ(View().TitleText(), L"Delete Mode");
+  EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(2));
+  // The title-area buttons do not react in delete mode.
+  m_screen->Tap(kAccountButton.x, kAccountButton.y);
+  EXPECT_FALSE(View().AccountButton().IsOpen());
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2039, 0);
+  EXPECT_FALSE(View().List().DeleteMode());
+  EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(0));
+  Stop();
+}
+
+TEST_F(MainWindowTest, EmptyDeletedItemsAsksFirstAndEmptiesOnlyOnYes) {
+  TestMessage msg;
+  msg.strSubject = L"Old";
+  AddMessage(L"SMS", PR_IPM_WASTEBASKET_ENTRYID, msg);
+  IMAPIFolder* pDeleted = OpenSpecialFolder(L"SMS", PR_IPM_WASTEBASKET_ENTRYID);
+  ASSERT_NE(pDeleted, nullptr);
+  Start(L"");
+  const struct {
+    int vkAnswer;
+    int nLeft;
+  } cases[] = {{VK_ESCAPE, 1}, {VK_RETURN, 0}};  // No, then Yes
+  for (const auto& c : cases) {
+    bool bAnswered = false;
+    m_screen->SetIdleHook([&] {
+      if (bAnswered || FindWindowW(nullptr, L"Empty Deleted Items") == nullptr) return false;
+      bAnswered = true;
+      m_screen->InjectKey(c.vkAnswer);
+      return true;
+    });
+    SendMessageW(View().m_hWnd, WM_COMMAND, 2015, 0);
+    m_screen->SetIdleHook(nullptr);
+    EXPECT_TRUE(bAnswered);
+    EXPECT_EQ(CountMessages(pDeleted), c.nLeft);
+  }
+  pDeleted->Release();
+  Stop();
+}
+
+TEST_F(MainWindowTest, ASwipeSlidesTheNextAccountsPageIn) {
+  Start(L"");
+  const std::wstring strFirst = View().CurrentAccountName();
+  SendMessageW(View().m_hWnd, UM_SWIPE, 1, 0);
+  EXPECT_TRUE(View().Slide()->IsSliding());
+  WaitForLoad();
+  m_screen->Advance(2000);
+  EXPECT_FALSE(View().Slide()->IsSliding());
+  EXPECT_NE(View().CurrentAccountName(), strFirst);
+  // In delete mode a swipe does nothing.
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2001, 0);
+  const std::wstring strSecond = View().CurrentAccountName();
+  SendMessageW(View().m_hWnd, UM_SWIPE, 1, 0);
+  EXPECT_FALSE(View().Slide()->IsSliding());
+  EXPECT_EQ(View().CurrentAccountName(), strSecond);
+  Stop();
+}
+
+}  // namespace
