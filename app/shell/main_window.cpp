@@ -230,7 +230,7 @@ LRESULT CMainWindow::OnKeyUp(UINT uMsg, WPARAM wParam, LPARAM, BOOL&) {
 
 LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
   // The list's scroll animations stand still while a slide runs.
-  if (m_pSlide->IsSliding())
+  if (m_pSlide->IsSliding() || wParam == ID_TIMER_SLIDE)
     m_pSlide->SlideTick(static_cast<UINT_PTR>(wParam));
   else
     m_list.OnScrollTimer(static_cast<UINT_PTR>(wParam));
