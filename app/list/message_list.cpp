@@ -10,7 +10,9 @@
 #include "app/store/mapi_folder.h"
 #include "app/store/store_session.h"
 #include "app/store/store_text.h"
+#include "platform/mapi/mapi.h"
 #include "platform/sys/sync.h"
+#include "platform/sys/text.h"
 #include "platform/win/msgbox.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 std::atomic<MessageListBoxProc> g_pfnMessageBox{nullptr};
 
 const wchar_t kThreadEndEvent[] = L"InboxThreadEnd";
+// How the store service begins its reason when the file itself is damaged.
+const char kDamagedStorePrefix[] = "the message store is damaged";
 
 }  // namespace
 
@@ -57,7 +61,17 @@ void CMessageList::SetSlideBuffers(COffscreenSurface* pFirst, COffscreenSurface*
 void CMessageList::InitListResources() {
   m_icons.Clear();
   LoadSkinImages(m_icons, MessageListImageNames, SKIN_ICON_FOLDER);
-  LoadAccounts();
+  if (!LoadAccounts()) TellDamagedStore();
+}
+
+// A store whose file is damaged cannot be opened, and would show as an empty folder: the user
+// is told what is wrong instead (the platform has named it on the debug output too).
+void CMessageList::TellDamagedStore() {
+  std::string strError = PlatformGetLastStoreError();
+  if (strError.rfind(kDamagedStorePrefix, 0) != 0) return;
+  std::wstring strText = Utf8ToWide(strError);
+  strText[0] = L'T';  // a sentence of its own: "The message store is damaged: PATH"
+  Ask(Parent(), strText, L"Inbox", MB_OK | MB_ICONERROR);
 }
 
 void CMessageList::Post(UINT uMsg, WPARAM wParam, LPARAM lParam) const {

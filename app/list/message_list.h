@@ -58,6 +58,7 @@ class CMessageList {
   // The two surfaces of the page slide (the main window's page snapshots 1 and 2).
   void SetSlideBuffers(COffscreenSurface* pFirst, COffscreenSurface* pSecond);
   // Icon catalogue, then the account rows. Called once, after the list was created.
+  // The skin's icons and the accounts; a store that is damaged is told in a message box.
   void InitListResources();
   CListTouch& Touch() { return m_touch; }
   const CListTouch& Touch() const { return m_touch; }
@@ -80,6 +81,7 @@ class CMessageList {
 
   // ---- Accounts ----
   BOOL LoadAccounts();
+  void TellDamagedStore();
   void ShowAccounts();
   void SetAccountMode(BOOL bAccounts);
   BOOL AccountMode() const { return m_bAccountMode; }
