@@ -74,8 +74,10 @@ std::string SmsFile(int count) {
   return p;
 }
 
-// Runs the tool quietly; its exit status and peak resident memory in KiB.
-int RunTool(const std::vector<std::string>& args, long* maxRssKb = nullptr) {
+// Runs the tool quietly; its exit status, peak resident memory in KiB and processor time in
+// milliseconds (which a loaded machine disturbs less than the time on the clock).
+int RunTool(const std::vector<std::string>& args, long* maxRssKb = nullptr,
+            double* cpuMs = nullptr) {
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -93,6 +95,9 @@ int RunTool(const std::vector<std::string>& args, long* maxRssKb = nullptr) {
   struct rusage usage = {};
   wait4(pid, &status, 0, &usage);
   if (maxRssKb) *maxRssKb = usage.ru_maxrss;
+  if (cpuMs)
+    *cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -108,13 +113,17 @@ std::string FreshStore(bool withMailAccount) {
 
 void BM_ImportMbox(benchmark::State& state) {
   std::string mbox = MboxFile();
+  double cpuMs = 0, totalCpuMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::string store = FreshStore(true);
     state.ResumeTiming();
-    if (RunTool({"--store", store, "--quiet", "import", "Work", mbox}) != 0)
+    if (RunTool({"--store", store, "--quiet", "import", "Work", mbox}, nullptr, &cpuMs) != 0)
       state.SkipWithError("the import failed");
+    totalCpuMs += cpuMs;
   }
+  state.counters["tool_cpu_ms"] =
+      benchmark::Counter(totalCpuMs, benchmark::Counter::kAvgIterations);
   state.counters["messages_per_s"] =
       benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -122,13 +131,17 @@ BENCHMARK(BM_ImportMbox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 
 void BM_ImportSmsBackup(benchmark::State& state) {
   std::string xml = SmsFile(kMessages);
+  double cpuMs = 0, totalCpuMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::string store = FreshStore(false);
     state.ResumeTiming();
-    if (RunTool({"--store", store, "--quiet", "import-sms", xml}) != 0)
+    if (RunTool({"--store", store, "--quiet", "import-sms", xml}, nullptr, &cpuMs) != 0)
       state.SkipWithError("the import failed");
+    totalCpuMs += cpuMs;
   }
+  state.counters["tool_cpu_ms"] =
+      benchmark::Counter(totalCpuMs, benchmark::Counter::kAvgIterations);
   state.counters["messages_per_s"] =
       benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
 }
