@@ -79,9 +79,18 @@ std::unique_ptr<Backend> MakeBackend(const EntryOptions& o) {
   return backend;
 }
 
+// The window system's backend goes after everything else of the program, but only when the
+// program ended by returning from main: when the X server dies, Xlib ends the program with
+// exit() from inside a call, and tearing SDL down then would spin on the dead connection.
+bool g_bMainReturned = false;
+void ReleaseBackendAtExit() {
+  if (g_bMainReturned) SetBackend(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::atexit(ReleaseBackendAtExit);
   EntryOptions o;
   std::string error;
   if (!ParseEntryOptions(argc, argv, &o, &error)) {
@@ -135,6 +144,6 @@ int main(int argc, char** argv) {
   if (!saved) saveScreenshot(false);
   if (failed) code = kExitNoScreenshot;
   PlatformReleaseScreen();
-  SetBackend(nullptr);  // the window goes here, never in a static destructor
+  g_bMainReturned = true;
   return code;
 }

@@ -351,11 +351,12 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT objectType) {
   return nullptr;
 }
 
-// Fontconfig keeps some of what it allocates while reading its configuration until the
-// process ends, unreachable; leak checking of sanitizer builds is told to pass over it
-// (weak: a program with suppressions of its own keeps them).
+// Fontconfig (and the desktop bus library, which SDL uses for its input methods) keep some of what
+// it allocates while reading its configuration until the process ends, unreachable; leak checking
+// of sanitizer builds is told to pass over it (weak: a program with suppressions of its own keeps
+// them).
 extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 BOOL PlatformBrushColor(HBRUSH brush, COLORREF* color) {

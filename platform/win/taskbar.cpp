@@ -158,11 +158,12 @@ void ResetTaskbar() {
 
 }  // namespace win
 
-// Fontconfig keeps some of what it allocates while reading its configuration until the
-// process ends, unreachable; leak checking of sanitizer builds passes over it (weak: the
-// drawing layer or a test may name the same suppression).
+// Fontconfig (and the desktop bus library, which SDL uses for its input methods) keep some of what
+// it allocates while reading its configuration until the process ends, unreachable; leak checking
+// of sanitizer builds passes over it (weak: the drawing layer or a test may name the same
+// suppression).
 extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 using namespace win;
