@@ -150,21 +150,74 @@ HRESULT WriteMessageProps(CStoreDb& db, int64_t messageId, const std::vector<Pro
 }
 }  // namespace
 
+// The one INSERT of a new message: every fixed column, in the order of kMessageColumns.
+const std::string& InsertMessageSql() {
+  static const std::string sql = [] {
+    std::string columns = "store_id, folder_id", values = "?, ?";
+    for (const auto& column : kMessageColumns) {
+      columns += std::string(", ") + column.pszColumn;
+      values += ", ?";
+    }
+    return "INSERT INTO messages(" + columns + ") VALUES(" + values + ")";
+  }();
+  return sql;
+}
+
 HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
                       int64_t* messageId) {
   CWriteTxn txn(db);
   if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo folder;
-  if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
+  int64_t storeId = 0;
+  {
+    CStatement folder = db.Prepare("SELECT store_id FROM folders WHERE id = ?");
+    folder.Bind(1, folderId);
+    if (folder.Step() != SQLITE_ROW) return MAPI_E_NOT_FOUND;
+    storeId = folder.Int(0);
+  }
+  // The value each fixed column takes: the last one given for it, as writing the properties
+  // one after another would leave it; the others go to the property table.
+  constexpr size_t kColumns = sizeof kMessageColumns / sizeof kMessageColumns[0];
+  const PropVal* column[kColumns] = {};
+  std::vector<const PropVal*> others;
+  for (const PropVal& prop : props) {
+    if (IsComputedMessageTag(prop.ulTag) || prop.IsError() ||
+        PROP_TYPE(prop.ulTag) == PT_UNSPECIFIED)
+      continue;
+    const MessageColumn* fixed = FindMessageColumn(prop.ulTag);
+    if (fixed == nullptr) {
+      others.push_back(&prop);
+      continue;
+    }
+    if (PROP_TYPE(fixed->ulTag) != PROP_TYPE(prop.ulTag) &&
+        !(PROP_TYPE(fixed->ulTag) == PT_UNICODE && PROP_TYPE(prop.ulTag) == PT_STRING8))
+      continue;
+    column[fixed - kMessageColumns] = &prop;
+  }
   int64_t now = FileTimeNow();
-  CStatement stmt = db.Prepare(
-      "INSERT INTO messages(store_id, folder_id, mod_time, creation_time) VALUES(?, ?, ?, ?)");
-  stmt.Bind(1, folder.nStoreId).Bind(2, folderId).Bind(3, now).Bind(4, now);
-  if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+  CStatement insert = db.Prepare(InsertMessageSql().c_str());
+  insert.Bind(1, storeId).Bind(2, folderId);
+  for (size_t c = 0; c < kColumns; ++c) {
+    int index = static_cast<int>(3 + c);
+    ULONG tag = kMessageColumns[c].ulTag;
+    if (column[c] != nullptr)
+      BindPropValue(insert, index, *column[c]);
+    else if (tag == PR_MESSAGE_FLAGS)
+      insert.Bind(index, static_cast<int64_t>(0));
+    else if (tag == PR_LAST_MODIFICATION_TIME || tag == PR_CREATION_TIME)
+      insert.Bind(index, now);
+    else
+      insert.BindNull(index);
+  }
+  if (!StepDone(insert)) return MAPI_E_DISK_ERROR;
   *messageId = db.LastInsertId();
-  HRESULT hr = WriteMessageProps(db, *messageId, props, nullptr);
-  if (FAILED(hr)) return hr;
-  if (!LogChange(db, fnevObjectCreated, MAPI_MESSAGE, folder.nStoreId, MessageEid(*messageId),
+  for (const PropVal* prop : others) {
+    CStatement stmt =
+        db.Prepare("INSERT OR REPLACE INTO message_props(message_id, tag, value) VALUES(?, ?, ?)");
+    stmt.Bind(1, *messageId).Bind(2, static_cast<int64_t>(prop->ulTag));
+    BindPropValue(stmt, 3, *prop);
+    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+  }
+  if (!LogChange(db, fnevObjectCreated, MAPI_MESSAGE, storeId, MessageEid(*messageId),
                  FolderEid(folderId)))
     return MAPI_E_DISK_ERROR;
   return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;

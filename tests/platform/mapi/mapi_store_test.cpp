@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/mapi/store_db.h"
+#include "platform/mapi/store_ops.h"
 #include "platform/sys/debug.h"
 #include "tests/platform/mapi/mapi_test_util.h"
 
@@ -232,6 +234,74 @@ TEST_F(StoreTest, MessagePropertiesRoundTripWholeAndInUnicode) {
   EXPECT_EQ(ReadLong(static_cast<IMessage*>(again.p), PROP_TAG(PT_LONG, 0x8300)), 99);
   EXPECT_EQ(ReadLong(static_cast<IMessage*>(again.p), PR_MESSAGE_FLAGS), 1);
   EXPECT_EQ(ReadLong(inbox, PR_CONTENT_UNREAD), 0);
+}
+
+// A delivery is one write of the message with its properties and its change-log row; it
+// reads back as writing the properties one after another would have left it.
+TEST_F(StoreTest, DeliveredMessageReadsBackAsItsPropertiesWereGiven) {
+  std::string error;
+  std::shared_ptr<CStoreDb> db = CStoreDb::Acquire(m_path, &error);
+  ASSERT_TRUE(db);
+  StoreInfo sms;
+  ASSERT_TRUE(FindStoreByName(*db, "SMS", &sms));
+  int64_t inbox = FolderOfRole(*db, sms.nId, kRoleInbox);
+  const ULONG kCustom = PROP_TAG(PT_UNICODE, 0x6A01);
+  const ULONG kCustomLong = PROP_TAG(PT_LONG, 0x6A02);
+  std::vector<PropVal> props = {
+      PropVal::Text(PR_SUBJECT_W, "first"),
+      PropVal::Text(CHANGE_PROP_TYPE(PR_SENDER_NAME_W, PT_STRING8), "Ann"),
+      PropVal::Text(PR_SUBJECT_W, "second"),  // the later value stays
+      PropVal::Long(PR_MESSAGE_DELIVERY_TIME, 130000000000000000LL),
+      PropVal::Long(PR_LAST_MODIFICATION_TIME, 120000000000000000LL),
+      PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.SMStext"),
+      PropVal::Error(PR_BODY_W, MAPI_E_NOT_FOUND),
+      PropVal::Text(kCustom, "kept aside"),
+      PropVal::Long(kCustomLong, 42),
+      PropVal::Binary(PR_ENTRYID, EntryBytes{1, 2, 3}),  // the service's own
+  };
+  int64_t before = db->LastChangeSeq();
+  int64_t start = FileTimeNow();
+  int64_t id = 0;
+  ASSERT_EQ(InsertMessage(*db, inbox, props, &id), S_OK);
+  EXPECT_EQ(db->LastChangeSeq(), before + 1);
+
+  int64_t storeId = 0, folderId = 0;
+  std::vector<PropVal> stored;
+  ASSERT_TRUE(LoadMessageProps(*db, id, &storeId, &folderId, &stored));
+  EXPECT_EQ(storeId, sms.nId);
+  EXPECT_EQ(folderId, inbox);
+  auto find = [&](ULONG tag) -> const PropVal* {
+    for (const PropVal& p : stored)
+      if (PROP_ID(p.ulTag) == PROP_ID(tag)) return &p;
+    return nullptr;
+  };
+  ASSERT_TRUE(find(PR_SUBJECT_W));
+  EXPECT_EQ(find(PR_SUBJECT_W)->strText, "second");
+  ASSERT_TRUE(find(PR_SENDER_NAME_W));
+  EXPECT_EQ(find(PR_SENDER_NAME_W)->strText, "Ann");
+  EXPECT_EQ(find(PR_SENDER_NAME_W)->ulTag, PR_SENDER_NAME_W);
+  EXPECT_EQ(find(PR_MESSAGE_DELIVERY_TIME)->nValue, 130000000000000000LL);
+  EXPECT_EQ(find(PR_LAST_MODIFICATION_TIME)->nValue, 120000000000000000LL);
+  ASSERT_TRUE(find(PR_CREATION_TIME));
+  EXPECT_GE(find(PR_CREATION_TIME)->nValue, start);
+  EXPECT_EQ(find(PR_MESSAGE_FLAGS)->nValue, 0);
+  EXPECT_EQ(find(PR_MSG_STATUS), nullptr);  // not given
+  EXPECT_EQ(find(PR_BODY_W), nullptr);
+  ASSERT_TRUE(find(kCustom));
+  EXPECT_EQ(find(kCustom)->strText, "kept aside");
+  ASSERT_TRUE(find(kCustomLong));
+  EXPECT_EQ(find(kCustomLong)->nValue, 42);
+
+  // Without a modification time the message takes the time of its delivery.
+  ASSERT_EQ(InsertMessage(*db, inbox, {PropVal::Text(PR_SUBJECT_W, "plain")}, &id), S_OK);
+  ASSERT_TRUE(LoadMessageProps(*db, id, &storeId, &folderId, &stored));
+  ASSERT_TRUE(find(PR_LAST_MODIFICATION_TIME));
+  EXPECT_GE(find(PR_LAST_MODIFICATION_TIME)->nValue, start);
+  // A folder that is not there takes nothing and logs nothing.
+  int64_t seq = db->LastChangeSeq();
+  EXPECT_EQ(InsertMessage(*db, 987654, {PropVal::Text(PR_SUBJECT_W, "lost")}, &id),
+            MAPI_E_NOT_FOUND);
+  EXPECT_EQ(db->LastChangeSeq(), seq);
 }
 
 TEST_F(StoreTest, NewMessageIsStoredByItsFirstWriteAndNotBeforeIt) {
