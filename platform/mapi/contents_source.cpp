@@ -8,8 +8,12 @@
 // An ascending chunk follows the index forwards. A descending one walks it backwards, which
 // gives equal values in falling id order, so each group of equal values is turned round;
 // the last group of a full chunk may go on beyond it, and is read again on its own, by id.
+//
+// A table whose rows name their messages also reads each message whole (but for its body and
+// unless it has properties beyond the message table's own) for the open that follows.
 #include <algorithm>
 
+#include "platform/mapi/message_prefetch.h"
 #include "platform/mapi/objects.h"
 
 namespace {
@@ -64,6 +68,8 @@ class CContentsSource : public CTableSource {
   // Runs a prepared statement whose last binding is the row limit; appends what it reads.
   HRESULT Run(CStatement& stmt, int limitIndex, size_t limit, std::vector<ReadRow>* out);
   void Append(std::vector<ReadRow>& read, TableRows* rows);
+  // Keeps the message of a row, read from its columns from firstColumn on, for its open.
+  void Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId, int64_t folderId);
   void BindKey(CStatement& stmt, int index, const SortValue& key);
   HRESULT ReadMissing(size_t limit, TableRows* rows, size_t* added);
   HRESULT ReadValuesAscending(size_t limit, TableRows* rows, size_t* added);
@@ -86,6 +92,7 @@ class CContentsSource : public CTableSource {
   std::string m_strKey;       // the key column, e.g. "m.subject"; empty: no sort, by id
   std::string m_strKeyOrder;  // the key as it sorts, e.g. "m.subject COLLATE NOCASE"
   bool m_bDescending = false;
+  bool m_bPrefetch = false;
   int64_t m_nLastId = 0;  // messages made after Start are not rows of this table
   Phase m_phase = kDone;
   bool m_bHaveKey = false;  // a row with a value was handed out: m_key, m_nAfterId
@@ -197,6 +204,17 @@ void CContentsSource::BuildSelect(const std::vector<ULONG>& columns) {
   }
   m_strSelect += ", ";
   m_strSelect += m_strKey.empty() ? "NULL" : m_strKey;
+  m_bPrefetch = std::find_if(columns.begin(), columns.end(), [](ULONG tag) {
+                  return PROP_ID(tag) == PROP_ID(PR_ENTRYID);
+                }) != columns.end();
+  if (m_bPrefetch) {
+    for (size_t c = 0; c < MessageColumnCount(); ++c) {
+      if (MessageColumnTag(c) == PR_BODY_W) continue;
+      m_strSelect += ", m.";
+      m_strSelect += MessageColumnName(c);
+    }
+    m_strSelect += ", EXISTS(SELECT 1 FROM message_props WHERE message_id = m.id)";
+  }
   // "+" keeps the id limit from steering SQLite away from the folder's indexes.
   m_strSelect += " FROM messages m WHERE m.folder_id = ? AND +m.id <= ?";
 }
@@ -240,9 +258,27 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     } else {
       row.key.nValue = stmt.Int(keyColumn);
     }
+    if (m_bPrefetch) Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId);
     out->push_back(std::move(row));
   }
   return Finished(rc);
+}
+
+void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId,
+                               int64_t folderId) {
+  int column = firstColumn;
+  auto message = std::make_shared<PrefetchedMessage>();
+  for (size_t c = 0; c < MessageColumnCount(); ++c) {
+    ULONG tag = MessageColumnTag(c);
+    if (tag == PR_BODY_W) continue;
+    PropVal prop = PropFromColumn(stmt.Raw(), column++, tag);
+    if (!prop.IsError()) message->props.push_back(std::move(prop));
+  }
+  if (stmt.Int(column) != 0) return;  // it has more: its open reads it
+  message->nStoreId = storeId;
+  message->nFolderId = folderId;
+  message->read = std::chrono::steady_clock::now();
+  m_db->KeepPrefetched(id, std::move(message));
 }
 
 void CContentsSource::Append(std::vector<ReadRow>& read, TableRows* rows) {

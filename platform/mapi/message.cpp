@@ -1,8 +1,10 @@
 // A message object. Values written with SetProps reach the store at once (a new message is
 // stored by its first SetProps or SaveChanges), so a caller that sets values and releases
-// the message without saving loses nothing.
+// the message without saving loses nothing. A message that a contents table has just read is
+// opened from what the table read; its body is read when asked for.
 #include <mutex>
 
+#include "platform/mapi/message_prefetch.h"
 #include "platform/mapi/objects.h"
 
 namespace {
@@ -16,7 +18,25 @@ class CMessageObject : public CRefCounted<IMessage> {
         m_nStoreId(storeId),
         m_bWritable(bWritable) {}
 
-  bool Load() { return LoadMessageProps(*m_db, m_nId, &m_nStoreId, &m_nFolderId, &m_props); }
+  // Opening: from a table's read when it has one, else from the database.
+  bool Open() {
+    {
+      std::lock_guard<std::recursive_mutex> dbLock(m_db->Mutex());
+      if (std::shared_ptr<PrefetchedMessage> read = m_db->TakePrefetched(m_nId)) {
+        m_nStoreId = read->nStoreId;
+        m_nFolderId = read->nFolderId;
+        m_props = std::move(read->props);
+        m_bBodyRead = false;
+        return true;
+      }
+    }
+    return Load();
+  }
+
+  bool Load() {
+    m_bBodyRead = true;
+    return LoadMessageProps(*m_db, m_nId, &m_nStoreId, &m_nFolderId, &m_props);
+  }
 
   HRESULT SaveChanges(ULONG ulFlags) override {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -27,10 +47,20 @@ class CMessageObject : public CRefCounted<IMessage> {
   HRESULT GetProps(LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues,
                    LPSPropValue* lppPropArray) override {
     std::lock_guard<std::mutex> lock(m_lock);
+    // The usual read of one stored property, of its own type: answered from it directly.
+    if (lpPropTagArray && lpPropTagArray->cValues == 1 && lpcValues && lppPropArray) {
+      ULONG tag = lpPropTagArray->aulPropTag[0];
+      if (PROP_ID(tag) == PROP_ID(PR_BODY_W)) ReadBody();
+      if (const PropVal* stored = Stored(tag))
+        return BuildPropArray(stored, 1, lpcValues, lppPropArray);
+    }
     std::vector<ULONG> tags;
     if (lpPropTagArray) {
       tags = TagsOf(lpPropTagArray);
+      for (ULONG tag : tags)
+        if (PROP_ID(tag) == PROP_ID(PR_BODY_W)) ReadBody();
     } else {
+      ReadBody();
       for (const PropVal& prop : m_props) tags.push_back(prop.ulTag);
       if (m_nId) tags.insert(tags.end(), {PR_ENTRYID, PR_PARENT_ENTRYID, PR_STORE_ENTRYID});
       tags.push_back(PR_OBJECT_TYPE);
@@ -75,6 +105,25 @@ class CMessageObject : public CRefCounted<IMessage> {
     return S_OK;
   }
 
+  void ReadBody() {
+    if (m_bBodyRead) return;
+    m_bBodyRead = true;
+    std::lock_guard<std::recursive_mutex> dbLock(m_db->Mutex());
+    CStatement stmt = m_db->Prepare("SELECT body FROM messages WHERE id = ?");
+    stmt.Bind(1, m_nId);
+    if (stmt.Step() != SQLITE_ROW) return;
+    PropVal body = PropFromColumn(stmt.Raw(), 0, PR_BODY_W);
+    if (!body.IsError()) m_props.push_back(std::move(body));
+  }
+
+  // The stored value with exactly this tag, or null.
+  const PropVal* Stored(ULONG tag) const {
+    if (tag == PR_ACCESS_LEVEL || PROP_TYPE(tag) == PT_ERROR) return nullptr;
+    for (const PropVal& prop : m_props)
+      if (prop.ulTag == tag) return &prop;
+    return nullptr;
+  }
+
   PropVal Read(ULONG tag) const {
     if (tag == PR_ACCESS_LEVEL) return PropVal::Long(tag, m_bWritable ? MAPI_MODIFY : 0);
     bool bindsTag = false;
@@ -97,13 +146,14 @@ class CMessageObject : public CRefCounted<IMessage> {
   int64_t m_nFolderId;
   int64_t m_nStoreId;
   bool m_bWritable;
+  bool m_bBodyRead = true;  // false while m_props lacks the body, which is in the database
   std::vector<PropVal> m_props;
 };
 }  // namespace
 
 IMessage* NewMessageObject(const StoreDbPtr& db, int64_t messageId, bool bWritable) {
   auto* message = new CMessageObject(db, messageId, 0, 0, bWritable);
-  if (!message->Load()) {
+  if (!message->Open()) {
     message->Release();
     return nullptr;
   }

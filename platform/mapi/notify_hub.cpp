@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -152,6 +153,7 @@ struct HubState {
   int nStopFd = -1;
   int64_t nLastSeq = 0;
   std::atomic<bool> bStopping{false};
+  std::function<void()> onChanges;  // before new changes are handed to the sinks
 
   ~HubState() {
     if (nStopFd >= 0) close(nStopFd);
@@ -200,6 +202,7 @@ void DispatchNew(HubState& state, sqlite3* db) {
     std::vector<ChangeRow> rows;
     if (!ReadChanges(db, state.nLastSeq, &rows) || rows.empty()) return;
     state.nLastSeq = rows.back().nSeq;
+    if (state.onChanges) state.onChanges();
     for (const auto& reg : state.Snapshot()) {
       if (state.bStopping.load()) return;
       if (Batch* batch = MakeBatch(reg, rows)) Deliver(batch);
@@ -251,6 +254,8 @@ void WatchLoop(std::shared_ptr<HubState> state) {
 CNotifyHub::CNotifyHub(CStoreDb* db) : m_pDb(db), m_state(std::make_shared<HubState>()) {
   m_state->strDbPath = db->Path();
   m_state->strBellPath = db->BellPath();
+  // Messages read ahead for opens may predate what the sinks are about to hear of.
+  m_state->onChanges = [db] { db->ForgetPrefetched(); };
 }
 
 CNotifyHub::~CNotifyHub() {

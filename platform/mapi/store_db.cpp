@@ -443,6 +443,7 @@ int64_t CStoreDb::LastChangeSeq() {
 
 bool CStoreDb::Begin() {
   if (m_nTxnDepth++ > 0) return true;
+  ForgetPrefetched();
   m_bTxnLogged = false;
   m_bTxnFailed = false;
   if (Exec("BEGIN IMMEDIATE")) return true;

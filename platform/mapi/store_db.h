@@ -10,12 +10,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/mapi/entry_id.h"
 
 class CNotifyHub;
 class CStoreDb;
+struct PrefetchedMessage;  // message_prefetch.h
 
 // A prepared statement of the connection's cache; reset and unbound when it goes.
 class CStatement {
@@ -86,6 +88,15 @@ class CStoreDb {
   // Notes the result of a step or statement; true when it was damage.
   bool NoteResult(int rc);
 
+  // Messages that a contents table has just read whole, kept for the opens that follow (the
+  // inbox reads a table, then opens the message of each row). An open takes its message out;
+  // a write of this process, a change another process announced or a moment passing makes
+  // them all stale, and their opens read the database again. Caller holds Mutex().
+  void KeepPrefetched(int64_t messageId, std::shared_ptr<PrefetchedMessage> message);
+  std::shared_ptr<PrefetchedMessage> TakePrefetched(int64_t messageId);
+  // From any thread, without the lock.
+  void ForgetPrefetched() { ++m_nPrefetchGeneration; }
+
   // Write transactions; Commit rings the doorbell when change-log rows were written.
   bool Begin();
   bool Commit();
@@ -113,6 +124,8 @@ class CStoreDb {
   std::atomic<bool> m_bDamaged{false};
   std::atomic<bool> m_bDiskFull{false};
   bool m_bOpened = false;
+  std::unordered_map<int64_t, std::shared_ptr<PrefetchedMessage>> m_prefetched;
+  std::atomic<uint64_t> m_nPrefetchGeneration{0};
 };
 
 // Holds the connection's lock and a write transaction; rolls back unless committed.

@@ -80,6 +80,11 @@ int64_t CountMessages(CStoreDb& db, int64_t folderId, bool unreadOnly);
 // The SQL expression of a message property for a query on "messages m"; the text "?"
 // marks where the tag itself is bound. Null for properties the service computes.
 const char* MessageColumnSql(ULONG tag, bool* bindsTag);
+// The message table's own columns: their number, and each one's tag and name, in the order
+// LoadMessageProps reads them.
+size_t MessageColumnCount();
+ULONG MessageColumnTag(size_t index);
+const char* MessageColumnName(size_t index);
 // Every stored property of a message (fixed columns by their own tags, and the others).
 bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t* folderId,
                       std::vector<PropVal>* props);

@@ -48,6 +48,16 @@ bool IsComputedMessageTag(ULONG tag) {
 }  // namespace
 
 // ---- Messages --------------------------------------------------------------------------
+size_t MessageColumnCount() {
+  return sizeof kMessageColumns / sizeof kMessageColumns[0];
+}
+ULONG MessageColumnTag(size_t index) {
+  return kMessageColumns[index].ulTag;
+}
+const char* MessageColumnName(size_t index) {
+  return kMessageColumns[index].pszColumn;
+}
+
 const char* MessageColumnSql(ULONG tag, bool* bindsTag) {
   *bindsTag = false;
   if (IsComputedMessageTag(tag)) return nullptr;

@@ -1,0 +1,184 @@
+// Opening the messages of a contents table just read: the open answers what an open from
+// the database answers (the body read when asked for, messages with further properties
+// read whole), and a change made after the table read shows, whether this process made it
+// or another one announced it.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/platform/mapi/mapi_test_util.h"
+
+namespace {
+
+class PrefetchTest : public TempStoreTest {
+ protected:
+  void SetUp() override {
+    TempStoreTest::SetUp();
+    ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &m_session), S_OK);
+    m_store.p = OpenStoreNamed(m_session, L"SMS");
+    ASSERT_NE(m_store.p, nullptr);
+    m_inbox.p = OpenFolderOf(m_store, PR_CE_IPM_INBOX_ENTRYID);
+    ASSERT_NE(m_inbox.p, nullptr);
+  }
+  void TearDown() override {
+    m_inbox.Reset();
+    m_store.Reset();
+    m_session.Reset();
+    TempStoreTest::TearDown();
+  }
+
+  // The identifiers of the inbox's messages, read through a sorted table.
+  std::vector<Bytes> ReadTable() {
+    Ref<IMAPITable> table;
+    EXPECT_EQ(m_inbox->GetContentsTable(MAPI_UNICODE, &table), S_OK);
+    SizedSPropTagArray(2, cols) = {2, {PR_MESSAGE_FLAGS, PR_ENTRYID}};
+    table->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0);
+    SizedSSortOrderSet(1, sort) = {1, 0, 0, {{PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND}}};
+    table->SortTable(reinterpret_cast<LPSSortOrderSet>(&sort), 0);
+    std::vector<Bytes> ids;
+    LPSRowSet rows = nullptr;
+    EXPECT_EQ(table->QueryRows(1000, 0, &rows), S_OK);
+    for (ULONG r = 0; r < rows->cRows; ++r)
+      ids.push_back(BytesOf(rows->aRow[r].lpProps[1].Value.bin));
+    FreeProws(rows);
+    return ids;
+  }
+
+  IMessage* Open(const Bytes& id) {
+    IUnknown* unk = nullptr;
+    ULONG type = 0;
+    if (FAILED(m_session->OpenEntry(id.cb(), id.id(), nullptr, MAPI_BEST_ACCESS, &type, &unk)))
+      return nullptr;
+    return static_cast<IMessage*>(unk);
+  }
+
+  // Every property the message answers for a null tag array, as text.
+  std::vector<std::wstring> Everything(IMessage* message) {
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    EXPECT_TRUE(SUCCEEDED(message->GetProps(nullptr, MAPI_UNICODE, &count, &values)));
+    std::vector<std::wstring> out;
+    for (ULONG i = 0; i < count; ++i) {
+      std::wstring text = std::to_wstring(values[i].ulPropTag) + L"=";
+      switch (PROP_TYPE(values[i].ulPropTag)) {
+        case PT_UNICODE:
+          text += values[i].Value.lpszW;
+          break;
+        case PT_BINARY:
+          text += std::to_wstring(values[i].Value.bin.cb);
+          break;
+        case PT_SYSTIME:
+          text += std::to_wstring(values[i].Value.ft.dwLowDateTime);
+          break;
+        default:
+          text += std::to_wstring(values[i].Value.l);
+      }
+      out.push_back(text);
+    }
+    MAPIFreeBuffer(values);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  Ref<IMAPISession> m_session;
+  Ref<IMsgStore> m_store;
+  Ref<IMAPIFolder> m_inbox;
+};
+
+TEST_F(PrefetchTest, OpenAfterATableAnswersAsAnOpenFromTheStore) {
+  std::vector<Bytes> made;
+  for (int i = 0; i < 40; ++i) {
+    Bytes id = AddMessage(m_inbox, L"Ann " + std::to_wstring(i % 3), L"text " + std::to_wstring(i),
+                          L"IPM.SMStext", 1000 + i, i % 2);
+    Ref<IMessage> message(Open(id));
+    if (i % 5 == 0) {
+      EXPECT_EQ(SetText(message, PR_BODY_W, L"a body of " + std::to_wstring(i)), S_OK);
+    }
+    if (i % 7 == 0) {
+      EXPECT_EQ(SetLong(message, PROP_TAG(PT_LONG, 0x6A10), i), S_OK);
+    }
+    made.push_back(id);
+  }
+  // What each message answers when nothing was read ahead of it.
+  std::vector<std::vector<std::wstring>> expected;
+  for (const Bytes& id : made) {
+    Ref<IMessage> message(Open(id));
+    expected.push_back(Everything(message));
+  }
+  std::vector<Bytes> listed = ReadTable();
+  ASSERT_EQ(listed.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    Ref<IMessage> message(Open(made[i]));
+    ASSERT_NE(message.p, nullptr);
+    // The body alone first: read when asked for.
+    if (i % 5 == 0) {
+      EXPECT_EQ(ReadText(message, PR_BODY_W), L"a body of " + std::to_wstring(i));
+    }
+    EXPECT_EQ(Everything(message), expected[i]) << i;
+  }
+}
+
+TEST_F(PrefetchTest, AChangeOfThisProcessAfterTheTableShows) {
+  Bytes kept = AddMessage(m_inbox, L"Ann", L"kept", L"IPM.SMStext", 1000);
+  Bytes moved = AddMessage(m_inbox, L"Bo", L"moved", L"IPM.SMStext", 2000);
+  Ref<IMAPIFolder> sent(OpenFolderOf(m_store, PR_IPM_SENTMAIL_ENTRYID));
+  Bytes sentId = ReadBin(sent, PR_ENTRYID);
+  ASSERT_EQ(ReadTable().size(), 2u);
+  // Neither message is opened before the move: the open after it must not answer the table's
+  // read of the moved one.
+  SBinary bin = {moved.cb(), moved.data.data()};
+  ENTRYLIST list = {1, &bin};
+  ASSERT_EQ(m_inbox->CopyMessages(&list, nullptr, sent, 0, nullptr, MESSAGE_MOVE), S_OK);
+  Ref<IMessage> message(Open(moved));
+  ASSERT_NE(message.p, nullptr);
+  EXPECT_TRUE(ReadBin(message, PR_PARENT_ENTRYID) == sentId);
+  // A message deleted after the table was read opens no more.
+  ASSERT_EQ(ReadTable().size(), 1u);
+  bin = {kept.cb(), kept.data.data()};
+  ASSERT_EQ(m_inbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+  EXPECT_EQ(Open(kept), nullptr);
+}
+
+// Another process changes a message and announces it (its change-log row, then the
+// doorbell); once a sink has heard of it, the message opens with the change.
+TEST_F(PrefetchTest, AChangeAnnouncedByAnotherProcessShowsOnceHeardOf) {
+  Bytes id = AddMessage(m_inbox, L"Ann", L"before", L"IPM.SMStext", 1000);
+  RecordingSink sink;
+  ULONG connection = 0;
+  ASSERT_EQ(m_store->Advise(0, nullptr, fnevObjectModified, &sink, &connection), S_OK);
+  ASSERT_EQ(ReadTable().size(), 1u);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE messages SET subject = 'after';", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "INSERT INTO changes(time, event, obj_type, store_id, obj, parent)"
+                               " VALUES(strftime('%s','now') * 10000000 + 116444736000000000,"
+                               " 16, 5, (SELECT store_id FROM messages LIMIT 1), ?, NULL)",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(stmt, 1, id.data.data(), static_cast<int>(id.data.size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  int bell = open((m_path + ".bell").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+  ASSERT_GE(bell, 0);
+  ASSERT_EQ(write(bell, "x", 1), 1);
+  close(bell);
+
+  ASSERT_TRUE(sink.WaitFor(1));
+  Ref<IMessage> message(Open(id));
+  EXPECT_EQ(ReadText(message, PR_SUBJECT_W), L"after");
+  m_store->Unadvise(connection);
+}
+
+}  // namespace
