@@ -1,11 +1,13 @@
 // The window system: dispatch throughput of posted messages (headless), and how many
-// ticks of a 1 ms timer arrive in one second on the SDL backend (needs a display: run
-// under xvfb-run when there is none; the goal is at least 900 of 1000).
+// ticks of a 1 ms timer arrive in one second on the headless backend following real time and
+// on the SDL backend (needs a display: run under xvfb-run when there is none). The goal for
+// both is at least 900 of 1000.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/backend/headless.h"
 #include "platform/backend/sdl.h"
 #include "platform/win/automation.h"
 #include "platform/win/surface.h"
@@ -77,6 +79,31 @@ void BM_RepaintAndCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintAndCompose);
 
+// The ticks a 1 ms timer gets in one second of real time on the attached backend.
+long OneMsTimerTicksInOneSecond(HWND hwnd) {
+  gCount = 0;
+  SetTimer(hwnd, 1, 1, nullptr);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  MSG msg;
+  while (std::chrono::steady_clock::now() < end && GetMessageW(&msg, nullptr, 0, 0))
+    DispatchMessageW(&msg);
+  KillTimer(hwnd, 1);
+  return gCount;
+}
+
+void BM_HeadlessRealTimeOneMsTimerTicksInOneSecond(benchmark::State& state) {
+  PlatformAttachBackend(std::make_unique<HeadlessBackend>(240, 400, /*realtime=*/true));
+  HWND hwnd = CreateCounter();
+  long ticks = 0;
+  for (auto _ : state) ticks = OneMsTimerTicksInOneSecond(hwnd);
+  state.counters["ticks_of_1000"] = double(ticks);
+  DestroyWindow(hwnd);
+  PlatformAttachBackend(nullptr);
+}
+BENCHMARK(BM_HeadlessRealTimeOneMsTimerTicksInOneSecond)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_SdlOneMsTimerTicksInOneSecond(benchmark::State& state) {
   const char* display = getenv("DISPLAY");
   if (!display || !*display) {
@@ -92,16 +119,7 @@ void BM_SdlOneMsTimerTicksInOneSecond(benchmark::State& state) {
   PlatformAttachBackend(std::move(backend));
   HWND hwnd = CreateCounter();
   long ticks = 0;
-  for (auto _ : state) {
-    gCount = 0;
-    SetTimer(hwnd, 1, 1, nullptr);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    MSG msg;
-    while (std::chrono::steady_clock::now() < end && GetMessageW(&msg, nullptr, 0, 0))
-      DispatchMessageW(&msg);
-    KillTimer(hwnd, 1);
-    ticks = gCount;
-  }
+  for (auto _ : state) ticks = OneMsTimerTicksInOneSecond(hwnd);
   state.counters["ticks_of_1000"] = double(ticks);
   DestroyWindow(hwnd);
   PlatformAttachBackend(nullptr);

@@ -3,17 +3,16 @@
 #include <chrono>
 #include <cstring>
 
-namespace {
-
-uint64_t RealMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 HeadlessBackend::HeadlessBackend(int width, int height, bool realtime)
-    : mWidth(width), mHeight(height), mRealtime(realtime), mStartRealMs(RealMs()) {}
+    : mWidth(width),
+      mHeight(height),
+      mRealtime(realtime),
+      mStartReal(std::chrono::steady_clock::now()) {}
+
+uint64_t HeadlessBackend::RealMs() const {
+  using namespace std::chrono;
+  return uint64_t(duration_cast<milliseconds>(steady_clock::now() - mStartReal).count());
+}
 
 int HeadlessBackend::ScreenWidth() const {
   std::lock_guard<std::mutex> lock(mMutex);
@@ -50,9 +49,13 @@ bool HeadlessBackend::WaitEvent(InputEvent* event, uint32_t timeoutMs) {
     lock.lock();
   }
   auto ready = [this] { return !mEvents.empty() || mWoken; };
-  if (mRealtime)
-    mCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
-  else
+  if (mRealtime) {
+    // Until the clock reaches NowMs() + timeoutMs, to the microsecond: a wait of whole
+    // milliseconds from an arbitrary moment would wake up to a millisecond late and lose the
+    // ticks of a 1 ms timer.
+    auto deadline = mStartReal + std::chrono::milliseconds(RealMs() + timeoutMs);
+    mCv.wait_until(lock, deadline, ready);
+  } else
     mCv.wait(lock, ready);  // the virtual clock stands still: only input or a wake ends it
   mWoken = false;
   return false;
@@ -60,7 +63,7 @@ bool HeadlessBackend::WaitEvent(InputEvent* event, uint32_t timeoutMs) {
 
 uint64_t HeadlessBackend::NowMs() {
   std::lock_guard<std::mutex> lock(mMutex);
-  return mRealtime ? RealMs() - mStartRealMs : mVirtualMs;
+  return mRealtime ? RealMs() : mVirtualMs;
 }
 
 void HeadlessBackend::Present(const uint8_t* pixels, int width, int height, int stride) {

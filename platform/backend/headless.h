@@ -3,6 +3,7 @@
 // Tests normally use the driver API of platform/win/testing.h rather than this class.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -35,13 +36,16 @@ class HeadlessBackend : public Backend {
   int PresentCount();
 
  private:
+  // Whole milliseconds of real time since the backend was made.
+  uint64_t RealMs() const;
+
   mutable std::mutex mMutex;
   std::condition_variable mCv;
   int mWidth;
   int mHeight;
   bool mRealtime;
   uint64_t mVirtualMs = 0;
-  uint64_t mStartRealMs;
+  std::chrono::steady_clock::time_point mStartReal;
   bool mWoken = false;
   std::deque<InputEvent> mEvents;
   std::function<bool()> mIdleHook;
