@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/list/inbox_context.h"
 #include "app/list/message_list.h"
@@ -115,6 +117,7 @@ void BM_ListReload(benchmark::State& state) {
   int nMessages = static_cast<int>(state.range(0));
   PrepareStore(nMessages);
   ListHost host;
+  std::vector<double> firstPages;
   double firstPageMs = 0, wholeMs = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -123,20 +126,25 @@ void BM_ListReload(benchmark::State& state) {
     auto firstPage = std::chrono::steady_clock::now();
     while (!host.list.IsIdle()) std::this_thread::yield();
     auto whole = std::chrono::steady_clock::now();
-    firstPageMs += std::chrono::duration<double, std::milli>(firstPage - start).count();
+    firstPages.push_back(std::chrono::duration<double, std::milli>(firstPage - start).count());
+    firstPageMs += firstPages.back();
     wholeMs += std::chrono::duration<double, std::milli>(whole - start).count();
     state.SetIterationTime(std::chrono::duration<double>(whole - start).count());
     host.screen.PumpUntilIdle();
     if (host.list.RowCount() != nMessages) state.SkipWithError("not every row was loaded");
   }
   state.counters["first_page_ms"] = firstPageMs / static_cast<double>(state.iterations());
+  // The machine is shared: the median says more than the mean of a few runs.
+  std::sort(firstPages.begin(), firstPages.end());
+  if (!firstPages.empty())
+    state.counters["first_page_median_ms"] = firstPages[firstPages.size() / 2];
   state.counters["whole_ms"] = wholeMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ListReload)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 // The same columns straight from SQLite, sorted the same way.

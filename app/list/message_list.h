@@ -177,6 +177,8 @@ class CMessageList {
   static DWORD LoadThread(LPVOID pParameter);
   void RunLoad(const LoadJob& job);
   void ShowRows(LONG nLoad);
+  // On the load thread: the current folder's unread count, then UM_COUNTS_CHANGED.
+  void TakeUnreadCount();
   static void FillRow(const CMapiMessage& message, const std::wstring& strNoRecipient,
                       const std::wstring& strNoSubject, MessageItem& item);
   CEntryID CurrentFolderID() const;

@@ -97,12 +97,12 @@ BOOL CMessageList::StartLoad(const CEntryID& folderID) {
     return FALSE;
   }
   int nItems = m_mapi.GetItemCount();
-  LONG nUnread = m_mapi.GetCurrentFolder()->GetUnreadCount();
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_nItemCount = nItems;
-    m_nUnreadCount = nUnread;
   }
+  // The unread count costs a pass over the folder: the load thread takes it once the first
+  // page is out.
   Post(UM_ITEMS_CHANGED);
   RepaintWindow();
   return StartLoadThread();
@@ -163,6 +163,7 @@ void CMessageList::FillRow(const CMapiMessage& message, const std::wstring& strN
 void CMessageList::RunLoad(const LoadJob& job) {
   m_mapi.SortContents(static_cast<ULONG>(job.nSortDirection), SortColumn(job.nSortKey));
   std::vector<MessageItem> rowsRead;
+  bool bUnreadTaken = false;
   while (m_mapi.NextMessage(m_loadMessage, false)) {
     MessageItem item;
     FillRow(m_loadMessage, job.strNoRecipient, job.strNoSubject, item);
@@ -180,7 +181,11 @@ void CMessageList::RunLoad(const LoadJob& job) {
       else
         m_rows.push_back(std::move(item));
     }
-    if (bFirstPage) Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
+    if (bFirstPage) {
+      Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
+      TakeUnreadCount();
+      bUnreadTaken = true;
+    }
     if (m_bStop.load()) {
       std::lock_guard<std::mutex> guard(m_lock);
       m_previousRows.clear();
@@ -188,6 +193,11 @@ void CMessageList::RunLoad(const LoadJob& job) {
     }
   }
   m_loadMessage.Close();
+  if (!bUnreadTaken) TakeUnreadCount();
+  // A read-out table is dropped here rather than by the window's thread at the next reload
+  // (dropping one of 100,000 rows takes a quarter of a second); a fresh one, unread, takes
+  // its place for the sort orders.
+  m_mapi.GetContentsTable();
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_nItemCount = static_cast<int>(rowsRead.size());
@@ -201,6 +211,16 @@ void CMessageList::RunLoad(const LoadJob& job) {
     m_previousRows.clear();
   }
   m_bIdle = true;
+}
+
+void CMessageList::TakeUnreadCount() {
+  CMapiFolder* pFolder = m_mapi.GetCurrentFolder();
+  LONG nUnread = pFolder != nullptr ? pFolder->GetUnreadCount() : 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nUnreadCount = nUnread;
+  }
+  Post(UM_COUNTS_CHANGED);
 }
 
 void CMessageList::ShowRows(LONG nLoad) {

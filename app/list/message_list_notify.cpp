@@ -71,11 +71,11 @@ void CMessageList::Count() {
   // follows every change.
   CMapiFolder* pFolder = m_mapi.GetCurrentFolder();
   if (pFolder == nullptr) return;
+  // (The table itself belongs to the load thread while a load runs.)
   LONG nItems = pFolder->GetLong(PR_CONTENT_COUNT, -1);
-  if (nItems < 0) nItems = m_mapi.GetItemCount();
   LONG nUnread = pFolder->GetUnreadCount();
   std::lock_guard<std::mutex> guard(m_lock);
-  m_nItemCount = nItems;
+  if (nItems >= 0) m_nItemCount = nItems;
   m_nUnreadCount = nUnread;
 }
 
