@@ -153,3 +153,27 @@ TEST_F(MessageListLoadTest, AFolderThatCannotBeOpenedFailsTheReloadAndPostsNoTit
 }
 
 }  // namespace
+
+namespace {
+
+// A slide asked for by an account switch whose reload failed stays pending; a late step of
+// a load that is no longer the current one does not take it, the next load's does.
+TEST_F(MessageListLoadTest, OnlyTheCurrentLoadsStepsTakeAPendingSlide) {
+  AddSms(Subject(1), 1);
+  OpenAccount(L"SMS");
+  CInboxContext& context = GetInboxContext();
+  ASSERT_GE(context.accountRows.size(), 3u);
+  context.accountRows[1].strName = L"No such store";
+  m_pList->NextAccount();  // its reload fails: the slide stays pending
+  EXPECT_EQ(m_pList->CurrentAccountName(), L"SMS");
+  EXPECT_FALSE(KillTimer(m_hWnd, ID_TIMER_SLIDE));
+  m_pList->OnListMessage(UM_LIST_SHOW_ROWS, 0, 0);  // no load has number 0
+  EXPECT_FALSE(KillTimer(m_hWnd, ID_TIMER_SLIDE));
+  context.nAccountIndex = 0;
+  ASSERT_TRUE(m_pList->Reload(TRUE, FALSE));
+  FinishLoad();
+  EXPECT_TRUE(KillTimer(m_hWnd, ID_TIMER_SLIDE));  // the slide started with the new rows
+  EXPECT_EQ(RowSubjects(), std::vector<std::wstring>{Subject(1)});
+}
+
+}  // namespace
