@@ -191,10 +191,11 @@ LRESULT CMainWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   HDC hdc = BeginPaint(m_hWnd, &ps);
   HDC hdcFrame = m_frameBuffer.GetDC();
   if (hdcFrame != nullptr) {
-    FillRect(hdcFrame, &m_rcClient, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (m_pSlide->IsSliding()) {
+      // The two page copies cover the whole client area: no white fill under them.
       m_pSlide->DrawFrame(hdcFrame, m_snapshot1.GetDC(), m_snapshot2.GetDC(), m_rcClient);
     } else {
+      FillRect(hdcFrame, &m_rcClient, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
       m_list.SetLandscape(m_layout.bLandscape);
       m_list.PaintList(hdcFrame);
     }

@@ -11,15 +11,15 @@
 #include "app/controls/folder_dropdown.h"
 #include "app/controls/image_button.h"
 #include "app/list/message_list.h"
+#include "app/resources/ui_messages.h"
 #include "app/shell/conversation_mode.h"
 #include "app/shell/menu_states.h"
 #include "app/shell/slide_animation.h"
 #include "app/shell/title_area.h"
 #include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"
-#include "app/resources/ui_messages.h"
-#include "platform/win/window_impl.h"
 #include "app/skin/skin_images.h"
+#include "platform/win/window_impl.h"
 
 #define MAIN_WINDOW_TEXT_CHARS 260
 
