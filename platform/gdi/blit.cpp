@@ -2,6 +2,7 @@
 // All of them work on the pixels directly so that results are exact and cheap.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/surface_blend.h"
@@ -207,6 +208,31 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
              : FALSE;
 }
 
+// Source-over of an unscaled rectangle of premultiplied source pixels with full constant
+// alpha: each row's pixels are made valid (no channel above alpha), then blended as a span,
+// which gives the same pixels as the pixel-by-pixel path. Answers false, with *pFailed
+// false, when the source is the destination's own surface (rows could overlap); *pFailed true
+// when the destination cannot be written.
+static bool BlendRowsUnscaled(HDC dst, RECT d, const Target& s, int sx, int sy, bool* pFailed) {
+  *pFailed = false;
+  Target t;
+  if (!BeginWrite(dst, &t)) {
+    *pFailed = true;
+    return false;
+  }
+  if (t.surface == s.surface) return false;
+  RECT c = d;
+  if (!ClipToTarget(t, &c)) return true;
+  std::vector<uint32_t> row(size_t(c.right - c.left));
+  for (int yy = c.top; yy < c.bottom; ++yy) {
+    const uint32_t* in = s.pixels + size_t(sy + (yy - d.top)) * s.stride + sx + (c.left - d.left);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = ValidPremultiplied(in[i]);
+    BlendSpan(t.pixels + size_t(yy) * t.stride + c.left, row.data(), row.size());
+  }
+  EndWrite(t, c);
+  return true;
+}
+
 BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
                 int widthSrc, int heightSrc, BLENDFUNCTION blend) {
   if (!IsDc(dst) || !IsDc(src)) return FALSE;
@@ -220,11 +246,17 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
   if (sx < 0 || sy < 0 || sx + widthSrc > s.width || sy + heightSrc > s.height) return FALSE;
   uint32_t k = blend.SourceConstantAlpha;
   bool perPixel = blend.AlphaFormat == AC_SRC_ALPHA;
+  RECT d = ToDevice(dst, x, y, x + width, y + height);
+  if (perPixel && k == 255 && width == widthSrc && height == heightSrc) {
+    // The common case (skin images at their own size) blends whole rows at a time.
+    bool done = false;
+    if (BlendRowsUnscaled(dst, d, s, sx, sy, &done)) return TRUE;
+    if (done) return FALSE;
+  }
   auto op = [k, perPixel](uint32_t in, uint32_t out, bool dstOpaque, bool) {
     uint32_t pixel = perPixel ? ValidPremultiplied(in) : (in | 0xFF000000u);
     return BlendOver(pixel, out, k);
   };
-  RECT d = ToDevice(dst, x, y, x + width, y + height);
   return ScalePixels(dst, d, src, sx, sy, widthSrc, heightSrc, op) ? TRUE : FALSE;
 }
 

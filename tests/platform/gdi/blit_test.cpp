@@ -137,6 +137,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Constant alpha only (no per-pixel alpha): source alpha ignored.
         BlendCase{0x00FF0000u, 0xFF0000FFu, 51, 0, 0xFF3300CCu}));
 
+// Unscaled blends take whole rows at a time; they must give the pixels of the one-pixel path
+// (invalid premultiplied pixels clamped first), clipped to the target, at every offset.
+TEST(AlphaBlendTest, UnscaledRowsGiveThePixelsOfSinglePixelBlends) {
+  const int w = 37, h = 5;
+  TestCanvas src(w, h, 32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = uint32_t((x * 29 + y * 71) % 256);
+      // Every seventh pixel has a channel above its alpha.
+      uint32_t r = x % 7 == 0 ? 0xFF : a * uint32_t(x % 5) / 4, g = a / 2, b = a * 3 / 4;
+      src.Set(x, y, (a << 24) | (r << 16) | (g << 8) | b);
+    }
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  TestCanvas rows(50, 8, 32), single(50, 8, 32);
+  rows.Fill(0xFF336699u);
+  single.Fill(0xFF336699u);
+  // Partly outside the target on the right and the bottom.
+  ASSERT_TRUE(AlphaBlend(rows.dc(), 20, 4, w, h, src.dc(), 0, 0, w, h, bf));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      AlphaBlend(single.dc(), 20 + x, 4 + y, 1, 1, src.dc(), x, y, 1, 1, bf);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(single.At(x, y), rows.At(x, y)) << x << "," << y;
+}
+
 TEST(AlphaBlendTest, OpaqueTargetKeepsFullAlphaAndBadArgumentsFail) {
   TestCanvas src(2, 2, 32), dst(2, 2, 24);
   src.Fill(0x80000080u);
