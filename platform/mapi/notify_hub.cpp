@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/mapi/store_db.h"
@@ -81,8 +82,7 @@ struct Batch {
   std::vector<EntryBytes> bytes;
 };
 
-void RunBatch(void* ctx) {
-  Batch* batch = static_cast<Batch*>(ctx);
+void RunBatch(Batch* batch) {
   {
     Registration& reg = *batch->reg;
     std::lock_guard<std::recursive_mutex> lock(reg.deliverLock);
@@ -91,6 +91,51 @@ void RunBatch(void* ctx) {
                           batch->notifications.data());
   }
   delete batch;
+}
+
+// Batches posted to a thread's queue and not yet run. A queue that is emptied without
+// running them (its thread ends, a test clears it) would otherwise lose them with their
+// memory: they are freed when their registration ends. Posted by number, so a callback that
+// comes after its batch was freed finds nothing.
+struct PendingBatches {
+  std::mutex lock;
+  uint64_t nNext = 1;
+  std::unordered_map<uint64_t, Batch*> batches;
+};
+
+PendingBatches& Pending() {
+  static auto* pending = new PendingBatches();
+  return *pending;
+}
+
+void RunPostedBatch(void* ctx) {
+  Batch* batch = nullptr;
+  {
+    PendingBatches& pending = Pending();
+    std::lock_guard<std::mutex> guard(pending.lock);
+    auto it = pending.batches.find(reinterpret_cast<uintptr_t>(ctx));
+    if (it == pending.batches.end()) return;
+    batch = it->second;
+    pending.batches.erase(it);
+  }
+  RunBatch(batch);
+}
+
+void ForgetPendingBatches(const Registration* reg) {
+  std::vector<Batch*> dropped;
+  {
+    PendingBatches& pending = Pending();
+    std::lock_guard<std::mutex> guard(pending.lock);
+    for (auto it = pending.batches.begin(); it != pending.batches.end();) {
+      if (it->second->reg.get() == reg) {
+        dropped.push_back(it->second);
+        it = pending.batches.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (Batch* batch : dropped) delete batch;
 }
 
 bool Matches(const Registration& reg, const ChangeRow& row) {
@@ -137,9 +182,18 @@ Batch* MakeBatch(const std::shared_ptr<Registration>& reg, const std::vector<Cha
 
 void Deliver(Batch* batch) {
   DWORD thread = batch->reg->dwThreadId;
-  if (thread && HaveWindowSystem() && PlatformThreadHasQueue(thread) &&
-      PlatformPostThreadCallback(thread, &RunBatch, batch))
-    return;
+  if (thread && HaveWindowSystem() && PlatformThreadHasQueue(thread)) {
+    PendingBatches& pending = Pending();
+    uint64_t nId;
+    {
+      std::lock_guard<std::mutex> guard(pending.lock);
+      nId = pending.nNext++;
+      pending.batches[nId] = batch;
+    }
+    if (PlatformPostThreadCallback(thread, &RunPostedBatch, reinterpret_cast<void*>(nId))) return;
+    std::lock_guard<std::mutex> guard(pending.lock);
+    pending.batches.erase(nId);
+  }
   RunBatch(batch);
 }
 }  // namespace
@@ -301,6 +355,7 @@ HRESULT CNotifyHub::Unadvise(int64_t storeId, ULONG connection) {
     m_state->registrations.erase(it);
   }
   reg->Cancel();
+  ForgetPendingBatches(reg.get());
   return S_OK;
 }
 
@@ -325,5 +380,7 @@ void CNotifyHub::Shutdown() {
     else
       watcher.join();
   }
+  // Whatever the watcher posted before it stopped will not be delivered.
+  for (auto& entry : regs) ForgetPendingBatches(entry.second.get());
   // The stop descriptor stays open with a detached watcher; it closes with the state.
 }
