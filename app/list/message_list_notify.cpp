@@ -84,7 +84,9 @@ LONG CMessageList::OnStoreEvent(ULONG cNotification, LPNOTIFICATION lpNotificati
   for (ULONG i = 0; i < cNotification; ++i) {
     const NOTIFICATION& notification = lpNotifications[i];
     const OBJECT_NOTIFICATION& obj = notification.info.obj;
-    bool bMessage = obj.ulObjType == MAPI_MESSAGE;
+    // While the rows are the account rows no message row is shown: the message page
+    // reloads its folder when it comes back.
+    bool bMessage = obj.ulObjType == MAPI_MESSAGE && !m_bAccountMode;
     bool bFolder = obj.ulObjType == MAPI_FOLDER;
     switch (notification.ulEventType) {
       case fnevObjectCreated:
@@ -132,6 +134,10 @@ BOOL CMessageList::OnMessageCreated(const OBJECT_NOTIFICATION& obj) {
 
 void CMessageList::ReloadForArrivals() {
   if (!m_bReloadPending) return;
+  if (m_bAccountMode) {  // the account page came up meanwhile
+    m_bReloadPending = FALSE;
+    return;
+  }
   if (!Reload(FALSE, FALSE)) {
     // The running load did not stop in time; the arrivals still have to be shown.
     Post(UM_LIST_RELOAD);

@@ -244,3 +244,27 @@ TEST_F(MessageListNotifyTest, ADeletedStoresRowLeavesTheListOnlyInAccountMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the account page the rows are the account rows: an arrival does not put message rows
+// there.
+TEST_F(MessageListNotifyTest, AnArrivalLeavesTheAccountRowsOfTheAccountPage) {
+  OpenAccount(L"SMS");
+  m_pList->SetAccountMode(TRUE);
+  m_pList->ShowAccounts();
+  int nAccounts = m_pList->RowCount();
+  AddSms(L"while on the account page", 1);
+  ASSERT_TRUE(PumpUntilMarkerFolder());
+  EXPECT_EQ(m_pList->RowCount(), nAccounts);
+  MessageItem row;
+  ASSERT_TRUE(m_pList->GetRow(0, row));
+  EXPECT_EQ(row.strTitle, L"Messages");
+  // Back on the message page the reload shows it.
+  m_pList->SetAccountMode(FALSE);
+  ASSERT_TRUE(m_pList->Reload(TRUE, FALSE));
+  FinishLoad();
+  EXPECT_EQ(RowSubjects(), std::vector<std::wstring>{L"while on the account page"});
+}
+
+}  // namespace
