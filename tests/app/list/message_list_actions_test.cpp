@@ -290,3 +290,72 @@ TEST_F(MessageListActionTest, CopyToSimWorksOnASnapshotOfTheSelectedRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the mail application's form showed when the list handed it a message.
+struct FormSeen {
+  bool bShown = false;
+  std::wstring strField;
+  std::wstring strTextArea;
+};
+
+class MessageListMailTest : public MessageListActionTest {
+ protected:
+  // Closes the form titled strTitle with nAnswer once it is up, noting its first field and
+  // its text area.
+  FormSeen RunWithForm(const std::wstring& strTitle, const std::function<void()>& action) {
+    FormSeen seen;
+    m_pScreen->SetIdleHook([&] {
+      HWND hForm = FindWindowW(nullptr, strTitle.c_str());
+      if (hForm == nullptr || seen.bShown) return false;
+      seen.bShown = true;
+      WCHAR szText[260] = {0};
+      GetDlgItemTextW(hForm, 1001, szText, 260);
+      seen.strField = szText;
+      GetDlgItemTextW(hForm, 1100, szText, 260);
+      seen.strTextArea = szText;
+      EndDialog(hForm, IDCANCEL);
+      return true;
+    });
+    action();
+    m_pScreen->SetIdleHook(nullptr);
+    return seen;
+  }
+};
+
+TEST_F(MessageListMailTest, OpeningAMessageShowsItAndItsRowTurnsRead) {
+  EXPECT_EQ(m_pList->UnreadCount(), 1);
+  FormSeen seen = RunWithForm(L"middle", [&] { m_pList->OpenMessage(1); });
+  EXPECT_TRUE(seen.bShown);
+  EXPECT_EQ(seen.strField, L"Ann");
+  EXPECT_EQ(m_pList->UnreadCount(), 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    MessageItem row;
+    return m_pList->GetRow(1, row) && row.IsRead();
+  }));
+  FormSeen none = RunWithForm(L"middle", [&] { m_pList->OpenMessage(3); });
+  EXPECT_FALSE(none.bShown);  // no such row
+}
+
+TEST_F(MessageListMailTest, ComposeReplyAndForwardFillTheComposer) {
+  m_pList->Touch().SetSelection(1);
+  FormSeen compose;
+  compose = RunWithForm(L"New Text Message", [&] { EXPECT_EQ(m_pList->ComposeNew(), 1); });
+  EXPECT_TRUE(compose.bShown);
+  EXPECT_EQ(compose.strField, L"");
+  FormSeen reply =
+      RunWithForm(L"New Text Message", [&] { EXPECT_EQ(m_pList->ReplyToSelected(), 0); });
+  EXPECT_EQ(reply.strField, L"+4912345");
+  EXPECT_EQ(reply.strTextArea, L"");
+  FormSeen forward =
+      RunWithForm(L"New Text Message", [&] { EXPECT_EQ(m_pList->ForwardSelected(), 0); });
+  EXPECT_EQ(forward.strField, L"");
+  EXPECT_EQ(forward.strTextArea, L"middle");
+  m_pList->Touch().SetSelection(-1);
+  FormSeen nothing =
+      RunWithForm(L"New Text Message", [&] { EXPECT_EQ(m_pList->ReplyToSelected(), 0); });
+  EXPECT_FALSE(nothing.bShown);
+}
+
+}  // namespace
