@@ -162,10 +162,12 @@ LRESULT CMainWindow::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-LRESULT CMainWindow::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
+LRESULT CMainWindow::OnActivate(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
   switch (LOWORD(wParam)) {
     case WA_INACTIVE:
-      m_list.DismissConfirmation();
+      // The inbox's own windows taking the activation (the delete question itself, a
+      // dialog) do not deactivate it: only another program coming to the front does.
+      if (!IsInboxWindow(reinterpret_cast<HWND>(lParam))) m_list.DismissConfirmation();
       break;
     case WA_ACTIVE: {
       BOOL handled = TRUE;
@@ -176,6 +178,16 @@ LRESULT CMainWindow::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
       break;
   }
   return 0;
+}
+
+BOOL CMainWindow::IsInboxWindow(HWND hWnd) const {
+  HWND hWndFrame = ::GetParent(m_hWnd);
+  // Parents and owners up to a top-level window without one.
+  for (int nDepth = 0; hWnd != nullptr && nDepth < 64; ++nDepth) {
+    if (hWnd == m_hWnd || hWnd == hWndFrame) return TRUE;
+    hWnd = ::GetParent(hWnd);
+  }
+  return FALSE;
 }
 
 LRESULT CMainWindow::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {

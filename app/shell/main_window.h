@@ -73,6 +73,8 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   const std::wstring& StatusText() const { return m_strStatus; }
   const std::wstring& FolderName() const { return m_strFolderName; }
   const std::wstring& TitleText() const { return m_strTitle; }
+  // The question of Tools > Clear for the current account.
+  std::wstring ClearQuestionText() const;
 
   BEGIN_MESSAGE_MAP(CMainWindow)
   MESSAGE_HANDLER(WM_CREATE, CMainWindow::OnCreate)
@@ -174,6 +176,8 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   void RepaintRect(GeometryEntry entry, BOOL bErase);
   void HideFolderDropdown();
   void HideAccountDropdown();
+  // The window belongs to the inbox: this window, the frame, or owned by one of them.
+  BOOL IsInboxWindow(HWND hWnd) const;
   // A press while a dropdown is open only closes it: TRUE when it did.
   BOOL CloseOpenDropdownOnPress();
   // Commands.
