@@ -302,16 +302,20 @@ void CKineticScroller::Activate(int nRow) {
 
 void CKineticScroller::KeyDown(UINT uVirtualKey) {
   if (uVirtualKey != VK_RETURN && uVirtualKey != VK_ACTION) return;
+  if (uVirtualKey == VK_RETURN) m_bEnterDown = true;
   keyHeld = true;
   m_pHost->Repaint();
 }
 
 void CKineticScroller::KeyUp(UINT uVirtualKey) {
   switch (uVirtualKey) {
-    case VK_RETURN:
+    case VK_RETURN: {
+      const bool bEnterDown = m_bEnterDown;
+      m_bEnterDown = false;
       keyHeld = false;
-      if (m_params.bEnterActivates) Activate(selection);
+      if (bEnterDown && m_params.bEnterActivates) Activate(selection);
       break;
+    }
     case VK_ACTION:
       // The Action key only shows the pressed look while it is down.
       keyHeld = false;

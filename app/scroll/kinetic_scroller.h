@@ -114,4 +114,7 @@ class CKineticScroller {
   int m_nContentHeight = 0;
   int m_nViewHeight = 0;
   int m_nListTop = 0;
+  // Enter went down in this list: only then does its release confirm a row. A menu or a
+  // message box closed by Enter's key-down leaves the key-up to the window below.
+  bool m_bEnterDown = false;
 };
