@@ -3,6 +3,7 @@
 #include "app/list/inbox_context.h"
 #include "app/list/message_list.h"
 #include "app/resources/resource_ids.h"
+#include "app/resources/ui_messages.h"
 #include "app/store/folder_tree.h"
 #include "app/store/mapi_folder.h"
 #include "app/store/mapi_util.h"
@@ -136,11 +137,14 @@ int CMessageList::DeleteAll() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_rows.clear();
   }
-  // The deleted-events find no rows left to remove, so the counts are taken here.
+  // The deleted-events find no rows left to remove, so the counts are taken and reported
+  // here: the strip shows them and the soft keys follow the item count.
   Count();
   SetList(TRUE);
   m_bDeleteMode = FALSE;
   RepaintListArea();
+  Post(UM_COUNTS_CHANGED);
+  Post(UM_ITEMS_CHANGED);
   return 0;
 }
 
