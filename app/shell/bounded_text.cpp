@@ -20,14 +20,14 @@ std::wstring BoundText(std::wstring strText) {
   return strText;
 }
 
-std::wstring FormatBounded(LPCWSTR szFormat, ...) {
-  if (szFormat == nullptr) return std::wstring();
+namespace {
+
+std::wstring FormatBoundedV(size_t cchBuffer, LPCWSTR szFormat, va_list args) {
+  if (szFormat == nullptr || cchBuffer == 0) return std::wstring();
   // Composed here rather than by a wide printf: that fails outright when the buffer is too
   // small, and reads %s as a narrow string.
   std::wstring strText;
-  va_list args;
-  va_start(args, szFormat);
-  for (LPCWSTR p = szFormat; *p != 0 && strText.size() < SHELL_TEXT_CHARS; ++p) {
+  for (LPCWSTR p = szFormat; *p != 0 && strText.size() < cchBuffer; ++p) {
     if (*p != L'%') {
       strText += *p;
       continue;
@@ -35,7 +35,7 @@ std::wstring FormatBounded(LPCWSTR szFormat, ...) {
     ++p;
     if (*p == L's') {
       LPCWSTR szArg = va_arg(args, LPCWSTR);
-      if (szArg != nullptr) strText.append(szArg, wcsnlen(szArg, SHELL_TEXT_CHARS));
+      if (szArg != nullptr) strText.append(szArg, wcsnlen(szArg, cchBuffer));
     } else if (*p == L'd') {
       strText += std::to_wstring(va_arg(args, int));
     } else if (*p == L'%') {
@@ -44,8 +44,26 @@ std::wstring FormatBounded(LPCWSTR szFormat, ...) {
       break;  // an unknown conversion: what follows cannot be read safely
     }
   }
+  strText.resize(CleanCut(strText, cchBuffer - 1));
+  return strText;
+}
+
+}  // namespace
+
+std::wstring FormatBounded(LPCWSTR szFormat, ...) {
+  va_list args;
+  va_start(args, szFormat);
+  std::wstring strText = FormatBoundedV(SHELL_TEXT_CHARS, szFormat, args);
   va_end(args);
-  return BoundText(std::move(strText));
+  return strText;
+}
+
+std::wstring FormatBoundedTo(size_t cchBuffer, LPCWSTR szFormat, ...) {
+  va_list args;
+  va_start(args, szFormat);
+  std::wstring strText = FormatBoundedV(cchBuffer, szFormat, args);
+  va_end(args);
+  return strText;
 }
 
 void CopyBounded(const std::wstring& strText, LPWSTR szBuffer, int cchBuffer) {

@@ -14,5 +14,7 @@ std::wstring BoundText(std::wstring strText);
 // printf-style composition (%s takes LPCWSTR, %d int), cut like BoundText however long the
 // arguments are; empty only when the format itself is unusable.
 std::wstring FormatBounded(LPCWSTR szFormat, ...);
+// The same for a buffer of cchBuffer characters (the text is cut to cchBuffer - 1).
+std::wstring FormatBoundedTo(size_t cchBuffer, LPCWSTR szFormat, ...);
 // Copies the bounded text into a buffer of cchBuffer characters, cut to fit and terminated.
 void CopyBounded(const std::wstring& strText, LPWSTR szBuffer, int cchBuffer);

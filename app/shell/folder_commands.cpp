@@ -1,8 +1,7 @@
 // The commands that leave the list itself: emptying Deleted Items, clearing an account, and
 // the MMS settings.
-#include <cstdio>
-
 #include "app/resources/resource_ids.h"
+#include "app/shell/bounded_text.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_loop.h"
 #include "app/store/store_session.h"
@@ -18,6 +17,8 @@ typedef int (*MmsSettingsProc)(int, int, HWND, int);
 
 // Confirmations: the question box and its icon.
 const UINT kQuestionStyle = MB_YESNO | MB_ICONEXCLAMATION;
+// The Clear question names the account in a text of at most this many characters.
+const size_t kClearTextChars = 512;
 
 // The account name as the user knows it.
 std::wstring ShownAccountName(const CMainWindow& window, const std::wstring& strAccount) {
@@ -52,14 +53,17 @@ LRESULT CMainWindow::EmptyDeletedItems() {
   return 1;
 }
 
+std::wstring CMainWindow::ClearQuestionText() const {
+  const std::wstring strFormat = LoadText(IDS_CLEAR_ALL_QUESTION);
+  // Cut cleanly when the account name is long; never overrun.
+  return FormatBoundedTo(kClearTextChars, strFormat.c_str(),
+                         ShownAccountName(*this, m_strAccountName).c_str());
+}
+
 LRESULT CMainWindow::ClearAccount() {
   const std::wstring strCaption = LoadText(IDS_CLEAR_ALL);
-  const std::wstring strFormat = LoadText(IDS_CLEAR_ALL_QUESTION);
-  WCHAR szText[512] = {0};
-  // Cut cleanly when the account name is long; never overrun.
-  swprintf(szText, 512, strFormat.c_str(), ShownAccountName(*this, m_strAccountName).c_str());
-  szText[511] = 0;
-  if (MessageBoxW(m_hWnd, szText, strCaption.c_str(), kQuestionStyle) != IDYES) return 0;
+  const std::wstring strText = ClearQuestionText();
+  if (MessageBoxW(m_hWnd, strText.c_str(), strCaption.c_str(), kQuestionStyle) != IDYES) return 0;
   {
     CStoreSession session(m_strAccountName.c_str());
     // The Inbox is emptied even when Sent Items cannot be opened.
