@@ -1,0 +1,196 @@
+// The inbox as a user works it, through the soft keys, the pen and real message boxes: the
+// delete button's question, Enter answering a question, Delete All and the soft key that
+// follows the count, the Clear question's text, and whole screens against references.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/resources/ui_messages.h"
+#include "app/shell/bounded_text.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/softkey.h"
+#include "tests/app/shell/main_window_rig.h"
+#include "tests/support/screenshot.h"
+
+namespace {
+
+// Three text messages in the SMS inbox, the newest unread, and a folder of the SMS store.
+class MainWindowUseTest : public MainWindowRig {
+ protected:
+  void SetUp() override {
+    MainWindowRig::SetUp();
+    const wchar_t* senders[] = {L"Anna", L"Ben", L"Carla"};
+    for (int i = 0; i < 3; ++i) {
+      TestMessage msg;
+      msg.strSubject = L"Text " + std::to_wstring(i);
+      msg.strSenderName = senders[i];
+      msg.strSenderAddress = L"+4412345" + std::to_wstring(i);
+      msg.ulFlags = i == 2 ? 0 : MSGFLAG_READ;
+      msg.bHasDeliveryTime = true;
+      msg.ftDelivery = UtcFileTime(2026, 12, 20 + i, 10, 0, 0);
+      AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+    }
+    CreateEmailStore(L"Work", L"me@work.example");
+  }
+
+  int CountIn(ULONG ulFolderTag) {
+    IMAPIFolder* pFolder = OpenSpecialFolder(L"SMS", ulFolderTag);
+    if (pFolder == nullptr) return -1;
+    int n = CountMessages(pFolder);
+    pFolder->Release();
+    return n;
+  }
+
+  BOOL LeftSoftKeyEnabled(HWND hWndBar) {
+    WCHAR text[64] = {0};
+    BOOL bEnabled = FALSE;
+    PlatformGetSoftKey(hWndBar, 0, text, 64, &bEnabled);
+    return bEnabled;
+  }
+};
+
+// The X of a row in delete mode asks "Delete the selected message?" (caption
+// "Confirmation"); only Yes moves the message to Deleted Items. The question used to end
+// itself at once, because its own activation counted as the inbox losing the front.
+TEST_F(MainWindowUseTest, TheDeleteButtonAsksAndMovesTheMessageOnlyOnYes) {
+  Start(L"");
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2001, 0);
+  ASSERT_TRUE(View().List().DeleteMode());
+  // The X of row 0: the row marker (180, 7, 233, 49) below the list top 53.
+  const POINT ptX = {206, 26 + 53 + 28};
+  const struct {
+    int vkAnswer;
+    int nInbox;
+    int nDeleted;
+  } cases[] = {{VK_ESCAPE, 3, 0}, {VK_RETURN, 2, 1}};  // No, then Yes
+  for (const auto& c : cases) {
+    bool bAnswered = false;
+    AnswerWith(L"Confirmation", c.vkAnswer, &bAnswered);
+    m_screen->Tap(ptX.x, ptX.y);
+    m_screen->SetIdleHook(nullptr);
+    EXPECT_TRUE(bAnswered) << "the question did not stay up to be answered";
+    EXPECT_TRUE(PumpUntil([&] { return View().List().RowCount() == c.nInbox; }));
+    EXPECT_EQ(CountIn(PR_STORE_INBOX_ENTRYID), c.nInbox);
+    EXPECT_EQ(CountIn(PR_IPM_WASTEBASKET_ENTRYID), c.nDeleted);
+  }
+}
+
+// Enter's key-down answers a message box; its key-up then reaches the main window. It used to
+// open the selected message as if Enter had been pressed on the list.
+TEST_F(MainWindowUseTest, EnterThatAnswersAQuestionOpensNoMessage) {
+  Start(L"");
+  MessageItem selected;
+  ASSERT_TRUE(View().List().GetRow(View().List().SelectionIndex(), selected));
+  bool bNotice = false;
+  bool bViewer = false;
+  m_screen->SetIdleHook([&] {
+    if (HWND hViewer = FindWindowW(nullptr, selected.strSubject.c_str())) {
+      bViewer = true;
+      EndDialog(hViewer, IDCANCEL);
+      return true;
+    }
+    if (bNotice || FindWindowW(nullptr, L"Conversation Mode") == nullptr) return false;
+    bNotice = true;
+    m_screen->InjectKey(VK_RETURN);
+    return true;
+  });
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2017, 0);  // the toggle and its notice
+  m_screen->PumpUntilIdle();
+  m_screen->SetIdleHook(nullptr);
+  EXPECT_TRUE(bNotice);
+  EXPECT_FALSE(bViewer);
+  // Enter pressed on the list itself still opens the selected message.
+  m_screen->SetIdleHook([&] {
+    HWND hViewer = FindWindowW(nullptr, selected.strSubject.c_str());
+    if (hViewer == nullptr) return false;
+    bViewer = true;
+    EndDialog(hViewer, IDCANCEL);
+    return true;
+  });
+  m_screen->Key(VK_RETURN);
+  m_screen->SetIdleHook(nullptr);
+  EXPECT_TRUE(bViewer);
+}
+
+// Delete All takes the rows away itself, so the deleted-events find none to remove: the list
+// must report the new count, or the left soft key stays enabled over an empty folder.
+TEST_F(MainWindowUseTest, DeleteAllEmptiesTheFolderAndDisablesTheLeftSoftKey) {
+  Start(L"");
+  ASSERT_TRUE(LeftSoftKeyEnabled(View().MenuBar(0)));
+  bool bAnswered = false;
+  AnswerWith(L"Inbox", VK_RETURN, &bAnswered);
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2008, 0);
+  m_screen->SetIdleHook(nullptr);
+  ASSERT_TRUE(bAnswered);
+  EXPECT_TRUE(PumpUntil([&] { return CountIn(PR_STORE_INBOX_ENTRYID) == 0; }));
+  EXPECT_EQ(View().List().ItemCount(), 0);
+  EXPECT_FALSE(LeftSoftKeyEnabled(View().MenuBar(0)));
+  EXPECT_EQ(View().StatusText(), L"Messages 0 Items.");
+}
+
+// The Clear question names the account as the user knows it. A wide printf read the name
+// as a narrow string and showed only its first letter ('M').
+TEST_F(MainWindowUseTest, TheClearQuestionNamesTheAccount) {
+  Start(L"");
+  EXPECT_EQ(View().ClearQuestionText(),
+            L"All messages in your Inbox and Send Items folders including any subfolders will be "
+            L"deleted from 'Messages' account. Do you want to continue?");
+  int nWork = -1;
+  for (int i = 0; i < View().List().AccountCount(); ++i)
+    if (View().List().AccountName(i) == L"Work") nWork = i;
+  ASSERT_GE(nWork, 0);
+  SendMessageW(View().m_hWnd, UM_ACCOUNT_PICKED, nWork, 0);
+  WaitForLoad();
+  EXPECT_NE(View().ClearQuestionText().find(L"from 'Work' account."), std::wstring::npos);
+}
+
+TEST(BoundedTextTest, LongArgumentsAreCutToTheBuffer) {
+  const std::wstring strLong(700, L'n');
+  const struct {
+    size_t cchBuffer;
+    size_t cchExpected;
+  } cases[] = {{512, 511}, {260, 259}, {1, 0}};
+  for (const auto& c : cases) {
+    std::wstring strText = FormatBoundedTo(c.cchBuffer, L"from '%s' account", strLong.c_str());
+    EXPECT_EQ(strText.size(), c.cchExpected) << c.cchBuffer;
+  }
+  EXPECT_EQ(FormatBoundedTo(512, L"'%s' %d", L"Messages", 7), L"'Messages' 7");
+  EXPECT_EQ(FormatBounded(L"%s %s", L"Clear", L"Messages"), L"Clear Messages");
+}
+
+// ---- Whole screens ----------------------------------------------------------------------
+
+std::string RefPath(const std::string& strName) {
+  return std::string(MORVANE_SHELL_SCREENSHOTS) + "/" + strName;
+}
+
+// Text rendering differs a little between versions of the font stack.
+const ScreenshotTolerance kScreenTolerance = {24, 400};
+
+class MainWindowScreenTest : public MainWindowUseTest {
+ protected:
+  ::testing::AssertionResult ScreenMatches(const std::string& strName) {
+    const std::string strActual = ::testing::TempDir() + "/" + strName;
+    if (!m_screen->SavePng(strActual)) return ::testing::AssertionFailure() << "no picture";
+    return MatchesScreenshotFile(strActual, RefPath(strName), kScreenTolerance);
+  }
+};
+
+TEST_F(MainWindowScreenTest, MessagePagePortrait) {
+  Start(L"", 240, 400);
+  EXPECT_TRUE(ScreenMatches("screen_message_page_240x400.png"));
+}
+
+TEST_F(MainWindowScreenTest, AccountPageLandscape) {
+  Start(L"N", 400, 240);
+  EXPECT_TRUE(ScreenMatches("screen_account_page_400x240.png"));
+}
+
+TEST_F(MainWindowScreenTest, FolderDropdownOpenPortrait) {
+  Start(L"", 240, 400);
+  m_screen->Tap(147, 26 + 25);  // the folder button
+  ASSERT_TRUE(View().FolderDropDown().IsOpen());
+  EXPECT_TRUE(ScreenMatches("screen_folder_dropdown_240x400.png"));
+}
+
+}  // namespace
