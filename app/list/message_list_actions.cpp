@@ -6,7 +6,6 @@
 #include "app/resources/ui_messages.h"
 #include "app/store/folder_tree.h"
 #include "app/store/mapi_folder.h"
-#include "app/store/mapi_util.h"
 #include "app/store/store_session.h"
 #include "app/store/store_text.h"
 #include "platform/mail/mail.h"
@@ -105,20 +104,17 @@ int CMessageList::MoveSelected(int nFolderRow) {
   CEntryID destination = pEntry->entryID;
   if (destination.Equals(CurrentFolderID())) return 0;
   CMapiFolder* pCurrent = m_mapi.GetCurrentFolder();
-  IMsgStore* pStore = session.GetStore();
-  if (pCurrent == nullptr || pCurrent->GetFolder() == nullptr || pStore == nullptr) return 0;
+  if (pCurrent == nullptr || pCurrent->GetFolder() == nullptr) return 0;
   ULONG ulObjType = 0;
-  IUnknown* pUnknown = nullptr;
-  if (FAILED(pStore->OpenEntry(destination.Size(), AsEntryID(destination.Bytes()), nullptr,
-                               MAPI_MODIFY, &ulObjType, &pUnknown)) ||
-      pUnknown == nullptr)
-    return 0;
+  IMAPIProp* pDestination = session.OpenStoreEntry(destination.Size(), destination.Bytes(),
+                                                   &ulObjType, MAPI_MODIFY);
+  if (pDestination == nullptr) return 0;
   if (ulObjType == MAPI_FOLDER) {
     SBinary entry = {row.cbEntryID, row.lpEntryID};
     ENTRYLIST list = {1, &entry};
-    pCurrent->GetFolder()->CopyMessages(&list, nullptr, pUnknown, 0, nullptr, MESSAGE_MOVE);
+    pCurrent->GetFolder()->CopyMessages(&list, nullptr, pDestination, 0, nullptr, MESSAGE_MOVE);
   }
-  pUnknown->Release();
+  pDestination->Release();
   return 0;
 }
 
