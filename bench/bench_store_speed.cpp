@@ -145,6 +145,28 @@ BENCHMARK(BM_FirstPageInbox)
     ->ArgName("messages")
     ->Unit(benchmark::kMicrosecond);
 
+// What a reload reads before its first page: the folder's count and unread count.
+void BM_FolderCounts(benchmark::State& state) {
+  int size = static_cast<int>(state.range(0));
+  PlatformSetStorePath(FilledStore(size).c_str());
+  CMAPIEX mapi;
+  mapi.Logon();
+  mapi.OpenStore(L"SMS");
+  CMapiFolder* inbox = mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  for (auto _ : state) {
+    mapi.GetContentsTable();
+    benchmark::DoNotOptimize(mapi.GetItemCount());
+    benchmark::DoNotOptimize(inbox->GetUnreadCount());
+  }
+  PlatformSetStorePath(nullptr);
+}
+BENCHMARK(BM_FolderCounts)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("messages")
+    ->Unit(benchmark::kMicrosecond);
+
 // ---- Whole folder ----------------------------------------------------------------------
 // Every message of the sorted inbox opened once through CMAPIEX, as the load thread reads
 // them, with the flags and SIM index that a row also takes.
@@ -234,16 +256,19 @@ void BM_Deliver(benchmark::State& state) {
 }
 BENCHMARK(BM_Deliver)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The same rows inserted with one prepared statement into the messages table of a new store
-// (same schema, WAL, synchronous NORMAL), 1,000 to a transaction.
-void BM_DeliverRawInsert(benchmark::State& state) {
+// The same rows inserted with one prepared statement, 1,000 to a transaction, with the
+// store's settings (WAL, synchronous NORMAL): into the messages table of a new
+// store (its indexes and counting triggers included), or (bare) into a table of the same columns
+// with only the folder index.
+void RawInsert(benchmark::State& state, bool bare) {
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string path = Temp().path + "/raw-" + std::to_string(round++) + ".db";
+    std::string path =
+        Temp().path + "/raw-" + std::to_string(bare) + "-" + std::to_string(round++) + ".db";
     std::string error;
-    int64_t inbox = 0;
-    {
+    int64_t inbox = 1;
+    if (!bare) {
       auto store = CStoreDb::Acquire(path, &error);
       inbox = SmsInbox(*store);
     }
@@ -251,6 +276,16 @@ void BM_DeliverRawInsert(benchmark::State& state) {
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
                  nullptr);
+    if (bare) {
+      sqlite3_exec(db,
+                   "CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER"
+                   " NOT NULL, folder_id INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0,"
+                   " status INTEGER, sender_name TEXT, sender_addr TEXT, subject TEXT, class TEXT,"
+                   " delivery_time INTEGER, mod_time INTEGER NOT NULL, creation_time INTEGER NOT"
+                   " NULL, size INTEGER, sim_index INTEGER, body TEXT, display_to TEXT);"
+                   " CREATE INDEX messages_folder ON messages(folder_id)",
+                   nullptr, nullptr, nullptr);
+    }
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO messages(store_id, folder_id, flags, status, sender_name,"
@@ -285,7 +320,16 @@ void BM_DeliverRawInsert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kDeliveries);
 }
+
+void BM_DeliverRawInsert(benchmark::State& state) {
+  RawInsert(state, false);
+}
 BENCHMARK(BM_DeliverRawInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_DeliverRawInsertBareTable(benchmark::State& state) {
+  RawInsert(state, true);
+}
+BENCHMARK(BM_DeliverRawInsertBareTable)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

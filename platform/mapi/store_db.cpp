@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
@@ -92,6 +92,28 @@ const std::vector<std::vector<const char*>>& Migrations() {
           "CREATE INDEX messages_folder_subject ON messages(folder_id, subject COLLATE NOCASE)",
           // Old change-log rows go by their time without reading the whole log.
           "CREATE INDEX changes_time ON changes(time)",
+      },
+      // 3: each folder counts its messages and its unread ones, kept by triggers in the
+      // transaction of every change, so counting a large folder reads one row.
+      {
+          "ALTER TABLE folders ADD COLUMN message_count INTEGER NOT NULL DEFAULT 0",
+          "ALTER TABLE folders ADD COLUMN unread_count INTEGER NOT NULL DEFAULT 0",
+          "UPDATE folders SET"
+          " message_count = (SELECT count(*) FROM messages WHERE folder_id = folders.id),"
+          " unread_count = (SELECT count(*) FROM messages WHERE folder_id = folders.id"
+          " AND (flags & 1) = 0)",
+          "CREATE TRIGGER messages_counted_in AFTER INSERT ON messages BEGIN"
+          " UPDATE folders SET message_count = message_count + 1,"
+          " unread_count = unread_count + ((NEW.flags & 1) = 0) WHERE id = NEW.folder_id; END",
+          "CREATE TRIGGER messages_counted_out AFTER DELETE ON messages BEGIN"
+          " UPDATE folders SET message_count = message_count - 1,"
+          " unread_count = unread_count - ((OLD.flags & 1) = 0) WHERE id = OLD.folder_id; END",
+          "CREATE TRIGGER messages_counted_again AFTER UPDATE OF folder_id, flags ON messages"
+          " WHEN OLD.folder_id != NEW.folder_id OR (OLD.flags & 1) != (NEW.flags & 1) BEGIN"
+          " UPDATE folders SET message_count = message_count - 1,"
+          " unread_count = unread_count - ((OLD.flags & 1) = 0) WHERE id = OLD.folder_id;"
+          " UPDATE folders SET message_count = message_count + 1,"
+          " unread_count = unread_count + ((NEW.flags & 1) = 0) WHERE id = NEW.folder_id; END",
       },
   };
   return steps;

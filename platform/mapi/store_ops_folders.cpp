@@ -1,4 +1,5 @@
 // Folders: creating, moving, copying, renaming, deleting and emptying them.
+#include <algorithm>
 #include <set>
 
 #include "platform/mapi/store_ops.h"
@@ -291,11 +292,11 @@ HRESULT SetFolderProps(CStoreDb& db, int64_t folderId, const std::vector<PropVal
 
 int64_t CountMessages(CStoreDb& db, int64_t folderId, bool unreadOnly) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());
-  CStatement stmt = db.Prepare(unreadOnly ? "SELECT count(*) FROM messages WHERE folder_id = ?"
-                                            " AND (flags & 1) = 0"
-                                          : "SELECT count(*) FROM messages WHERE folder_id = ?");
+  // The folder's own counts, which the message table's triggers keep.
+  CStatement stmt = db.Prepare(unreadOnly ? "SELECT unread_count FROM folders WHERE id = ?"
+                                          : "SELECT message_count FROM folders WHERE id = ?");
   stmt.Bind(1, folderId);
-  return stmt.Step() == SQLITE_ROW ? stmt.Int(0) : 0;
+  return stmt.Step() == SQLITE_ROW ? std::max<int64_t>(stmt.Int(0), 0) : 0;
 }
 
 PropVal FolderProp(CStoreDb& db, const FolderInfo& folder, ULONG tag) {

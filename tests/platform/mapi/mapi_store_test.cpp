@@ -304,6 +304,80 @@ TEST_F(StoreTest, DeliveredMessageReadsBackAsItsPropertiesWereGiven) {
   EXPECT_EQ(db->LastChangeSeq(), seq);
 }
 
+// The counts a folder answers follow every change of its messages, as counting them would.
+TEST_F(StoreTest, FolderCountsFollowEveryChange) {
+  Ref<IMsgStore> store(OpenStoreNamed(m_session, L"SMS"));
+  Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
+  Ref<IMAPIFolder> sent(OpenFolderOf(store, PR_IPM_SENTMAIL_ENTRYID));
+  Ref<IMAPIFolder> work;
+  ASSERT_EQ(inbox->CreateFolder(FOLDER_GENERIC, const_cast<LPTSTR>(L"Work"), nullptr, nullptr,
+                                MAPI_UNICODE, &work),
+            S_OK);
+  auto counted = [&](IMAPIFolder* folder, bool unread) {
+    sqlite3* db = nullptr;
+    sqlite3_open(m_path.c_str(), &db);
+    Bytes id = ReadBin(folder, PR_ENTRYID);
+    sqlite3_stmt* stmt = nullptr;
+    // The folder's number is the identifier's last eight bytes.
+    int64_t folderId = 0;
+    for (size_t i = 0; i < 8; ++i)
+      folderId |= static_cast<int64_t>(id.data[id.data.size() - 8 + i]) << (8 * i);
+    sqlite3_prepare_v2(db,
+                       unread ? "SELECT count(*) FROM messages WHERE folder_id = ? AND"
+                                " (flags & 1) = 0"
+                              : "SELECT count(*) FROM messages WHERE folder_id = ?",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, folderId);
+    sqlite3_step(stmt);
+    LONG n = static_cast<LONG>(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+  };
+  auto check = [&](const char* step) {
+    for (IMAPIFolder* folder : {inbox.p, sent.p, work.p}) {
+      EXPECT_EQ(ReadLong(folder, PR_CONTENT_COUNT), counted(folder, false)) << step;
+      EXPECT_EQ(ReadLong(folder, PR_CONTENT_UNREAD), counted(folder, true)) << step;
+    }
+  };
+  std::vector<Bytes> ids;
+  for (int i = 0; i < 6; ++i)
+    ids.push_back(AddMessage(inbox, L"a", L"m" + std::to_wstring(i), L"IPM.SMStext", i, i % 2));
+  check("delivered");
+  EXPECT_GT(counted(inbox, true), 0);
+  {
+    IUnknown* unk = nullptr;
+    ULONG type = 0;
+    ASSERT_EQ(m_session->OpenEntry(ids[0].cb(), ids[0].id(), nullptr, MAPI_MODIFY, &type, &unk),
+              S_OK);
+    Ref<IMessage> message(static_cast<IMessage*>(unk));
+    EXPECT_EQ(SetLong(message, PR_MESSAGE_FLAGS, MSGFLAG_READ), S_OK);
+    check("read");
+    EXPECT_EQ(SetLong(message, PR_MESSAGE_FLAGS, MSGFLAG_READ | MSGFLAG_HASATTACH), S_OK);
+    EXPECT_EQ(SetLong(message, PR_MESSAGE_FLAGS, 0), S_OK);
+    check("unread again");
+  }
+  SBinary moved[2] = {{ids[1].cb(), ids[1].data.data()}, {ids[2].cb(), ids[2].data.data()}};
+  ENTRYLIST list = {2, moved};
+  ASSERT_EQ(inbox->CopyMessages(&list, nullptr, work, 0, nullptr, MESSAGE_MOVE), S_OK);
+  check("moved");
+  ASSERT_EQ(work->CopyMessages(&list, nullptr, sent, 0, nullptr, 0), S_OK);
+  check("copied");
+  SBinary gone = {ids[3].cb(), ids[3].data.data()};
+  ENTRYLIST one = {1, &gone};
+  ASSERT_EQ(inbox->DeleteMessages(&one, 0, nullptr, 0), S_OK);
+  check("deleted");
+  ASSERT_EQ(sent->EmptyFolder(0, nullptr, 0), S_OK);
+  check("emptied");
+  Bytes workId = ReadBin(work, PR_ENTRYID);
+  EXPECT_EQ(inbox->DeleteFolder(workId.cb(), workId.id(), 0, nullptr, DEL_MESSAGES | DEL_FOLDERS),
+            S_OK);
+  for (IMAPIFolder* folder : {inbox.p, sent.p}) {
+    EXPECT_EQ(ReadLong(folder, PR_CONTENT_COUNT), counted(folder, false));
+    EXPECT_EQ(ReadLong(folder, PR_CONTENT_UNREAD), counted(folder, true));
+  }
+}
+
 TEST_F(StoreTest, NewMessageIsStoredByItsFirstWriteAndNotBeforeIt) {
   Ref<IMAPIFolder> inbox(Inbox());
   {
@@ -560,8 +634,8 @@ std::vector<std::string> IndexNames(const std::string& path, int64_t* version) {
   return names;
 }
 
-// A store of the first schema (the folder indexes of the sort keys came with the second)
-// opens with all its messages and gains the indexes.
+// A store of the first schema (the folder indexes of the sort keys came with the second, the
+// folders' counts with the third) opens with all its messages, its counts right.
 TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   std::vector<Bytes> ids;
   {
@@ -575,17 +649,22 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   }
   int64_t version = 0;
   std::vector<std::string> current = IndexNames(m_path, &version);
-  EXPECT_EQ(version, 2);
+  EXPECT_EQ(version, 3);
   // The file as the first schema left it: without the second's indexes, at version 1.
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "DROP INDEX messages_folder_class; DROP INDEX messages_folder_sender;"
-                           " DROP INDEX messages_folder_time; DROP INDEX messages_folder_subject;"
-                           " DROP INDEX changes_time; PRAGMA user_version = 1;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "DROP INDEX messages_folder_class; DROP INDEX messages_folder_sender;"
+                     " DROP INDEX messages_folder_time; DROP INDEX messages_folder_subject;"
+                     " DROP INDEX changes_time; DROP TRIGGER messages_counted_in;"
+                     " DROP TRIGGER messages_counted_out; DROP TRIGGER messages_counted_again;"
+                     " ALTER TABLE folders DROP COLUMN message_count;"
+                     " ALTER TABLE folders DROP COLUMN unread_count;"
+                     " PRAGMA user_version = 1;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
   }
   EXPECT_EQ(IndexNames(m_path, &version).size(), current.size() - 5);
@@ -594,7 +673,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   Ref<IMAPISession> session;
   ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
   EXPECT_EQ(IndexNames(m_path, &version), current);
-  EXPECT_EQ(version, 2);
+  EXPECT_EQ(version, 3);
   Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
   Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
   Ref<IMAPITable> table;
@@ -611,6 +690,8 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   FreeProws(rows);
   ASSERT_EQ(found.size(), ids.size());
   for (const Bytes& id : ids) EXPECT_NE(std::find(found.begin(), found.end(), id), found.end());
+  EXPECT_EQ(ReadLong(inbox, PR_CONTENT_COUNT), 30);
+  EXPECT_EQ(ReadLong(inbox, PR_CONTENT_UNREAD), 30);
 }
 
 TEST_F(StoreFileTest, ReadOnlyStoreIsReportedClearly) {
