@@ -21,7 +21,7 @@ constexpr int kCountChars = 32;
 }  // namespace
 
 CAccountDropDown::CAccountDropDown()
-    : m_pRows(&GetInboxContext().accountRows), m_scroller(AccountDropdownScrollParams(), this) {}
+    : CDropDownWindow(AccountDropdownScrollParams()), m_pRows(&GetInboxContext().accountRows) {}
 
 CAccountDropDown::~CAccountDropDown() {
   if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
@@ -48,56 +48,15 @@ RECT CAccountDropDown::WindowRectNow(BOOL bLandscape) {
   return WindowRectFor(bLandscape, static_cast<int>(GetInboxContext().accountRows.size()));
 }
 
-HWND CAccountDropDown::Create(HWND hWndParent, const RECT& rcWindow, HINSTANCE hInstance) {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = &CAccountDropDown::WindowProc;
-  wc.hInstance = hInstance;
-  wc.lpszClassName = ClassName();
-  RegisterClassW(&wc);  // 0 when the class exists already, which is as good
-  HWND hWnd = CreateWindowExW(DROPDOWN_WINDOW_EX_STYLE, ClassName(), L"", DROPDOWN_WINDOW_STYLE,
-                              rcWindow.left, rcWindow.top, rcWindow.right - rcWindow.left,
-                              rcWindow.bottom - rcWindow.top, hWndParent, nullptr, hInstance, this);
-  if (hWnd != nullptr) SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  return hWnd;
-}
-
-BOOL CAccountDropDown::Open(HWND hWndParent, HINSTANCE hInstance) {
-  const RECT rc = WindowRectNow(DropdownScreenIsLandscape());
-  const BOOL bExisted = m_hWnd != nullptr;
-  if (!bExisted) {
-    if (Create(hWndParent, rc, hInstance) == nullptr) return FALSE;
-  } else {
-    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
-  }
-  LayOut();
-  SetFocus(m_hWnd);
-  ShowWindow(m_hWnd, SW_SHOW);
-  if (bExisted) InvalidateRect(m_hWnd, nullptr, FALSE);
-  return TRUE;
-}
-
-void CAccountDropDown::Hide() {
-  if (m_hWnd != nullptr) ShowWindow(m_hWnd, SW_HIDE);
-}
-
-BOOL CAccountDropDown::IsOpen() const {
-  return m_hWnd != nullptr && IsWindowVisible(m_hWnd);
+RECT CAccountDropDown::PlaceNow() const {
+  return WindowRectNow(DropdownScreenIsLandscape());
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
 
-int CAccountDropDown::ListedRows() const {
+int CAccountDropDown::RowsNow() const {
   const int nRows = static_cast<int>(m_pRows->size()) - 1;
   return nRows > 0 ? nRows : 0;
-}
-
-void CAccountDropDown::ApplyLayout() {
-  m_bLandscape = DropdownScreenIsLandscape();
-  RECT rcClient = {0, 0, 0, 0};
-  if (m_hWnd != nullptr) GetClientRect(m_hWnd, &rcClient);
-  m_scroller.SetLayout(DropdownRowHeight(m_bLandscape), ListedRows(),
-                       rcClient.bottom - rcClient.top, 0, m_bLandscape);
 }
 
 void CAccountDropDown::LayOut() {
@@ -108,15 +67,11 @@ void CAccountDropDown::LayOut() {
 
 // ---- Engine callbacks -----------------------------------------------------------------------
 
-void CAccountDropDown::Repaint() {
-  if (m_hWnd != nullptr) InvalidateRect(m_hWnd, nullptr, FALSE);
-}
-
 void CAccountDropDown::ActivateRow(int nRow) {
   CInboxContext& context = GetInboxContext();
   // Above the first row (the list pulled past its top), or the account shown already: the
   // dropdown stays open.
-  if (nRow < 0 || nRow >= ListedRows() || nRow == context.nAccountIndex) return;
+  if (nRow < 0 || nRow >= RowsNow() || nRow == context.nAccountIndex) return;
   context.nAccountIndex = nRow;
   Hide();
   Sleep(DROPDOWN_PICK_PAUSE_MS);
@@ -124,27 +79,12 @@ void CAccountDropDown::ActivateRow(int nRow) {
   if (hWndParent != nullptr) SendMessageW(hWndParent, UM_ACCOUNT_PICKED, nRow, 0);
 }
 
-// ---- Messages -------------------------------------------------------------------------------
-
-LRESULT CAccountDropDown::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
-  m_scroller.SetHostWindow(m_hWnd);
-  m_hFont = CreateDropdownFont();
-  LayOut();
-  LoadSkinImages(m_images, DropdownImageNames, SKIN_FOLDER);
-  return 0;
-}
-
-LRESULT CAccountDropDown::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
-  ApplyLayout();
-  Repaint();
-  return 0;
-}
+// ---- Painting -------------------------------------------------------------------------------
 
 void CAccountDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
   if (m_pRows->empty()) return;
   // The account rows may have been rebuilt since the last layout (a store added or removed).
-  const int nRows = ListedRows();
-  if (nRows != m_scroller.RowCount()) m_scroller.SetRowCount(nRows);
+  const int nRows = SyncRowCount();
   const CKineticScroller& s = m_scroller;
   const int h = s.RowHeight();
   const int nViewHeight = rcArea.bottom - rcArea.top;
@@ -187,71 +127,4 @@ void CAccountDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
     DrawDropdownRowEdge(m_images, hdc, rcRow, i == 0, i == nRows - 1, m_bLandscape);
   }
   DrawDropdownScrollBar(m_images, hdc, m_bLandscape, rcArea.right, nRows, s.offset);
-}
-
-LRESULT CAccountDropDown::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-  PAINTSTRUCT ps = {};
-  HDC hdcWindow = BeginPaint(m_hWnd, &ps);
-  m_bLandscape = DropdownScreenIsLandscape();
-  RECT rcArea = {0, 0, 0, 0};
-  GetClientRect(m_hWnd, &rcArea);
-  HDC hdc = m_canvas.Prepare(hdcWindow, rcArea.right, rcArea.bottom);
-  if (hdc != nullptr) {
-    FillRect(hdc, &rcArea, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    const int nOldMode = SetBkMode(hdc, TRANSPARENT);
-    HGDIOBJ hOldFont = SelectObject(hdc, m_hFont);
-    PaintRows(hdc, rcArea);
-    SelectObject(hdc, hOldFont);
-    SetBkMode(hdc, nOldMode);
-    BitBlt(hdcWindow, 0, 0, rcArea.right, rcArea.bottom, hdc, 0, 0, SRCCOPY);
-  }
-  EndPaint(m_hWnd, &ps);
-  return 0;
-}
-
-LRESULT CAccountDropDown::OnPen(UINT uMsg, WPARAM, LPARAM lParam, BOOL&) {
-  const int x = GET_X_LPARAM(lParam);
-  const int y = GET_Y_LPARAM(lParam);
-  if (uMsg == WM_LBUTTONDOWN) {
-    m_scroller.PenDown(x, y);
-  } else if (uMsg == WM_LBUTTONUP) {
-    if (GetCapture() == m_hWnd) m_scroller.PenUp(x, y);
-  } else if (GetCapture() == m_hWnd) {
-    // Moves without a press are the pen hovering, not a drag.
-    m_scroller.PenMove(x, y);
-  }
-  return 0;
-}
-
-LRESULT CAccountDropDown::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  m_scroller.KeyDown(static_cast<UINT>(wParam));
-  return 0;
-}
-
-LRESULT CAccountDropDown::OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  m_scroller.KeyUp(static_cast<UINT>(wParam));
-  return 0;
-}
-
-LRESULT CAccountDropDown::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
-  // The engine repaints after each of its ticks.
-  bHandled = m_scroller.OnTimer(static_cast<UINT_PTR>(wParam));
-  return 0;
-}
-
-LRESULT CAccountDropDown::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  if (LOWORD(wParam) != WA_INACTIVE) {
-    m_scroller.Settle();
-    Repaint();
-  }
-  return 0;
-}
-
-LRESULT CAccountDropDown::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
-  m_scroller.StopAll();
-  m_images.Clear();
-  m_canvas.Release();
-  DeleteDropdownFont(m_hFont);
-  m_hFont = nullptr;
-  return 0;
 }

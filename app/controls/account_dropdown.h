@@ -6,19 +6,15 @@
 
 #include <vector>
 
-#include "app/controls/dropdown_look.h"
+#include "app/controls/dropdown_window.h"
 #include "app/list/message_item.h"
-#include "app/scroll/kinetic_scroller.h"
-#include "platform/win/window_impl.h"
 
-class CAccountDropDown : public CWindowImpl<CAccountDropDown>, public IScrollHost {
+class CAccountDropDown : public CDropDownWindow<CAccountDropDown> {
  public:
   // Lists the account rows of the inbox context (not owned) but their closing new-account
   // row.
   CAccountDropDown();
   ~CAccountDropDown();
-  CAccountDropDown(const CAccountDropDown&) = delete;
-  CAccountDropDown& operator=(const CAccountDropDown&) = delete;
 
   static LPCWSTR ClassName() { return L"MorvaneAccountDropDown"; }
 
@@ -29,61 +25,16 @@ class CAccountDropDown : public CWindowImpl<CAccountDropDown>, public IScrollHos
   // The same for the account rows of the inbox context now.
   static RECT WindowRectNow(BOOL bLandscape);
 
-  // The window, a hidden child of hWndParent at rcWindow (owner's client coordinates), put
-  // above its siblings.
-  HWND Create(HWND hWndParent, const RECT& rcWindow, HINSTANCE hInstance);
-  // The owner's opening: creates the window at its place or moves it there, lays the rows
-  // out, shows it and gives it the focus.
-  BOOL Open(HWND hWndParent, HINSTANCE hInstance);
-  void Hide();
-  BOOL IsOpen() const;
-
-  // The refresh before every show and at a relayout: orientation, rows, selection on the
-  // current account, every animation stopped, back at the top.
-  void LayOut();
-  int RowCount() const { return m_scroller.RowCount(); }
-
-  CKineticScroller& Scroller() { return m_scroller; }
-  const CKineticScroller& Scroller() const { return m_scroller; }
-  const SkinImageList& Images() const { return m_images; }
+  // The selection goes on the current account.
+  void LayOut() override;
 
   // IScrollHost
   void ActivateRow(int nRow) override;
-  void Repaint() override;
-
-  BEGIN_MESSAGE_MAP(CAccountDropDown)
-  MESSAGE_HANDLER(WM_CREATE, CAccountDropDown::OnCreate)
-  MESSAGE_HANDLER(WM_SIZE, CAccountDropDown::OnSize)
-  MESSAGE_HANDLER(WM_PAINT, CAccountDropDown::OnPaint)
-  MESSAGE_HANDLER(WM_LBUTTONDOWN, CAccountDropDown::OnPen)
-  MESSAGE_HANDLER(WM_MOUSEMOVE, CAccountDropDown::OnPen)
-  MESSAGE_HANDLER(WM_LBUTTONUP, CAccountDropDown::OnPen)
-  MESSAGE_HANDLER(WM_KEYDOWN, CAccountDropDown::OnKeyDown)
-  MESSAGE_HANDLER(WM_KEYUP, CAccountDropDown::OnKeyUp)
-  MESSAGE_HANDLER(WM_TIMER, CAccountDropDown::OnTimer)
-  MESSAGE_HANDLER(WM_ACTIVATE, CAccountDropDown::OnActivate)
-  MESSAGE_HANDLER(WM_DESTROY, CAccountDropDown::OnDestroy)
-  END_MESSAGE_MAP()
 
  private:
-  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnPen(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnKeyUp(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnActivate(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
-
-  int ListedRows() const;
-  void ApplyLayout();
-  void PaintRows(HDC hdc, const RECT& rcArea);
+  int RowsNow() const override;
+  RECT PlaceNow() const override;
+  void PaintRows(HDC hdc, const RECT& rcArea) override;
 
   std::vector<MessageItem>* m_pRows;
-  CKineticScroller m_scroller;
-  BOOL m_bLandscape = FALSE;
-  HFONT m_hFont = nullptr;
-  SkinImageList m_images;
-  CDropdownCanvas m_canvas;
 };

@@ -100,7 +100,7 @@ struct RowPainter {
 }  // namespace
 
 CFolderDropDown::CFolderDropDown()
-    : m_pTree(&GetInboxContext().folderTree), m_scroller(FolderDropdownScrollParams(), this) {
+    : CDropDownWindow(FolderDropdownScrollParams()), m_pTree(&GetInboxContext().folderTree) {
   m_scroller.selection = GetInboxContext().nFolderIndex;
 }
 
@@ -128,49 +128,14 @@ int CFolderDropDown::CountRows() {
   return CountVisibleFolders(&GetInboxContext().folderTree);
 }
 
-HWND CFolderDropDown::Create(HWND hWndParent, const RECT& rcWindow, HINSTANCE hInstance) {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = &CFolderDropDown::WindowProc;
-  wc.hInstance = hInstance;
-  wc.lpszClassName = ClassName();
-  RegisterClassW(&wc);  // 0 when the class exists already, which is as good
-  HWND hWnd = CreateWindowExW(DROPDOWN_WINDOW_EX_STYLE, ClassName(), L"", DROPDOWN_WINDOW_STYLE,
-                              rcWindow.left, rcWindow.top, rcWindow.right - rcWindow.left,
-                              rcWindow.bottom - rcWindow.top, hWndParent, nullptr, hInstance, this);
-  if (hWnd != nullptr) SetWindowPos(hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  return hWnd;
-}
-
-BOOL CFolderDropDown::Open(HWND hWndParent, HINSTANCE hInstance) {
-  const RECT rc = WindowRectNow(DropdownScreenIsLandscape());
-  if (m_hWnd == nullptr) {
-    if (Create(hWndParent, rc, hInstance) == nullptr) return FALSE;
-  } else {
-    SetWindowPos(m_hWnd, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 0);
-  }
-  LayOut();
-  SetFocus(m_hWnd);
-  ShowWindow(m_hWnd, SW_SHOW);
-  InvalidateRect(m_hWnd, nullptr, FALSE);
-  return TRUE;
-}
-
-void CFolderDropDown::Hide() {
-  if (m_hWnd != nullptr) ShowWindow(m_hWnd, SW_HIDE);
-}
-
-BOOL CFolderDropDown::IsOpen() const {
-  return m_hWnd != nullptr && IsWindowVisible(m_hWnd);
+RECT CFolderDropDown::PlaceNow() const {
+  return WindowRectNow(DropdownScreenIsLandscape());
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
 
-void CFolderDropDown::ApplyLayout() {
-  m_bLandscape = DropdownScreenIsLandscape();
-  RECT rcClient = {0, 0, 0, 0};
-  if (m_hWnd != nullptr) GetClientRect(m_hWnd, &rcClient);
-  m_scroller.SetLayout(DropdownRowHeight(m_bLandscape), CountVisibleFolders(m_pTree),
-                       rcClient.bottom - rcClient.top, 0, m_bLandscape);
+int CFolderDropDown::RowsNow() const {
+  return CountVisibleFolders(m_pTree);
 }
 
 int CFolderDropDown::CurrentFolderRow() const {
@@ -191,10 +156,6 @@ void CFolderDropDown::LayOut() {
 
 // ---- Engine callbacks -----------------------------------------------------------------------
 
-void CFolderDropDown::Repaint() {
-  if (m_hWnd != nullptr) InvalidateRect(m_hWnd, nullptr, FALSE);
-}
-
 BOOL CFolderDropDown::PressExpander(int nRow, int x) {
   int nDepth = 0;
   FOLDERENTRY* pEntry = FindVisibleFolderAt(m_pTree, nRow, nullptr, &nDepth);
@@ -212,10 +173,7 @@ BOOL CFolderDropDown::PressExpander(int nRow, int x) {
     const RECT rc = WindowRectFor(FALSE, nRows);
     MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
   }
-  RECT rcClient = {0, 0, 0, 0};
-  if (m_hWnd != nullptr) GetClientRect(m_hWnd, &rcClient);
-  m_scroller.SetLayout(DropdownRowHeight(m_bLandscape), nRows, rcClient.bottom - rcClient.top, 0,
-                       m_bLandscape);
+  SetScrollerLayout(nRows);
   return TRUE;
 }
 
@@ -242,26 +200,11 @@ void CFolderDropDown::ActivateRow(int nRow) {
     SendMessageW(hWndParent, UM_FOLDER_PICKED, 0, 0);
 }
 
-// ---- Messages -------------------------------------------------------------------------------
-
-LRESULT CFolderDropDown::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
-  m_scroller.SetHostWindow(m_hWnd);
-  m_hFont = CreateDropdownFont();
-  LayOut();
-  LoadSkinImages(m_images, DropdownImageNames, SKIN_FOLDER);
-  return 0;
-}
-
-LRESULT CFolderDropDown::OnSize(UINT, WPARAM, LPARAM, BOOL&) {
-  ApplyLayout();
-  Repaint();
-  return 0;
-}
+// ---- Painting -------------------------------------------------------------------------------
 
 void CFolderDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
   // The tree may have been rebuilt since the last layout (a store change).
-  const int nRows = CountVisibleFolders(m_pTree);
-  if (nRows != m_scroller.RowCount()) m_scroller.SetRowCount(nRows);
+  const int nRows = SyncRowCount();
 
   const BOOL bBar = nRows > DropdownRowLimit(m_bLandscape);
   RowPainter painter = {
@@ -274,71 +217,4 @@ void CFolderDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
   painter.Walk(m_pTree, 0);
   DrawDropdownScrollBar(m_images, hdc, m_bLandscape, kTrackRightLandscape, nRows,
                         m_scroller.offset);
-}
-
-LRESULT CFolderDropDown::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-  PAINTSTRUCT ps = {};
-  HDC hdcWindow = BeginPaint(m_hWnd, &ps);
-  m_bLandscape = DropdownScreenIsLandscape();
-  RECT rcArea = {0, 0, 0, 0};
-  GetClientRect(m_hWnd, &rcArea);
-  HDC hdc = m_canvas.Prepare(hdcWindow, rcArea.right, rcArea.bottom);
-  if (hdc != nullptr) {
-    FillRect(hdc, &rcArea, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    const int nOldMode = SetBkMode(hdc, TRANSPARENT);
-    HGDIOBJ hOldFont = SelectObject(hdc, m_hFont);
-    PaintRows(hdc, rcArea);
-    SelectObject(hdc, hOldFont);
-    SetBkMode(hdc, nOldMode);
-    BitBlt(hdcWindow, 0, 0, rcArea.right, rcArea.bottom, hdc, 0, 0, SRCCOPY);
-  }
-  EndPaint(m_hWnd, &ps);
-  return 0;
-}
-
-LRESULT CFolderDropDown::OnPen(UINT uMsg, WPARAM, LPARAM lParam, BOOL&) {
-  const int x = GET_X_LPARAM(lParam);
-  const int y = GET_Y_LPARAM(lParam);
-  if (uMsg == WM_LBUTTONDOWN) {
-    m_scroller.PenDown(x, y);
-  } else if (uMsg == WM_LBUTTONUP) {
-    if (GetCapture() == m_hWnd) m_scroller.PenUp(x, y);
-  } else if (GetCapture() == m_hWnd) {
-    // Moves without a press are the pen hovering, not a drag.
-    m_scroller.PenMove(x, y);
-  }
-  return 0;
-}
-
-LRESULT CFolderDropDown::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  m_scroller.KeyDown(static_cast<UINT>(wParam));
-  return 0;
-}
-
-LRESULT CFolderDropDown::OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  m_scroller.KeyUp(static_cast<UINT>(wParam));
-  return 0;
-}
-
-LRESULT CFolderDropDown::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
-  // The engine repaints after each of its ticks.
-  bHandled = m_scroller.OnTimer(static_cast<UINT_PTR>(wParam));
-  return 0;
-}
-
-LRESULT CFolderDropDown::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  if (LOWORD(wParam) != WA_INACTIVE) {
-    m_scroller.Settle();
-    Repaint();
-  }
-  return 0;
-}
-
-LRESULT CFolderDropDown::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
-  m_scroller.StopAll();
-  m_images.Clear();
-  m_canvas.Release();
-  DeleteDropdownFont(m_hFont);
-  m_hFont = nullptr;
-  return 0;
 }
