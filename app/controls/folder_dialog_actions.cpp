@@ -35,7 +35,7 @@ bool OnlySpaces(const std::wstring& strText) {
 // The folder that holds the folder at pNode's level: its containing entry's folder, or the
 // root of the store for the top level. The caller owns the answer.
 CMapiFolder* OpenContainer(CMAPIEX& mapi, const CFolderNode* pNode) {
-  const FOLDERENTRY* pHolder = ContainingEntry(pNode);
+  const FOLDERENTRY* pHolder = ParentEntryOf(pNode);
   if (pHolder == nullptr) return mapi.OpenRootFolder(false);
   return mapi.OpenFolder(pHolder->entryID.Size(), pHolder->entryID.Bytes(), false);
 }
@@ -44,7 +44,7 @@ CMapiFolder* OpenContainer(CMAPIEX& mapi, const CFolderNode* pNode) {
 bool LiesWithin(const CFolderNode* pNode, const CEntryID& ancestorID) {
   if (ancestorID.IsEmpty()) return false;
   for (const CFolderNode* pLevel = pNode; pLevel != nullptr; pLevel = pLevel->pParent) {
-    const FOLDERENTRY* pHolder = ContainingEntry(pLevel);
+    const FOLDERENTRY* pHolder = ParentEntryOf(pLevel);
     if (pHolder != nullptr && pHolder->entryID.Equals(ancestorID)) return true;
   }
   return false;

@@ -28,26 +28,6 @@ constexpr int kExpanderHeight = 6;
 constexpr int kOpenBandRight = 31;
 constexpr int kClosedBandRight = 26;
 
-bool IsParent(const FOLDERENTRY& entry) {
-  return entry.nKind == FOLDER_KIND_PARENT && entry.pChild != nullptr;
-}
-
-bool IsOpenParent(const FOLDERENTRY& entry) {
-  return IsParent(entry) && entry.bExpanded == 1;
-}
-
-// First row whose entry identifier is id, or -1.
-int FindRowOfEntry(const CFolderNode* pNode, const CEntryID& id, int* pnCurrent) {
-  for (const FOLDERENTRY& entry : pNode->entries) {
-    if (entry.entryID.Equals(id)) return *pnCurrent;
-    ++*pnCurrent;
-    if (!IsOpenParent(entry)) continue;
-    const int nFound = FindRowOfEntry(entry.pChild.get(), id, pnCurrent);
-    if (nFound >= 0) return nFound;
-  }
-  return -1;
-}
-
 struct RowPainter {
   HDC hdc;
   const SkinImageList* pImages;
@@ -55,19 +35,9 @@ struct RowPainter {
   BOOL bLandscape;
   int nRight;
   int nAreaBottom;
-  int nRow = 0;
 
   // Answers false once the rows have passed the bottom of the area: nothing below shows.
-  bool Walk(const CFolderNode* pNode, int nDepth) {
-    for (const FOLDERENTRY& entry : pNode->entries) {
-      if (!PaintRow(entry, nDepth)) return false;
-      ++nRow;
-      if (IsOpenParent(entry) && !Walk(entry.pChild.get(), nDepth + 1)) return false;
-    }
-    return true;
-  }
-
-  bool PaintRow(const FOLDERENTRY& entry, int nDepth) {
+  bool PaintRow(int nRow, const FOLDERENTRY& entry, int nDepth) {
     const CKineticScroller& s = *pScroller;
     const int nTop = nRow * s.RowHeight() + static_cast<int>(s.offset);
     if (nTop >= nAreaBottom) return false;
@@ -85,7 +55,7 @@ struct RowPainter {
     SetTextColor(hdc, DropdownRowTextColour(bSelected));
     DrawTextW(hdc, entry.strName.c_str(), -1, &rcText, DROPDOWN_TEXT_FORMAT);
 
-    if (IsParent(entry)) {
+    if (HasSubfolders(entry)) {
       const int nArrowTop = rcRow.top + (bLandscape ? kExpanderTopLandscape : kExpanderTopPortrait);
       const RECT rcArrow = {rcRow.left + kExpanderLeft + nIndent, nArrowTop,
                             rcRow.left + kExpanderRight + nIndent, nArrowTop + kExpanderHeight};
@@ -139,10 +109,7 @@ int CFolderDropDown::RowsNow() const {
 }
 
 int CFolderDropDown::CurrentFolderRow() const {
-  const CEntryID& current = GetInboxContext().folderEntryID;
-  if (current.IsEmpty()) return -1;
-  int nCurrent = 0;
-  return FindRowOfEntry(m_pTree, current, &nCurrent);
+  return FindRowOfFolder(m_pTree, GetInboxContext().folderEntryID);
 }
 
 void CFolderDropDown::LayOut() {
@@ -157,9 +124,10 @@ void CFolderDropDown::LayOut() {
 // ---- Engine callbacks -----------------------------------------------------------------------
 
 BOOL CFolderDropDown::PressExpander(int nRow, int x) {
-  int nDepth = 0;
-  FOLDERENTRY* pEntry = FindVisibleFolderAt(m_pTree, nRow, nullptr, &nDepth);
-  if (pEntry == nullptr || !IsParent(*pEntry)) return FALSE;
+  FolderRow row;
+  if (!FindFolderRow(m_pTree, nRow, &row) || !HasSubfolders(*row.pEntry)) return FALSE;
+  FOLDERENTRY* pEntry = row.pEntry;
+  const int nDepth = row.nDepth;
   const int nBandLeft = kLevelIndent * nDepth + kExpanderLeft;
   const int nBandRight =
       kLevelIndent * nDepth + (pEntry->bExpanded == 1 ? kOpenBandRight : kClosedBandRight);
@@ -214,7 +182,9 @@ void CFolderDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
       m_bLandscape,
       (m_bLandscape ? kRowRightLandscape : kRowRightPortrait) + (bBar ? 0 : DROPDOWN_NO_BAR_WIDEN),
       rcArea.bottom};
-  painter.Walk(m_pTree, 0);
+  ForEachVisibleFolder(m_pTree, [&](int nRow, const FolderRow& row) {
+    return painter.PaintRow(nRow, *row.pEntry, row.nDepth);
+  });
   DrawDropdownScrollBar(m_images, hdc, m_bLandscape, kTrackRightLandscape, nRows,
                         m_scroller.offset);
 }

@@ -37,58 +37,74 @@ void ClearFolderTree(CFolderNode* pNode) {
   pNode->entries.clear();
 }
 
-namespace {
-
-bool IsOpenParent(const FOLDERENTRY& entry) {
-  return entry.nKind == FOLDER_KIND_PARENT && entry.bExpanded == 1 && entry.pChild != nullptr;
+bool HasSubfolders(const FOLDERENTRY& entry) {
+  return entry.nKind == FOLDER_KIND_PARENT && entry.pChild != nullptr;
 }
 
-// Depth-first walk sharing one running row number across the recursion.
-FOLDERENTRY* FindRow(CFolderNode* pNode, int nRow, int nDepth, int* pnCurrent,
-                     CFolderNode** ppContainer, int* pnDepth) {
+bool ShowsSubfolders(const FOLDERENTRY& entry) {
+  return HasSubfolders(entry) && entry.bExpanded == 1;
+}
+
+namespace {
+
+// Shares one running row number across the recursion; false once the visitor asked to stop.
+bool Walk(CFolderNode* pNode, int nDepth, int* pnRow, const FolderRowVisitor& fnVisit) {
   for (FOLDERENTRY& entry : pNode->entries) {
-    if (*pnCurrent == nRow) {
-      *ppContainer = pNode;
-      *pnDepth = nDepth;
-      return &entry;
-    }
-    ++*pnCurrent;
-    if (!IsOpenParent(entry)) continue;
-    if (FOLDERENTRY* found =
-            FindRow(entry.pChild.get(), nRow, nDepth + 1, pnCurrent, ppContainer, pnDepth))
-      return found;
+    FolderRow row;
+    row.pEntry = &entry;
+    row.pNode = pNode;
+    row.nDepth = nDepth;
+    if (!fnVisit((*pnRow)++, row)) return false;
+    if (ShowsSubfolders(entry) && !Walk(entry.pChild.get(), nDepth + 1, pnRow, fnVisit))
+      return false;
   }
-  return nullptr;
+  return true;
 }
 
 }  // namespace
 
+void ForEachVisibleFolder(CFolderNode* pTree, const FolderRowVisitor& fnVisit) {
+  if (pTree == nullptr) return;
+  int nRow = 0;
+  Walk(pTree, 0, &nRow, fnVisit);
+}
+
 int CountVisibleFolders(const CFolderNode* pNode) {
-  if (pNode == nullptr) return 0;
   int nCount = 0;
-  for (const FOLDERENTRY& entry : pNode->entries) {
-    nCount += 1;
-    if (IsOpenParent(entry)) nCount += CountVisibleFolders(entry.pChild.get());
-  }
+  // The walk only reads the tree; this visitor changes nothing either.
+  ForEachVisibleFolder(const_cast<CFolderNode*>(pNode), [&](int, const FolderRow&) {
+    ++nCount;
+    return true;
+  });
   return nCount;
 }
 
 FOLDERENTRY* FindVisibleFolder(CFolderNode* pNode, int nRow) {
-  return FindVisibleFolderAt(pNode, nRow, nullptr, nullptr);
+  FolderRow row;
+  return FindFolderRow(pNode, nRow, &row) ? row.pEntry : nullptr;
 }
 
-FOLDERENTRY* FindVisibleFolderAt(CFolderNode* pNode, int nRow, CFolderNode** ppContainer,
-                                 int* pnDepth) {
-  CFolderNode* pContainer = nullptr;
-  int nDepth = -1;
-  FOLDERENTRY* pFound = nullptr;
-  if (pNode != nullptr && nRow >= 0) {
-    int nCurrent = 0;
-    pFound = FindRow(pNode, nRow, 0, &nCurrent, &pContainer, &nDepth);
-  }
-  if (ppContainer != nullptr) *ppContainer = pFound != nullptr ? pContainer : nullptr;
-  if (pnDepth != nullptr) *pnDepth = pFound != nullptr ? nDepth : -1;
-  return pFound;
+bool FindFolderRow(CFolderNode* pTree, int nRow, FolderRow* pRow) {
+  if (nRow < 0) return false;
+  bool bFound = false;
+  ForEachVisibleFolder(pTree, [&](int n, const FolderRow& row) {
+    if (n != nRow) return true;
+    *pRow = row;
+    bFound = true;
+    return false;
+  });
+  return bFound;
+}
+
+int FindRowOfFolder(CFolderNode* pTree, const CEntryID& entryID) {
+  if (entryID.IsEmpty()) return -1;
+  int nFound = -1;
+  ForEachVisibleFolder(pTree, [&](int n, const FolderRow& row) {
+    if (!row.pEntry->entryID.Equals(entryID)) return true;
+    nFound = n;
+    return false;
+  });
+  return nFound;
 }
 
 FOLDERENTRY* ParentEntryOf(const CFolderNode* pNode) {

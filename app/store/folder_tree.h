@@ -2,6 +2,7 @@
 // closed, and the walks that map a shown row number to a folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,14 +50,32 @@ void ClearFolderTree(CFolderNode* pNode);
 // Appends the open folder's subfolders to pNode, recursively; "IPM.SRRoot" and nameless
 // folders are left out.
 void BuildFolderTree(CMapiFolder* pFolder, CFolderNode* pNode);
+// A folder with subfolders: it shows an expander.
+bool HasSubfolders(const FOLDERENTRY& entry);
+// One whose subfolders are open: their rows follow its own.
+bool ShowsSubfolders(const FOLDERENTRY& entry);
+
+// One shown row: the entry, the level that holds it, and its depth (0 for the entries of the
+// node the walk starts at, one more per opened level).
+struct FolderRow {
+  FOLDERENTRY* pEntry = nullptr;
+  CFolderNode* pNode = nullptr;
+  int nDepth = 0;
+};
+using FolderRowVisitor = std::function<bool(int nRow, const FolderRow& row)>;
+
+// The walk over the rows the tree shows below pTree (0 = its first entry), depth first:
+// calls fnVisit for every row in order until it answers false.
+void ForEachVisibleFolder(CFolderNode* pTree, const FolderRowVisitor& fnVisit);
 // Rows the tree shows below pNode: every entry, plus the rows of opened subtrees.
 int CountVisibleFolders(const CFolderNode* pNode);
-// The entry shown at row nRow (0 = first top-level folder), or null.
+// The entry shown at row nRow, or null.
 FOLDERENTRY* FindVisibleFolder(CFolderNode* pNode, int nRow);
-// The same walk, also answering the node that holds the entry and the entry's depth (0 for
-// pNode's own entries, one more per opened level). Either out value may be null; both are
-// set to null and -1 when no entry is shown at that row.
-FOLDERENTRY* FindVisibleFolderAt(CFolderNode* pNode, int nRow, CFolderNode** ppContainer,
-                                 int* pnDepth);
-// The entry whose subfolders pNode holds, or null for a top-level node.
+// The row nRow; false (and row untouched) when no row has that number.
+bool FindFolderRow(CFolderNode* pTree, int nRow, FolderRow* pRow);
+// The row that shows the folder with that identifier, or -1 when it is not shown (or the
+// identifier is empty).
+int FindRowOfFolder(CFolderNode* pTree, const CEntryID& entryID);
+// The entry whose subfolders pNode holds, or null for a top-level node (or a node its holder
+// no longer lists).
 FOLDERENTRY* ParentEntryOf(const CFolderNode* pNode);

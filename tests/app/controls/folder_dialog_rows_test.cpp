@@ -69,9 +69,9 @@ TEST_F(FolderRowsTest, FindingRowsAndFolders) {
   ASSERT_TRUE(FindFolderRow(&m_tree, 2, &row));
   EXPECT_EQ(L"Home", row.pEntry->strName);
   EXPECT_EQ(1, row.nDepth);
-  EXPECT_EQ(&Inbox(), ContainingEntry(row.pNode));
+  EXPECT_EQ(&Inbox(), ParentEntryOf(row.pNode));
   ASSERT_TRUE(FindFolderRow(&m_tree, 3, &row));
-  EXPECT_EQ(nullptr, ContainingEntry(row.pNode));  // the top level
+  EXPECT_EQ(nullptr, ParentEntryOf(row.pNode));  // the top level
 }
 
 TEST_F(FolderRowsTest, TheOpenFoldersRecordRestoresARebuiltTree) {

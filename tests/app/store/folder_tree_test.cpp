@@ -112,29 +112,34 @@ TEST(FolderTreeTest, WalkGivesTheHoldingNodeAndDepth) {
   int row = 0;
   for (const auto& expected : rows) {
     SCOPED_TRACE(row);
-    CFolderNode* container = nullptr;
-    int depth = -5;
-    FOLDERENTRY* entry = FindVisibleFolderAt(&tree.top, row, &container, &depth);
+    FolderRow found;
+    found.nDepth = -5;
+    ASSERT_TRUE(FindFolderRow(&tree.top, row, &found));
+    FOLDERENTRY* entry = found.pEntry;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry, FindVisibleFolder(&tree.top, row));
     EXPECT_EQ(entry->strName, expected.name);
-    EXPECT_EQ(container, expected.container);
-    EXPECT_EQ(depth, expected.depth);
+    EXPECT_EQ(found.pNode, expected.container);
+    EXPECT_EQ(found.nDepth, expected.depth);
     // The entry lies in the node it names.
-    EXPECT_TRUE(entry >= &container->entries.front() && entry <= &container->entries.back());
+    EXPECT_TRUE(entry >= &found.pNode->entries.front() && entry <= &found.pNode->entries.back());
     ++row;
   }
   for (int missing : {-1, 7, 100}) {
-    CFolderNode* container = &tree.top;
-    int depth = 3;
-    EXPECT_EQ(FindVisibleFolderAt(&tree.top, missing, &container, &depth), nullptr);
-    EXPECT_EQ(container, nullptr);
-    EXPECT_EQ(depth, -1);
+    FolderRow untouched;
+    untouched.pNode = &tree.top;
+    untouched.nDepth = 3;
+    EXPECT_FALSE(FindFolderRow(&tree.top, missing, &untouched));
+    EXPECT_EQ(untouched.pEntry, nullptr);
+    EXPECT_EQ(untouched.pNode, &tree.top);
+    EXPECT_EQ(untouched.nDepth, 3);
   }
-  // Out values are optional; a closed level is skipped as by FindVisibleFolder.
+  // A closed level is skipped as by FindVisibleFolder.
   tree.Entry(&tree.top, 0).bExpanded = 0;
-  EXPECT_EQ(FindVisibleFolderAt(&tree.top, 1, nullptr, nullptr)->strName, L"Sent");
-  EXPECT_EQ(FindVisibleFolderAt(nullptr, 0, nullptr, nullptr), nullptr);
+  FolderRow sent;
+  ASSERT_TRUE(FindFolderRow(&tree.top, 1, &sent));
+  EXPECT_EQ(sent.pEntry->strName, L"Sent");
+  EXPECT_FALSE(FindFolderRow(nullptr, 0, &sent));
 }
 
 TEST(FolderTreeTest, ParentEntryIsTheOneHoldingTheNode) {
