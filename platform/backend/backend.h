@@ -33,6 +33,9 @@ class Backend {
   virtual bool WaitEvent(InputEvent* event, uint32_t timeoutMs) = 0;
   // Milliseconds since the backend started.
   virtual uint64_t NowMs() = 0;
+  // The time of day the taskbar's clock shows: the local time on a real screen; on a
+  // headless one, 12:00 plus the time its clock has run, so frames are the same on every run.
+  virtual void TimeOfDay(int* hour, int* minute) = 0;
   // Shows a whole frame: ARGB32 premultiplied, `stride` bytes per row.
   virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
   // Any thread: makes a current or the next WaitEvent return at once.

@@ -66,6 +66,12 @@ uint64_t HeadlessBackend::NowMs() {
   return mRealtime ? RealMs() : mVirtualMs;
 }
 
+void HeadlessBackend::TimeOfDay(int* hour, int* minute) {
+  uint64_t minutes = NowMs() / 60000;
+  *hour = int((12 + minutes / 60) % 24);
+  *minute = int(minutes % 60);
+}
+
 void HeadlessBackend::Present(const uint8_t* pixels, int width, int height, int stride) {
   std::lock_guard<std::mutex> lock(mMutex);
   mFrame.resize(size_t(width) * height);

@@ -21,6 +21,7 @@ class HeadlessBackend : public Backend {
   void SetScreenSize(int width, int height) override;
   bool WaitEvent(InputEvent* event, uint32_t timeoutMs) override;
   uint64_t NowMs() override;
+  void TimeOfDay(int* hour, int* minute) override;
   void Present(const uint8_t* pixels, int width, int height, int stride) override;
   void Wake() override;
   void Inject(const InputEvent& event) override;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -83,6 +84,14 @@ class SdlBackend : public Backend {
   }
 
   uint64_t NowMs() override { return NowUs() / 1000; }
+
+  void TimeOfDay(int* hour, int* minute) override {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    *hour = local.tm_hour;
+    *minute = local.tm_min;
+  }
 
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != mWidth || height != mHeight) return;

@@ -3,14 +3,11 @@
 // edge.
 #include "platform/win/taskbar.h"
 
-#include <pango/pangocairo.h>
-
-#include <ctime>
+#include <cstring>
 #include <string>
 
-#include "platform/backend/clock.h"
-#include "platform/backend/headless.h"
-#include "platform/sys/text.h"
+#include "platform/backend/backend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win/screen.h"
 #include "platform/win/window_internal.h"
 
@@ -21,32 +18,21 @@ HWND gButtonOwner = nullptr;
 int gButtonKind = TASKBAR_BUTTON_NONE;
 bool gButtonPressed = false;
 const int kButtonWidth = 38;
-// The bar is drawn into a picture of its own only when what it shows changes; the fonts
-// used for that are given back at once, so nothing of fontconfig stays referenced.
+// The bar is drawn into a picture of its own (a drawing-layer bitmap, which the screen's
+// composition reads as a surface) only when what it shows changes.
+HBITMAP gPictureBitmap = nullptr;
 cairo_surface_t* gPicture = nullptr;
-std::string gPictureKey;
+std::wstring gPictureKey;
 
 bool ButtonShown() {
   return gButtonKind != TASKBAR_BUTTON_NONE && Find(gButtonOwner);
 }
 
-// Headless screens show a clock that follows the virtual clock from 12:00, so frames are
-// the same on every run.
-std::string ClockText() {
-  int hour, minute;
-  if (GetHeadlessBackend()) {
-    uint64_t minutes = PlatformClockNowMs() / 60000;
-    hour = int((12 + minutes / 60) % 24);
-    minute = int(minutes % 60);
-  } else {
-    time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
-    hour = local.tm_hour;
-    minute = local.tm_min;
-  }
-  char text[8];
-  snprintf(text, sizeof text, "%d:%02d", hour, minute);
+std::wstring ClockText() {
+  int hour = 0, minute = 0;
+  GetBackend()->TimeOfDay(&hour, &minute);
+  wchar_t text[8];
+  swprintf(text, 8, L"%d:%02d", hour, minute);
   return text;
 }
 
@@ -58,30 +44,25 @@ std::wstring Title() {
   return w->text;
 }
 
-PangoContext* gFonts = nullptr;  // while the bar's picture is drawn
-
-void DrawText(cairo_t* cr, const std::string& text, const char* font, double x, double width,
-              PangoAlignment align) {
-  pango_cairo_update_context(cr, gFonts);
-  PangoLayout* layout = pango_layout_new(gFonts);
-  PangoFontDescription* desc = pango_font_description_from_string(font);
-  pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  pango_layout_set_text(layout, text.c_str(), -1);
-  pango_layout_set_width(layout, int(width * PANGO_SCALE));
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-  pango_layout_set_alignment(layout, align);
-  int w, h;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  cairo_move_to(cr, x, (PLATFORM_TASKBAR_HEIGHT - h) / 2.0);
-  pango_cairo_show_layout(cr, layout);
-  g_object_unref(layout);
+// Tahoma of `points` (at the screen's 96 dots per inch), white, in `box`, centred vertically
+// half a pixel above the middle of the bar, where the bar has always placed its texts.
+void DrawBarText(HDC dc, const std::wstring& text, int points, bool bold, RECT box, UINT align) {
+  box.top -= 1;
+  box.bottom -= 1;
+  LOGFONTW lf{};
+  lf.lfHeight = -(points * 96 + 36) / 72;
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  wcscpy(lf.lfFaceName, L"Tahoma");
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  DrawTextW(dc, text.c_str(), int(text.size()), &box,
+            align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
 }
 
-}  // namespace
-
-void RenderTaskbar(cairo_t* cr, int width, const std::string& title, const std::string& clock,
-                   bool button) {
+void RenderTaskbar(cairo_t* cr, HDC dc, int width, const std::wstring& title,
+                   const std::wstring& clock, bool button) {
   cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, PLATFORM_TASKBAR_HEIGHT);
   cairo_pattern_add_color_stop_rgb(shade, 0, 0.20, 0.33, 0.60);
   cairo_pattern_add_color_stop_rgb(shade, 1, 0.07, 0.15, 0.35);
@@ -89,45 +70,65 @@ void RenderTaskbar(cairo_t* cr, int width, const std::string& title, const std::
   cairo_rectangle(cr, 0, 0, width, PLATFORM_TASKBAR_HEIGHT);
   cairo_fill(cr);
   cairo_pattern_destroy(shade);
-  double right = width;
+  RECT b = PlatformTaskbarButtonRect();
   if (button) {
-    RECT b = PlatformTaskbarButtonRect();
     cairo_set_source_rgb(cr, gButtonPressed ? 0.55 : 0.30, gButtonPressed ? 0.65 : 0.45, 0.75);
     cairo_rectangle(cr, b.left + 2, b.top + 3, b.right - b.left - 4, b.bottom - b.top - 6);
     cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    DrawText(cr, gButtonKind == TASKBAR_BUTTON_OK ? "ok" : "done", "Tahoma Bold 8", b.left,
-             b.right - b.left, PANGO_ALIGN_CENTER);
+  }
+  cairo_surface_flush(cairo_get_target(cr));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  int right = width;
+  if (button) {
+    DrawBarText(dc, gButtonKind == TASKBAR_BUTTON_OK ? L"ok" : L"done", 8, true,
+                RECT{b.left + 1, 0, b.right + 1, PLATFORM_TASKBAR_HEIGHT}, DT_CENTER);
     right = b.left;
   }
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  DrawText(cr, clock, "Tahoma 8", right - 44, 40, PANGO_ALIGN_RIGHT);
-  DrawText(cr, title, "Tahoma Bold 9", 6, right - 56, PANGO_ALIGN_LEFT);
+  DrawBarText(dc, clock, 8, false, RECT{right - 44, 0, right - 4, PLATFORM_TASKBAR_HEIGHT},
+              DT_RIGHT);
+  DrawBarText(dc, title, 9, true, RECT{6, 0, right - 50, PLATFORM_TASKBAR_HEIGHT}, DT_LEFT);
+  cairo_surface_mark_dirty(cairo_get_target(cr));
 }
+
+}  // namespace
 
 void ReleaseTaskbarFonts() {
   if (gPicture) cairo_surface_destroy(gPicture);
+  if (gPictureBitmap) DeleteObject(gPictureBitmap);
   gPicture = nullptr;
+  gPictureBitmap = nullptr;
   gPictureKey.clear();
 }
 
 void DrawTaskbar(cairo_t* cr, int width) {
   bool button = ButtonShown();
-  std::string title = WideToUtf8(Title()), clock = ClockText();
-  std::string key = std::to_string(width) + "|" + clock + "|" +
-                    std::to_string(button ? gButtonKind : 0) + std::to_string(gButtonPressed) +
-                    "|" + title;
+  std::wstring title = Title(), clock = ClockText();
+  std::wstring key = std::to_wstring(width) + L"|" + clock + L"|" +
+                     std::to_wstring(button ? gButtonKind : 0) + std::to_wstring(gButtonPressed) +
+                     L"|" + title;
   if (!gPicture || key != gPictureKey) {
     ReleaseTaskbarFonts();
-    gPicture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, PLATFORM_TASKBAR_HEIGHT);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -PLATFORM_TASKBAR_HEIGHT;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    gPictureBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!gPictureBitmap || !bits) return;
+    gPicture =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(bits), CAIRO_FORMAT_ARGB32,
+                                            width, PLATFORM_TASKBAR_HEIGHT, width * 4);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, gPictureBitmap);
     cairo_t* pc = cairo_create(gPicture);
-    PangoFontMap* fonts = pango_cairo_font_map_new();
-    gFonts = pango_font_map_create_context(fonts);
-    RenderTaskbar(pc, width, title, clock, button);
-    g_object_unref(gFonts);
-    gFonts = nullptr;
-    g_object_unref(fonts);
+    RenderTaskbar(pc, dc, width, title, clock, button);
     cairo_destroy(pc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
     gPictureKey = key;
   }
   cairo_set_source_surface(cr, gPicture, 0, 0);
