@@ -9,51 +9,15 @@
 
 namespace {
 
-struct ScreenSize {
-  int nWidth;
-  int nHeight;
-};
 const ScreenSize kScreens[] = {{240, 400}, {240, 320}, {400, 240}, {320, 240}};
 
-bool IsLandscape(const ScreenSize& size) {
-  return size.nWidth >= size.nHeight;
-}
-
-std::string SizeText(const ScreenSize& size) {
-  return std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
-}
-
-class AccountRig {
+class AccountRig : public CDropdownRig<CAccountDropDown> {
  public:
-  AccountRig(int nWidth, int nHeight) : screen(nWidth, nHeight) {
-    owner.Create();
-    screen.PumpUntilIdle();
-  }
-  void Open() {
-    ASSERT_TRUE(dropdown.Open(owner.m_hWnd, nullptr));
-    owner.hWndWatched = dropdown.m_hWnd;
-    screen.PumpUntilIdle();
-  }
-  POINT At(int x, int y) {
-    const RECT rc = ScreenRectOf(dropdown.m_hWnd);
-    return POINT{rc.left + x, rc.top + y};
-  }
-  void TapRow(int nRow) {
-    const POINT p = At(80, nRow * dropdown.Scroller().RowHeight() + 20);
-    screen.Tap(p.x, p.y);
-  }
-  RECT Place() { return RectInParent(dropdown.m_hWnd); }
-
-  HeadlessScreen screen;
-  CDropdownOwner owner;
-  CAccountDropDown dropdown;
+  using CDropdownRig::CDropdownRig;
+  void TapRow(int nRow) { Tap(80, nRow * dropdown.Scroller().RowHeight() + 20); }
 };
 
-class AccountDropdownTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetInboxContext(); }
-  void TearDown() override { ResetInboxContext(); }
-};
+class AccountDropdownTest : public DropdownTest {};
 
 std::vector<AccountLine> Accounts(int nStores) {
   static const wchar_t* kTitles[] = {L"Messages", L"Outlook E-mail", L"Work", L"Home",

@@ -3,6 +3,8 @@
 // context and the dropdown looked like when each report arrived.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,54 @@ class CDropdownOwner : public CWindowImpl<CDropdownOwner> {
 
 // Empties the process-wide inbox context.
 void ResetInboxContext();
+
+// Tests that start and end with an empty inbox context.
+class DropdownTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetInboxContext(); }
+  void TearDown() override { ResetInboxContext(); }
+};
+
+// One dropdown (CAccountDropDown or CFolderDropDown) under the owner on a headless screen.
+template <class TDropDown>
+class CDropdownRig {
+ public:
+  CDropdownRig(int nWidth, int nHeight) : screen(nWidth, nHeight) {
+    owner.Create();
+    screen.PumpUntilIdle();
+  }
+  // Opens the dropdown; the owner's reports record its visibility.
+  void Open() {
+    ASSERT_TRUE(dropdown.Open(owner.m_hWnd, nullptr));
+    owner.hWndWatched = dropdown.m_hWnd;
+    screen.PumpUntilIdle();
+  }
+  // A point of the dropdown's client area on the screen.
+  POINT At(int x, int y) {
+    const RECT rc = ScreenRectOf(dropdown.m_hWnd);
+    return POINT{rc.left + x, rc.top + y};
+  }
+  void Tap(int x, int y) {
+    const POINT p = At(x, y);
+    screen.Tap(p.x, p.y);
+  }
+  RECT Place() { return RectInParent(dropdown.m_hWnd); }
+
+  HeadlessScreen screen;
+  CDropdownOwner owner;
+  TDropDown dropdown;
+};
+
+struct ScreenSize {
+  int nWidth;
+  int nHeight;
+};
+inline bool IsLandscape(const ScreenSize& size) {
+  return size.nWidth >= size.nHeight;
+}
+inline std::string SizeText(const ScreenSize& size) {
+  return std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
+}
 
 // Folder identifiers of the tests: four bytes of a number.
 CEntryID TestFolderID(int n);

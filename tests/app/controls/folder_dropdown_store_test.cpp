@@ -41,22 +41,17 @@ TEST_F(FolderDropdownStoreTest, APickedSubfolderIsTheFolderTheStoreOpensByTheSto
   const CEntryID inboxID = SpecialFolderID(L"SMS", PR_STORE_INBOX_ENTRYID);
   context.SetFolderEntryID(inboxID.Size(), inboxID.Bytes());
 
-  HeadlessScreen screen(240, 400);
-  CDropdownOwner owner;
-  owner.Create();
-  CFolderDropDown dropdown;
-  ASSERT_TRUE(dropdown.Open(owner.m_hWnd, nullptr));
-  screen.PumpUntilIdle();
+  CDropdownRig<CFolderDropDown> rig(240, 400);
+  rig.Open();
   // The Inbox is selected where the store lists it; its arrow opens it.
-  const int nInboxRow = dropdown.Scroller().selection;
+  const int nInboxRow = rig.dropdown.Scroller().selection;
   ASSERT_GE(nInboxRow, 0);
   ASSERT_EQ(FindVisibleFolder(&context.folderTree, nInboxRow)->strName, L"Inbox");
-  const RECT rc = ScreenRectOf(dropdown.m_hWnd);
-  screen.Tap(rc.left + 20, rc.top + nInboxRow * 49 + 24);
+  rig.Tap(20, nInboxRow * 49 + 24);
   ASSERT_EQ(FindVisibleFolder(&context.folderTree, nInboxRow + 1)->strName, L"Work & play");
-  screen.Tap(rc.left + 100, rc.top + (nInboxRow + 1) * 49 + 24);
+  rig.Tap(100, (nInboxRow + 1) * 49 + 24);
 
-  ASSERT_EQ(owner.reports.size(), 1u);
+  ASSERT_EQ(rig.owner.reports.size(), 1u);
   EXPECT_EQ(context.strFolderName, L"Work & play");
   EXPECT_EQ(context.nFolderIndex, nInboxRow + 1);
   CMapiFolder* pPicked =

@@ -11,46 +11,16 @@ namespace {
 
 constexpr int kRowPortrait = 49;
 
-struct ScreenSize {
-  int nWidth;
-  int nHeight;
-};
 const ScreenSize kPortraitScreens[] = {{240, 400}, {240, 320}};
 const ScreenSize kLandscapeScreens[] = {{400, 240}, {320, 240}};
 
-class FolderRig {
+class FolderRig : public CDropdownRig<CFolderDropDown> {
  public:
-  FolderRig(int nWidth, int nHeight) : screen(nWidth, nHeight) {
-    owner.Create();
-    screen.PumpUntilIdle();
-  }
-  void Open() {
-    ASSERT_TRUE(dropdown.Open(owner.m_hWnd, nullptr));
-    owner.hWndWatched = dropdown.m_hWnd;
-    screen.PumpUntilIdle();
-  }
-  // A point of the dropdown's client area on the screen.
-  POINT At(int x, int y) {
-    const RECT rc = ScreenRectOf(dropdown.m_hWnd);
-    return POINT{rc.left + x, rc.top + y};
-  }
-  void Tap(int x, int y) {
-    const POINT p = At(x, y);
-    screen.Tap(p.x, p.y);
-  }
+  using CDropdownRig::CDropdownRig;
   void TapRow(int nRow, int x) { Tap(x, nRow * dropdown.Scroller().RowHeight() + 24); }
-  RECT Place() { return RectInParent(dropdown.m_hWnd); }
-
-  HeadlessScreen screen;
-  CDropdownOwner owner;
-  CFolderDropDown dropdown;
 };
 
-class FolderDropdownTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetInboxContext(); }
-  void TearDown() override { ResetInboxContext(); }
-};
+class FolderDropdownTest : public DropdownTest {};
 
 // Inbox (Work (Old), Home), Outbox, Sent Items; identifiers 1 to 6 in that order.
 std::vector<TreeLine> SmallTree(LONG bInboxOpen, LONG bWorkOpen) {

@@ -9,11 +9,7 @@
 
 namespace {
 
-class DropdownScreenshotTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetInboxContext(); }
-  void TearDown() override { ResetInboxContext(); }
-};
+class DropdownScreenshotTest : public DropdownTest {};
 
 // Text edges may come out a little differently with other versions of the fonts.
 const ScreenshotTolerance kTolerance = {16, 60};
@@ -58,18 +54,14 @@ TEST_F(DropdownScreenshotTest, FolderDropdown) {
     SCOPED_TRACE(c.pszName);
     ResetInboxContext();
     BuildFolders();
-    HeadlessScreen screen(c.nWidth, c.nHeight);
-    CDropdownOwner owner;
-    owner.Create();
-    CFolderDropDown dropdown;
-    ASSERT_TRUE(dropdown.Open(owner.m_hWnd, nullptr));
-    screen.PumpUntilIdle();
-    const RECT rc = ScreenRectOf(dropdown.m_hWnd);
-    if (c.bPressSecondRow) screen.PenDown(rc.left + 100, rc.top + 36 + 18);
-    EXPECT_TRUE(MatchesScreen(screen, rc, ScreenshotPath(c.pszName)));
+    CDropdownRig<CFolderDropDown> rig(c.nWidth, c.nHeight);
+    rig.Open();
+    const RECT rc = ScreenRectOf(rig.dropdown.m_hWnd);
+    if (c.bPressSecondRow) rig.screen.PenDown(rc.left + 100, rc.top + 36 + 18);
+    EXPECT_TRUE(MatchesScreen(rig.screen, rc, ScreenshotPath(c.pszName)));
     if (c.bPressSecondRow) {
-      screen.PenMove(rc.left + 100, rc.top + 36 + 40);
-      screen.PenUp(rc.left + 100, rc.top + 36 + 40);
+      rig.screen.PenMove(rc.left + 100, rc.top + 36 + 40);
+      rig.screen.PenUp(rc.left + 100, rc.top + 36 + 40);
     }
   }
 }
@@ -92,13 +84,9 @@ TEST_F(DropdownScreenshotTest, AccountDropdown) {
     SCOPED_TRACE(c.pszName);
     ResetInboxContext();
     BuildContextAccounts(std::vector<AccountLine>(kAccounts, kAccounts + c.nStores), 1);
-    HeadlessScreen screen(c.nWidth, c.nHeight);
-    CDropdownOwner owner;
-    owner.Create();
-    CAccountDropDown dropdown;
-    ASSERT_TRUE(dropdown.Open(owner.m_hWnd, nullptr));
-    screen.PumpUntilIdle();
-    EXPECT_TRUE(MatchesScreen(screen, Around(dropdown.m_hWnd), ScreenshotPath(c.pszName)));
+    CDropdownRig<CAccountDropDown> rig(c.nWidth, c.nHeight);
+    rig.Open();
+    EXPECT_TRUE(MatchesScreen(rig.screen, Around(rig.dropdown.m_hWnd), ScreenshotPath(c.pszName)));
   }
 }
 

@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "app/resources/menus.h"
-#include "app/resources/strings.h"
 #include "app/shell/bounded_text.h"
 #include "app/skin/shell/shell_helpers.h"
 #include "platform/win/resource.h"
 #include "platform/win/softkey.h"
 #include "platform/win/testing.h"
+#include "tests/app/shell/shell_parts_instance.h"
 
 namespace {
-
-HINSTANCE TestInstance() {
-  static int anchor;
-  static HINSTANCE instance = [] {
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
-    RegisterStringResources(h);
-    RegisterMenuResources(h);
-    return h;
-  }();
-  return instance;
-}
 
 const ULONG kInbox = 0x81060102;
 const ULONG kOutbox = 0x81040102;
@@ -69,7 +58,7 @@ struct FakeSource : IMenuStateSource {
 // A menu bar's resource and its "Menu" popup, as the soft-key bar holds them.
 class RealMenu {
  public:
-  explicit RealMenu(UINT uId) : m_hMenu(LoadMenuW(TestInstance(), MAKEINTRESOURCEW(uId))) {}
+  explicit RealMenu(UINT uId) : m_hMenu(LoadMenuW(ShellPartsInstance(), MAKEINTRESOURCEW(uId))) {}
   ~RealMenu() { DestroyMenu(m_hMenu); }
   HMENU Popup() const { return GetSubMenu(m_hMenu, 1); }
   HMENU Nested(int nPos) const { return GetSubMenu(Popup(), nPos); }
@@ -246,7 +235,7 @@ TEST_P(MessageMenuTest, MenuPopupFollowsAccountFolderAndSelection) {
   MenuMemory memory;
   memory.bSelectedItemIsRead = kUntouched;
   memory.bCopyToSim = kUntouched;
-  InitMessagePageMenu(menu.Popup(), 0, source, TestInstance(), memory);
+  InitMessagePageMenu(menu.Popup(), 0, source, ShellPartsInstance(), memory);
   HMENU hPopup = menu.Popup();
   for (UINT uId : c.grayed) EXPECT_TRUE(IsGrayed(hPopup, uId)) << uId << " should be grayed";
   for (UINT uId : c.enabled) EXPECT_FALSE(IsGrayed(hPopup, uId)) << uId << " should be enabled";
@@ -278,7 +267,7 @@ TEST(MessageMenuTest, RepeatedOpeningsNeverDuplicateOrLoseItems) {
   for (int i = 0; i < 3; ++i) {
     for (const MessageMenuCase& c : kMessageMenuCases) {
       FakeSource source = c.source;
-      InitMessagePageMenu(menu.Popup(), 0, source, TestInstance(), memory);
+      InitMessagePageMenu(menu.Popup(), 0, source, ShellPartsInstance(), memory);
       ASSERT_EQ(c.tail, Tail(menu.Popup())) << c.szName << " after the others";
       ASSERT_EQ(c.szMarkText, ItemText(menu.Popup(), IDM_MARK_AS_READ)) << c.szName;
       if (c.szCopyText != nullptr) {
@@ -308,7 +297,7 @@ TEST_P(ReplyMenuTest, GrayedInAnEmptyFolderAndInTheOutbox) {
     EnableMenuItem(hReply, uId, MF_BYCOMMAND | (c.bGrayed ? MF_ENABLED : MF_GRAYED));
   source.nItems = c.nItems;
   source.bInOutbox = c.bInOutbox;
-  InitMessagePageMenu(hReply, MAIN_MENU_POS_REPLY, source, TestInstance(), memory);
+  InitMessagePageMenu(hReply, MAIN_MENU_POS_REPLY, source, ShellPartsInstance(), memory);
   for (UINT uId : {IDM_REPLY, IDM_REPLY_ALL, IDM_FORWARD})
     EXPECT_EQ(c.bGrayed, IsGrayed(hReply, uId));
 }
@@ -324,7 +313,7 @@ TEST(SortMenuTest, RadioChecksTheSortKey) {
   MenuMemory memory;
   for (int nKey : {0, 3, 1, 2}) {
     source.nSortKey = nKey;
-    InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, TestInstance(), memory);
+    InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, ShellPartsInstance(), memory);
     for (int i = 0; i < 4; ++i) {
       MENUITEMINFOW info = {};
       info.cbSize = sizeof(info);
@@ -335,7 +324,7 @@ TEST(SortMenuTest, RadioChecksTheSortKey) {
     }
   }
   source.nSortKey = 9;  // not a key: the check stays where it was
-  InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, TestInstance(), memory);
+  InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, ShellPartsInstance(), memory);
   EXPECT_TRUE(GetMenuState(hSort, IDM_SORT_BY_RECEIVED, MF_BYCOMMAND) & MF_CHECKED);
 }
 
@@ -359,9 +348,9 @@ TEST_P(ToolsMenuTest, ClearNamesTheAccountAndConversationFollowsTheSetting) {
   source.nModeOff = c.nModeOff;
   // ActiveSync first, so that a later retitling is seen to enable the item again.
   source.strAccount = L"ActiveSync";
-  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, TestInstance(), memory);
+  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ShellPartsInstance(), memory);
   source.strAccount = c.szAccount;
-  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, TestInstance(), memory);
+  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ShellPartsInstance(), memory);
   EXPECT_EQ(c.szClear, ItemText(hTools, IDM_CLEAR));
   EXPECT_EQ(c.bClearGrayed, IsGrayed(hTools, IDM_CLEAR));
   EXPECT_EQ(c.szConversation, ItemText(hTools, IDM_CONVERSATION_MODE));
@@ -386,7 +375,7 @@ TEST(ToolsMenuTest, LongAccountNameIsCutCleanly) {
   FakeSource source;
   MenuMemory memory;
   source.strAccount = std::wstring(500, L'w');
-  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, TestInstance(), memory);
+  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ShellPartsInstance(), memory);
   std::wstring strText = ItemText(hTools, IDM_CLEAR);
   EXPECT_EQ(size_t(SHELL_TEXT_CHARS - 1), strText.size());
   EXPECT_EQ(L"Clear www", strText.substr(0, 9));
@@ -398,8 +387,8 @@ TEST(MessageMenuTest, OtherPositionsChangeNothing) {
   MenuMemory memory;
   memory.bCopyToSim = kUntouched;
   int nCount = GetMenuItemCount(menu.Popup());
-  InitMessagePageMenu(menu.Popup(), 4, source, TestInstance(), memory);
-  InitMessagePageMenu(nullptr, 0, source, TestInstance(), memory);
+  InitMessagePageMenu(menu.Popup(), 4, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(nullptr, 0, source, ShellPartsInstance(), memory);
   EXPECT_EQ(nCount, GetMenuItemCount(menu.Popup()));
   EXPECT_FALSE(IsGrayed(menu.Popup(), IDM_MARK_AS_READ));
   EXPECT_EQ(kUntouched, memory.bCopyToSim);
@@ -465,8 +454,8 @@ std::vector<int> g_positions;
 LRESULT MenuHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITMENUPOPUP && g_pSource != nullptr) {
     g_positions.push_back(LOWORD(lParam));
-    InitMessagePageMenu(reinterpret_cast<HMENU>(wParam), LOWORD(lParam), *g_pSource, TestInstance(),
-                        g_memory);
+    InitMessagePageMenu(reinterpret_cast<HMENU>(wParam), LOWORD(lParam), *g_pSource,
+                        ShellPartsInstance(), g_memory);
     return 1;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -477,11 +466,11 @@ class MenuWindowTest : public ::testing::Test {
   void SetUp() override {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = MenuHostProc;
-    wc.hInstance = TestInstance();
+    wc.hInstance = ShellPartsInstance();
     wc.lpszClassName = L"MenuStatesHost";
     RegisterClassW(&wc);
     m_hWnd = CreateWindowW(L"MenuStatesHost", L"", WS_VISIBLE, 0, 26, 240, 348, nullptr, nullptr,
-                           TestInstance(), nullptr);
+                           ShellPartsInstance(), nullptr);
     ASSERT_NE(nullptr, m_hWnd);
     ASSERT_TRUE(CreateSoftKeyBar(m_hWnd, IDR_DELETE_MODE_BAR));
     m_hDeleteBar = SHFindMenuBar(m_hWnd);

@@ -7,28 +7,16 @@
 #include <vector>
 
 #include "app/controls/image_button.h"
-#include "app/resources/bitmaps.h"
-#include "app/resources/strings.h"
 #include "app/resources/ui_messages.h"
 #include "app/shell/slide_animation.h"
 #include "app/shell/title_area.h"
 #include "platform/imaging/imaging.h"
 #include "platform/win/testing.h"
+#include "tests/app/shell/shell_parts_instance.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 #include "tests/support/screenshot.h"
 
 namespace {
-
-HINSTANCE TestInstance() {
-  static int anchor;
-  static HINSTANCE instance = [] {
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
-    RegisterStringResources(h);
-    RegisterBitmapResources(h);
-    return h;
-  }();
-  return instance;
-}
 
 std::string RefPath(const std::string& strName) {
   return std::string(MORVANE_SHELL_SCREENSHOTS) + "/" + strName;
@@ -72,10 +60,10 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
   // As the main window builds them at a relayout.
   void BuildButtons() {
     ImageButtonDescriptor desc;
-    desc.hInstance = TestInstance();
+    desc.hInstance = ShellPartsInstance();
     desc.nIndex = BUTTON_ACCOUNT;
     desc.rc = Entry(GEO_ACCOUNT_BUTTON);
-    desc.strCaption = AccountDisplayName(L"SMS", LoadAccountTexts(TestInstance()));
+    desc.strCaption = AccountDisplayName(L"SMS", LoadAccountTexts(ShellPartsInstance()));
     desc.rcCaption = Entry(GEO_ACCOUNT_BUTTON_TEXT);
     m_account.Build(desc);
     desc.nIndex = BUTTON_FOLDER;
@@ -84,7 +72,7 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
     desc.rcCaption = Entry(GEO_FOLDER_BUTTON_TEXT);
     m_folder.Build(desc);
     desc = ImageButtonDescriptor();
-    desc.hInstance = TestInstance();
+    desc.hInstance = ShellPartsInstance();
     desc.nIndex = BUTTON_NEW_MESSAGE;
     desc.rc = Entry(GEO_NEW_MESSAGE_BUTTON);
     m_newMessage.Build(desc);
@@ -98,7 +86,7 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
     frame.Fill(0xFFFFFFFFu);
     RECT rcClient = {0, 0, m_nWidth, m_nHeight};
     if (pSlide != nullptr) pSlide->DrawFrame(frame.dc(), hdcFirst, hdcSecond, rcClient);
-    m_titleArea.DrawTitleArea(frame.dc(), TestInstance(), m_geometry, m_layout,
+    m_titleArea.DrawTitleArea(frame.dc(), ShellPartsInstance(), m_geometry, m_layout,
                               title == Title::Buttons, L"Delete Mode",
                               [&](HDC hdc, int bLandscape) {
                                 m_account.SetLandscape(bLandscape);
@@ -108,7 +96,8 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
                                 m_folder.Draw(hdc, m_fonts);
                                 m_newMessage.Draw(hdc);
                               });
-    std::wstring strStatus = ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(TestInstance()));
+    std::wstring strStatus =
+        ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(ShellPartsInstance()));
     m_titleArea.DrawStatusStrip(frame.dc(), m_images, m_geometry, m_layout, strStatus.c_str());
   }
 
