@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/sys/text.h"
 #include "tests/platform/mapi/mapi_test_util.h"
 
 namespace {
@@ -383,6 +384,22 @@ TEST_F(StoreToolTest, InvalidUtf8EntersTheStoreAsValidTextAndStaysReachable) {
                           "B\""),
             std::string::npos)
       << json.out;
+}
+
+TEST_F(StoreToolTest, ImportedRawBytesAreStoredAsValidUtf8) {
+  std::string eml = m_dir + "/latin1.eml";
+  {
+    std::ofstream out(eml, std::ios::binary);
+    out << "From: Ren\xE9 <rene@example.com>\nSubject: Caf\xE9 \xFF\n\nVoil\xE0 \xC3\n";
+  }
+  ToolRun run = Tool({"import", "SMS", eml});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* column : {"subject", "sender_name", "body"}) {
+    std::string sql = std::string("SELECT ") + column + " FROM messages";
+    std::string text = QueryText(m_path, sql.c_str());
+    EXPECT_FALSE(text.empty()) << column;
+    EXPECT_EQ(ValidUtf8(text), text) << column << ": " << text;
+  }
 }
 
 TEST_F(StoreToolTest, WriterWaitsForAnotherWritersLock) {
