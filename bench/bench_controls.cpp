@@ -193,17 +193,16 @@ double TimedTap(HeadlessScreen& screen, int x, int y, bool* pbPresented) {
   return fMs;
 }
 
-// range(0): 0 the tree as read (subfolders closed), 1 every folder open.
-// range(1): 1 a new dropdown each time (window created, skin loaded), 0 the same one again.
-void BM_OpenFolderDropdown(benchmark::State& state) {
-  PrepareContext();
-  ExpandAll(GetInboxContext().folderTree, static_cast<LONG>(state.range(0)));
-  const bool bFirst = state.range(1) != 0;
+// Taps that open the dropdown the owner's slot names, each timed until its frame is
+// presented; bFirst: a new dropdown each time (window created, skin loaded), else the same
+// one again.
+template <class TDropDown>
+void TimeOpenings(benchmark::State& state, bool bFirst, TDropDown* CBenchOwner::*pSlot) {
   HeadlessScreen screen(240, 400);
   CBenchOwner owner;
   owner.Create();
-  auto pDropdown = std::make_unique<CFolderDropDown>();
-  owner.pFolder = pDropdown.get();
+  auto pDropdown = std::make_unique<TDropDown>();
+  owner.*pSlot = pDropdown.get();
   screen.PumpUntilIdle();
   if (!bFirst) screen.Tap(kTapX, kTapY), screen.Tap(kTapX, kTapY);  // created once, closed
   double fWorst = 0;
@@ -216,14 +215,22 @@ void BM_OpenFolderDropdown(benchmark::State& state) {
     if (!bPresented || !pDropdown->IsOpen()) ++nMissed;
     screen.Tap(kTapX, kTapY);  // closes it
     if (bFirst) {
-      pDropdown = std::make_unique<CFolderDropDown>();
-      owner.pFolder = pDropdown.get();
+      pDropdown = std::make_unique<TDropDown>();
+      owner.*pSlot = pDropdown.get();
     }
   }
-  state.counters["folders"] = CountFolders(GetInboxContext().folderTree);
-  state.counters["rows"] = CountVisibleFolders(&GetInboxContext().folderTree);
   state.counters["worst_ms"] = fWorst;
   state.counters["not_shown"] = nMissed;
+}
+
+// range(0): 0 the tree as read (subfolders closed), 1 every folder open.
+// range(1): 1 a new dropdown each time, 0 the same one again.
+void BM_OpenFolderDropdown(benchmark::State& state) {
+  PrepareContext();
+  ExpandAll(GetInboxContext().folderTree, static_cast<LONG>(state.range(0)));
+  TimeOpenings(state, state.range(1) != 0, &CBenchOwner::pFolder);
+  state.counters["folders"] = CountFolders(GetInboxContext().folderTree);
+  state.counters["rows"] = CountVisibleFolders(&GetInboxContext().folderTree);
 }
 BENCHMARK(BM_OpenFolderDropdown)
     ->ArgsProduct({{0, 1}, {1, 0}})
@@ -233,31 +240,8 @@ BENCHMARK(BM_OpenFolderDropdown)
 
 void BM_OpenAccountDropdown(benchmark::State& state) {
   PrepareContext();
-  const bool bFirst = state.range(0) != 0;
-  HeadlessScreen screen(240, 400);
-  CBenchOwner owner;
-  owner.Create();
-  auto pDropdown = std::make_unique<CAccountDropDown>();
-  owner.pAccount = pDropdown.get();
-  screen.PumpUntilIdle();
-  if (!bFirst) screen.Tap(kTapX, kTapY), screen.Tap(kTapX, kTapY);
-  double fWorst = 0;
-  int nMissed = 0;
-  for (auto _ : state) {
-    bool bPresented = false;
-    const double fMs = TimedTap(screen, kTapX, kTapY, &bPresented);
-    state.SetIterationTime(fMs / 1000.0);
-    fWorst = std::max(fWorst, fMs);
-    if (!bPresented || !pDropdown->IsOpen()) ++nMissed;
-    screen.Tap(kTapX, kTapY);
-    if (bFirst) {
-      pDropdown = std::make_unique<CAccountDropDown>();
-      owner.pAccount = pDropdown.get();
-    }
-  }
+  TimeOpenings(state, state.range(0) != 0, &CBenchOwner::pAccount);
   state.counters["accounts"] = static_cast<double>(GetInboxContext().accountRows.size());
-  state.counters["worst_ms"] = fWorst;
-  state.counters["not_shown"] = nMissed;
 }
 BENCHMARK(BM_OpenAccountDropdown)
     ->Arg(1)

@@ -79,71 +79,102 @@ LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-void BM_OpenFolderDialog200Folders(benchmark::State& state) {
-  char tmpl[] = "/tmp/morvane-bench-folders-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string strDir = tmpl;
-  PlatformSetStorePath((strDir + "/store.db").c_str());
-  PlatformSetDebugSink([](const std::wstring&) {});
-  RegisterProgramResources(nullptr);
-  SetStoreTextInstance(nullptr);
-  if (!FillStore(40, 4)) {
-    state.SkipWithError("the store could not be filled");
-    return;
-  }
-  // The message list keeps a session of its own open all the while, as in the program.
-  IMAPISession* pListSession = nullptr;
-  MAPILogonEx(0, nullptr, nullptr, 0, &pListSession);
-  {
-    HeadlessScreen screen(240, 400);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = L"BenchFolderOwner";
-    RegisterClassW(&wc);
-    HWND hOwner =
-        CreateWindowW(L"BenchFolderOwner", L"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    screen.PumpUntilIdle();
-    CInboxContext& context = GetInboxContext();
-    context.strAccountName = L"SMS";
-    CFolderDialog dialog;
-    int nRows = 0;
-    for (auto _ : state) {
-      HWND hDialog = dialog.Open(FOLDER_DIALOG_MANAGE, nullptr, hOwner);
-      screen.PumpUntilIdle();
-      state.PauseTiming();
-      nRows = dialog.Scroller().RowCount();
-      SendMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
-      screen.PumpUntilIdle();
-      state.ResumeTiming();
+// A plain visible window the dialog opens over.
+HWND CreateOwner() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = L"BenchFolderOwner";
+  RegisterClassW(&wc);
+  return CreateWindowW(L"BenchFolderOwner", L"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A store of the benchmark's own in a temporary folder, filled with the 200 folders, with the
+// program's resources registered; the folder goes again at the end.
+class CBenchStore {
+ public:
+  CBenchStore() {
+    char tmpl[] = "/tmp/morvane-bench-folders-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+      m_pszError = "no temporary folder";
+      return;
     }
-    state.counters["rows"] = nRows;
-    ClearFolderTree(&context.folderTree);
+    m_strDir = tmpl;
+    PlatformSetStorePath((m_strDir + "/store.db").c_str());
+    PlatformSetDebugSink([](const std::wstring&) {});
+    RegisterProgramResources(nullptr);
+    SetStoreTextInstance(nullptr);
+    if (!FillStore(40, 4)) m_pszError = "the store could not be filled";
   }
-  if (pListSession != nullptr) {
-    pListSession->Logoff(0, 0, 0);
-    pListSession->Release();
+  CBenchStore(const CBenchStore&) = delete;
+  CBenchStore& operator=(const CBenchStore&) = delete;
+  ~CBenchStore() {
+    if (m_strDir.empty()) return;
+    PlatformSetDebugSink(nullptr);
+    PlatformSetStorePath(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(m_strDir, ec);
   }
-  PlatformSetDebugSink(nullptr);
-  PlatformSetStorePath(nullptr);
-  std::error_code ec;
-  std::filesystem::remove_all(strDir, ec);
+  // Null when the store is ready, else why it is not.
+  const char* Error() const { return m_pszError; }
+
+ private:
+  std::string m_strDir;
+  const char* m_pszError = nullptr;
+};
+
+// The message list keeps a session of its own open all the while, as in the program.
+class CListSession {
+ public:
+  CListSession() { MAPILogonEx(0, nullptr, nullptr, 0, &m_pSession); }
+  CListSession(const CListSession&) = delete;
+  CListSession& operator=(const CListSession&) = delete;
+  ~CListSession() {
+    if (m_pSession == nullptr) return;
+    m_pSession->Logoff(0, 0, 0);
+    m_pSession->Release();
+  }
+
+ private:
+  IMAPISession* m_pSession = nullptr;
+};
+
+void BM_OpenFolderDialog200Folders(benchmark::State& state) {
+  CBenchStore store;
+  if (store.Error() != nullptr) {
+    state.SkipWithError(store.Error());
+    return;
+  }
+  CListSession listSession;
+  HeadlessScreen screen(240, 400);
+  HWND hOwner = CreateOwner();
+  screen.PumpUntilIdle();
+  CInboxContext& context = GetInboxContext();
+  context.strAccountName = L"SMS";
+  CFolderDialog dialog;
+  int nRows = 0;
+  for (auto _ : state) {
+    HWND hDialog = dialog.Open(FOLDER_DIALOG_MANAGE, nullptr, hOwner);
+    screen.PumpUntilIdle();
+    state.PauseTiming();
+    nRows = dialog.Scroller().RowCount();
+    SendMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
+    screen.PumpUntilIdle();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = nRows;
+  ClearFolderTree(&context.folderTree);
 }
 BENCHMARK(BM_OpenFolderDialog200Folders)->Unit(benchmark::kMillisecond);
 
 // The part of the opening that reads the tree from the store.
 void BM_ReadTree200Folders(benchmark::State& state) {
-  char tmpl[] = "/tmp/morvane-bench-folders-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return;
-  const std::string strDir = tmpl;
-  PlatformSetStorePath((strDir + "/store.db").c_str());
-  PlatformSetDebugSink([](const std::wstring&) {});
-  FillStore(40, 4);
-  IMAPISession* pListSession = nullptr;
-  MAPILogonEx(0, nullptr, nullptr, 0, &pListSession);
+  CBenchStore store;
+  if (store.Error() != nullptr) {
+    state.SkipWithError(store.Error());
+    return;
+  }
+  CListSession listSession;
   for (auto _ : state) {
     CMAPIEX mapi;
     mapi.Initialize();
@@ -156,53 +187,30 @@ void BM_ReadTree200Folders(benchmark::State& state) {
     mapi.Logout();
     mapi.Uninitialize();
   }
-  if (pListSession != nullptr) {
-    pListSession->Logoff(0, 0, 0);
-    pListSession->Release();
-  }
-  PlatformSetDebugSink(nullptr);
-  PlatformSetStorePath(nullptr);
-  std::error_code ec;
-  std::filesystem::remove_all(strDir, ec);
 }
 BENCHMARK(BM_ReadTree200Folders)->Unit(benchmark::kMillisecond);
 
 // One frame of the open dialog, as every scroll tick paints it: rows, scroll bar and header
 // into the back buffer, copied to the window, composed and presented.
 void BM_FolderDialogFrame(benchmark::State& state) {
-  char tmpl[] = "/tmp/morvane-bench-folders-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) return;
-  const std::string strDir = tmpl;
-  PlatformSetStorePath((strDir + "/store.db").c_str());
-  PlatformSetDebugSink([](const std::wstring&) {});
-  RegisterProgramResources(nullptr);
-  SetStoreTextInstance(nullptr);
-  FillStore(40, 4);
-  {
-    HeadlessScreen screen(240, 400);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = L"BenchFolderOwner";
-    RegisterClassW(&wc);
-    HWND hOwner =
-        CreateWindowW(L"BenchFolderOwner", L"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    GetInboxContext().strAccountName = L"SMS";
-    CFolderDialog dialog;
-    HWND hDialog = dialog.Open(FOLDER_DIALOG_MANAGE, nullptr, hOwner);
-    screen.PumpUntilIdle();
-    for (auto _ : state) {
-      InvalidateRect(hDialog, nullptr, FALSE);
-      screen.PumpUntilIdle();
-    }
-    SendMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
-    screen.PumpUntilIdle();
-    ClearFolderTree(&GetInboxContext().folderTree);
+  CBenchStore store;
+  if (store.Error() != nullptr) {
+    state.SkipWithError(store.Error());
+    return;
   }
-  PlatformSetDebugSink(nullptr);
-  PlatformSetStorePath(nullptr);
-  std::error_code ec;
-  std::filesystem::remove_all(strDir, ec);
+  HeadlessScreen screen(240, 400);
+  HWND hOwner = CreateOwner();
+  GetInboxContext().strAccountName = L"SMS";
+  CFolderDialog dialog;
+  HWND hDialog = dialog.Open(FOLDER_DIALOG_MANAGE, nullptr, hOwner);
+  screen.PumpUntilIdle();
+  for (auto _ : state) {
+    InvalidateRect(hDialog, nullptr, FALSE);
+    screen.PumpUntilIdle();
+  }
+  SendMessageW(hDialog, WM_COMMAND, IDCANCEL, 0);
+  screen.PumpUntilIdle();
+  ClearFolderTree(&GetInboxContext().folderTree);
 }
 BENCHMARK(BM_FolderDialogFrame)->Unit(benchmark::kMillisecond);
 

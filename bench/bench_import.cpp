@@ -238,35 +238,29 @@ void RawInsert(const std::string& path, bool mail, bool storeSchema) {
 }
 
 // Argument 1: into a real store's table with its indexes; 0: into a bare table.
-void BM_RawSqliteMailRows(benchmark::State& state) {
+void TimeRawInserts(benchmark::State& state, bool bMail) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::string path = PrepareRaw(true, state.range(0) != 0);
+    std::string path = PrepareRaw(bMail, state.range(0) != 0);
     state.ResumeTiming();
-    RawInsert(path, true, state.range(0) != 0);
+    RawInsert(path, bMail, state.range(0) != 0);
   }
 }
-BENCHMARK(BM_RawSqliteMailRows)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+
+// Both tables, three runs of each, on the clock.
+void RawInsertRuns(benchmark::internal::Benchmark* pBenchmark) {
+  pBenchmark->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+}
+
+void BM_RawSqliteMailRows(benchmark::State& state) {
+  TimeRawInserts(state, true);
+}
+BENCHMARK(BM_RawSqliteMailRows)->Apply(RawInsertRuns);
 
 void BM_RawSqliteSmsRows(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string path = PrepareRaw(false, state.range(0) != 0);
-    state.ResumeTiming();
-    RawInsert(path, false, state.range(0) != 0);
-  }
+  TimeRawInserts(state, false);
 }
-BENCHMARK(BM_RawSqliteSmsRows)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+BENCHMARK(BM_RawSqliteSmsRows)->Apply(RawInsertRuns);
 
 // Peak resident memory of the whole import process for a backup of N messages: the same for
 // 10,000 and 100,000 when the reading streams.
