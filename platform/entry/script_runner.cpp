@@ -1,5 +1,6 @@
 #include "platform/entry/script_runner.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "platform/backend/headless.h"
+#include "platform/sys/sync.h"
 #include "platform/sys/text.h"
 #include "platform/win/automation.h"
 #include "platform/win/win.h"
@@ -139,7 +141,8 @@ POINT DragPoint(const ScriptCommand& c, int t) {
                LONG(c.y1 + int64_t(c.y2 - c.y1) * t / c.ms)};
 }
 
-const int kIdleCapMs = 30000;  // `wait idle` gives up after this (a timer that never stops)
+const int kIdleCapMs = 30000;        // `wait idle` gives up after this (a timer that never stops)
+const int kThreadWaitCapMs = 10000;  // real time `wait idle` waits for worker threads
 const int kCloseGraceMs = 5000;
 
 }  // namespace
@@ -196,7 +199,14 @@ class HeadlessFeeder : public ScriptRunner::Feeder {
         ++mProgress;
         return true;
       case ScriptCommand::WaitIdle:
-        if (PlatformUiIdle(50)) return Done();
+        // A worker thread (the inbox's load) still has its last posts to make: wait for it
+        // in real time, with the virtual clock standing still.
+        if (PlatformRunningThreadCount() > 0 && mThreadWaitMs < kThreadWaitCapMs) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ++mThreadWaitMs;
+          return true;
+        }
+        if (PlatformUiIdle(50) && PlatformRunningThreadCount() == 0) return Done();
         if (++mProgress > kIdleCapMs) {
           fprintf(stderr, "line %d: wait idle: still busy after %d ms\n", c.line, kIdleCapMs);
           return Done();
@@ -213,6 +223,7 @@ class HeadlessFeeder : public ScriptRunner::Feeder {
 
   bool Done() {
     mActive = false;
+    mThreadWaitMs = 0;
     return true;
   }
 
@@ -239,6 +250,7 @@ class HeadlessFeeder : public ScriptRunner::Feeder {
   bool mActive = false;
   bool mClosing = false;
   int mProgress = 0;
+  int mThreadWaitMs = 0;
 };
 
 // SDL: a thread feeds the commands in real time.
@@ -295,7 +307,9 @@ class RealtimeFeeder : public ScriptRunner::Feeder {
       }
       if (c.kind == ScriptCommand::WaitIdle)
         for (int waited = 0; waited < kIdleCapMs; waited += 10) {
-          if (!OnUi([] { return PlatformUiIdle(50); }, &answer)) return;
+          if (!OnUi([] { return PlatformUiIdle(50) && PlatformRunningThreadCount() == 0; },
+                    &answer))
+            return;
           if (answer) break;
           if (!Sleep(10)) return;
         }

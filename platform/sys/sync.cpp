@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -252,6 +253,14 @@ BOOL CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
+namespace {
+std::atomic<int> gRunningThreads{0};
+}  // namespace
+
+int PlatformRunningThreadCount() {
+  return gRunningThreads.load();
+}
+
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD creationFlags, DWORD* threadId) {
   if (start == nullptr || creationFlags != 0) {
@@ -262,6 +271,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
   std::mutex startLock;
   std::condition_variable started;
   DWORD id = 0;
+  ++gRunningThreads;
   try {
     std::thread([thread, start, parameter, &startLock, &started, &id] {
       {
@@ -270,8 +280,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
         started.notify_one();
       }
       thread->Finish(start(parameter));
+      --gRunningThreads;
     }).detach();
   } catch (const std::system_error&) {
+    --gRunningThreads;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

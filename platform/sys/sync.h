@@ -37,6 +37,9 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, size_t stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD creationFlags, DWORD* threadId);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
+// Threads started by CreateThread that have not returned yet (a script's `wait idle` also
+// waits for these, since their last posts are still to come).
+int PlatformRunningThreadCount();
 
 // Recursive: the owning thread may enter again, and leaves as often as it entered.
 struct CRITICAL_SECTION {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -174,10 +176,16 @@ TEST(ThreadTest, WaitAndExitCode) {
   EXPECT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(code, STILL_ACTIVE);
   EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+  const int nRunning = PlatformRunningThreadCount();
+  EXPECT_GE(nRunning, 1);
   SetEvent(go);
   EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
   EXPECT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(code, 42u);
+  // The count drops just after the thread's end is signalled.
+  for (int i = 0; i < 1000 && PlatformRunningThreadCount() == nRunning; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(PlatformRunningThreadCount(), nRunning - 1);
   CloseHandle(thread);
   CloseHandle(go);
 }
