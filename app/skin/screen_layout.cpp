@@ -23,7 +23,8 @@ RECT R(LONG l, LONG t, LONG r, LONG b) {
 }
 
 bool IsByLayout(GeometryEntry entry) {
-  return entry == GEO_TITLE_TEXT || entry == GEO_LIST_AREA;
+  return entry == GEO_TITLE_TEXT || entry == GEO_LIST_AREA || entry == GEO_STATUS_STRIP ||
+         entry == GEO_STATUS_TEXT;
 }
 
 }  // namespace
@@ -46,18 +47,21 @@ CGeometryTable::CGeometryTable()
   m_rcLandscape[GEO_ACCOUNT_DROPDOWN_ANCHOR] = R(10, 42, 176, 42);
   m_rcPortrait[GEO_FOLDER_DROPDOWN] = R(28, 45, 197, 290);
   m_rcLandscape[GEO_FOLDER_DROPDOWN] = R(174, 42, 340, 186);
-  m_rcPortrait[GEO_STATUS_STRIP] = R(0, 324, 240, 350);
-  m_rcLandscape[GEO_STATUS_STRIP] = R(0, 155, 400, 188);
-  m_rcPortrait[GEO_STATUS_TEXT] = R(5, 324, 240, 350);
-  m_rcLandscape[GEO_STATUS_TEXT] = R(5, 158, 400, 188);
-
-  // Both layouts have the same values for these.
   for (int layout = 0; layout < 2; ++layout) {
     m_rcByLayout[layout][0][GEO_TITLE_TEXT] = R(20, 15, 240, 40);
     m_rcByLayout[layout][1][GEO_TITLE_TEXT] = R(20, 15, 320, 40);
-    m_rcByLayout[layout][0][GEO_LIST_AREA] = R(0, 53, 240, 348);
     m_rcByLayout[layout][1][GEO_LIST_AREA] = R(0, 47, 400, 188);
+    m_rcByLayout[layout][1][GEO_STATUS_STRIP] = R(0, 155, 400, 188);
+    m_rcByLayout[layout][1][GEO_STATUS_TEXT] = R(5, 158, 400, 188);
   }
+  m_rcByLayout[1][0][GEO_LIST_AREA] = R(0, 53, 240, 348);
+  m_rcByLayout[1][0][GEO_STATUS_STRIP] = R(0, 324, 240, 350);
+  m_rcByLayout[1][0][GEO_STATUS_TEXT] = R(5, 324, 240, 350);
+  // A 240 x 320 screen leaves a work area 268 pixels high: the list and the strip end
+  // there, as they end at 348 on a 240 x 400 screen, or the last rows could never be seen.
+  m_rcByLayout[0][0][GEO_LIST_AREA] = R(0, 53, 240, 268);
+  m_rcByLayout[0][0][GEO_STATUS_STRIP] = R(0, 244, 240, 270);
+  m_rcByLayout[0][0][GEO_STATUS_TEXT] = R(5, 244, 240, 270);
 }
 
 RECT CGeometryTable::Get(GeometryEntry entry, int nLayout, int bLandscape) const {

@@ -44,10 +44,18 @@ TEST(ScreenLayoutTest, GeometryByOrientation) {
   };
   for (const auto& c : cases) {
     for (int layout = 0; layout < 2; ++layout) {
-      EXPECT_TRUE(Same(geometry.Get(c.entry, layout, 0), c.portrait)) << c.entry;
+      const bool bFitsShortScreen = c.entry == GEO_STATUS_STRIP || c.entry == GEO_LIST_AREA;
+      if (layout == 1 || !bFitsShortScreen)
+        EXPECT_TRUE(Same(geometry.Get(c.entry, layout, 0), c.portrait)) << c.entry;
       EXPECT_TRUE(Same(geometry.Get(c.entry, layout, 1), c.landscape)) << c.entry;
     }
   }
+  // A 240 x 320 portrait screen has a work area of 240 x 268: the list ends there and the
+  // strip lies over its last 24 pixels, as on the taller screen.
+  EXPECT_TRUE(Same(geometry.Get(GEO_LIST_AREA, 0, 0), RECT{0, 53, 240, 268}));
+  EXPECT_TRUE(Same(geometry.Get(GEO_STATUS_STRIP, 0, 0), RECT{0, 244, 240, 270}));
+  EXPECT_TRUE(Same(geometry.Get(GEO_STATUS_TEXT, 0, 0), RECT{5, 244, 240, 270}));
+  EXPECT_TRUE(Same(geometry.Get(GEO_STATUS_TEXT, 1, 0), RECT{5, 324, 240, 350}));
   EXPECT_EQ(DropdownRowHeight(0), 49);
   EXPECT_EQ(DropdownRowHeight(1), 36);
   EXPECT_TRUE(Same(RowMarkerRect(0), RECT{180, 7, 233, 49}));
