@@ -48,6 +48,7 @@ class MainWindowRig : public StoreTest {
   }
 
   void Start(const std::wstring& strCommandLine, int width = 240, int height = 400) {
+    m_screen.reset();  // one headless screen at a time
     m_screen.reset(new HeadlessScreen(width, height));
     RegisterProgramResources(TestInstance());
     _Module.Init(TestInstance());
@@ -59,6 +60,7 @@ class MainWindowRig : public StoreTest {
     WaitForLoad();
   }
   void Stop() {
+    if (!m_frame) return;
     m_screen->SetIdleHook(nullptr);
     if (m_frame && m_frame->m_hWnd != nullptr) DestroyWindow(m_frame->m_hWnd);
     m_screen->PumpUntilIdle();

@@ -144,6 +144,34 @@ TEST_F(MainWindowUseTest, TheClearQuestionNamesTheAccount) {
   EXPECT_NE(View().ClearQuestionText().find(L"from 'Work' account."), std::wstring::npos);
 }
 
+// On both portrait screens the list scrolls its last row fully into the window, and the
+// status strip lies inside it. A 240 x 320 screen used to keep the list and the strip of the
+// taller screen, below the bottom of its window.
+TEST_F(MainWindowUseTest, TheLastRowAndTheStripAreInsideTheWindowOnEveryPortraitScreen) {
+  for (int i = 0; i < 6; ++i) {
+    TestMessage msg;
+    msg.strSubject = L"More " + std::to_wstring(i);
+    AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+  }
+  for (int nHeight : {320, 400}) {
+    Start(L"", 240, nHeight);
+    const int nRows = View().List().RowCount();
+    ASSERT_EQ(nRows, 9);
+    m_screen->Key(VK_UP);  // from the first row to the last
+    m_screen->Advance(2000);
+    ASSERT_EQ(View().List().SelectionIndex(), nRows - 1);
+    const CListTouch& touch = View().List().Touch();
+    const RECT rcList = View().GeometryRect(GEO_LIST_AREA);
+    const int nLastBottom =
+        rcList.top + nRows * touch.RowHeight() + static_cast<int>(touch.Offset());
+    EXPECT_LE(nLastBottom, View().ClientRect().bottom) << nHeight;
+    const RECT rcStrip = View().GeometryRect(GEO_STATUS_STRIP);
+    EXPECT_LE(rcStrip.bottom - View().ClientRect().bottom, 2) << nHeight;
+    Stop();
+    ResetInboxContext();
+  }
+}
+
 TEST(BoundedTextTest, LongArgumentsAreCutToTheBuffer) {
   const std::wstring strLong(700, L'n');
   const struct {
