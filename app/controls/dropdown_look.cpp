@@ -60,30 +60,8 @@ void DeleteDropdownFont(HFONT hFont) {
 
 HDC CDropdownCanvas::Prepare(HDC hdcWindow, int cx, int cy) {
   if (cx <= 0 || cy <= 0) return nullptr;
-  if (m_hdc != nullptr && m_cx == cx && m_cy == cy) return m_hdc;
-  Release();
-  m_hdc = CreateCompatibleDC(hdcWindow);
-  if (m_hdc == nullptr) return nullptr;
-  m_hbm = CreateCompatibleBitmap(hdcWindow, cx, cy);
-  if (m_hbm == nullptr) {
-    Release();
-    return nullptr;
-  }
-  m_hbmOld = SelectObject(m_hdc, m_hbm);
-  m_cx = cx;
-  m_cy = cy;
-  return m_hdc;
-}
-
-void CDropdownCanvas::Release() {
-  if (m_hdc != nullptr) {
-    if (m_hbmOld != nullptr) SelectObject(m_hdc, m_hbmOld);
-    DeleteDC(m_hdc);
-  }
-  if (m_hbm != nullptr) DeleteObject(m_hbm);
-  m_hdc = nullptr;
-  m_hbm = nullptr;
-  m_hbmOld = nullptr;
-  m_cx = 0;
-  m_cy = 0;
+  if (m_surface.GetDC() != nullptr && m_surface.Width() == cx && m_surface.Height() == cy)
+    return m_surface.GetDC();
+  m_surface.Destroy();
+  return m_surface.Create(hdcWindow, cx, cy) ? m_surface.GetDC() : nullptr;
 }

@@ -3,6 +3,7 @@
 // row font, and the off-screen canvas each paint is composed in.
 #pragma once
 
+#include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"  // DropdownRowHeight
 #include "app/skin/skin_images.h"
 #include "platform/gdi/gdi.h"
@@ -69,16 +70,11 @@ class CDropdownCanvas {
   CDropdownCanvas() = default;
   CDropdownCanvas(const CDropdownCanvas&) = delete;
   CDropdownCanvas& operator=(const CDropdownCanvas&) = delete;
-  ~CDropdownCanvas() { Release(); }
 
   // A memory DC of cx x cy compatible with hdcWindow, or null when none can be made.
   HDC Prepare(HDC hdcWindow, int cx, int cy);
-  void Release();
+  void Release() { m_surface.Destroy(); }
 
  private:
-  HDC m_hdc = nullptr;
-  HBITMAP m_hbm = nullptr;
-  HGDIOBJ m_hbmOld = nullptr;
-  int m_cx = 0;
-  int m_cy = 0;
+  COffscreenSurface m_surface;
 };

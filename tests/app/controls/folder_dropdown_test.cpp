@@ -145,17 +145,22 @@ TEST_F(FolderDropdownTest, TogglesMoveThePortraitWindowByThreePixelsOnlyAcrossFi
   }
 }
 
+// Inbox (A, B, C), Drafts (D1, D2), Outbox; Drafts closed.
+std::vector<TreeLine> TwoParentsTree(LONG bInboxOpen) {
+  return {{0, L"Inbox", bInboxOpen},
+          {1, L"A"},
+          {1, L"B"},
+          {1, L"C"},
+          {0, L"Drafts"},
+          {1, L"D1"},
+          {1, L"D2"},
+          {0, L"Outbox"}};
+}
+
 TEST_F(FolderDropdownTest, OpeningAFolderInsideAnOverflowingListLeavesThePlaceAlone) {
   // 6 rows; opening another folder makes 8: the window stays inset (a move relative to its
   // last place would have pushed it out by 3 pixels).
-  BuildContextTree({{0, L"Inbox", 1},
-                    {1, L"A"},
-                    {1, L"B"},
-                    {1, L"C"},
-                    {0, L"Drafts"},
-                    {1, L"D1"},
-                    {1, L"D2"},
-                    {0, L"Outbox"}});
+  BuildContextTree(TwoParentsTree(1));
   FolderRig rig(240, 400);
   rig.Open();
   ASSERT_EQ(rig.dropdown.RowCount(), 6);
@@ -170,14 +175,7 @@ TEST_F(FolderDropdownTest, OpeningAFolderInsideAnOverflowingListLeavesThePlaceAl
 }
 
 TEST_F(FolderDropdownTest, RepeatedExpandingAndCollapsingNeverDrifts) {
-  BuildContextTree({{0, L"Inbox"},
-                    {1, L"A"},
-                    {1, L"B"},
-                    {1, L"C"},
-                    {0, L"Drafts"},
-                    {1, L"D1"},
-                    {1, L"D2"},
-                    {0, L"Outbox"}});
+  BuildContextTree(TwoParentsTree(0));
   FolderRig rig(240, 400);
   rig.Open();
   const RECT rcStart = rig.Place();

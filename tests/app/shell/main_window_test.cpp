@@ -5,41 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
-#include <thread>
-
-#include "app/list/inbox_context.h"
-#include "app/resources/resources.h"
-#include "app/shell/main_frame.h"
-#include "app/shell/message_loop.h"
 #include "platform/win/softkey.h"
-#include "platform/win/testing.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/app/shell/main_window_rig.h"
 
 namespace {
 
-HINSTANCE TestInstance() {
-  return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
-}
-
-// The process-wide context outlives each test: start every test with none opened.
-void ResetInboxContext() {
-  CInboxContext& context = GetInboxContext();
-  context.strAccountName.clear();
-  context.strFolderName.clear();
-  context.nAccountIndex = 0;
-  context.nFolderIndex = 0;
-  context.accountRows.clear();
-  context.folderEntryID.Clear();
-  ClearFolderTree(&context.folderTree);
-}
-
-class MainWindowTest : public StoreTest {
+// Three texts in the SMS inbox and one e-mail account beside it.
+class MainWindowTest : public MainWindowRig {
  protected:
   void SetUp() override {
-    StoreTest::SetUp();
-    ResetInboxContext();
+    MainWindowRig::SetUp();
     for (int i = 0; i < 3; ++i) {
       TestMessage msg;
       msg.strSubject = L"Text " + std::to_wstring(i);
@@ -51,48 +26,6 @@ class MainWindowTest : public StoreTest {
     }
     CreateEmailStore(L"Work", L"me@work.example");
   }
-  void TearDown() override {
-    m_frame.reset();
-    m_screen.reset();
-    ResetInboxContext();
-    StoreTest::TearDown();
-  }
-
-  void Start(const std::wstring& strCommandLine, int width = 240, int height = 400) {
-    m_screen.reset(new HeadlessScreen(width, height));
-    RegisterProgramResources(TestInstance());
-    _Module.Init(TestInstance());
-    _Module.AddMessageLoop(&m_loop);
-    m_frame.reset(new CMainFrame());
-    m_frame->SetCommandLine(strCommandLine);
-    m_frame->Create(TestInstance(), L"Morvane");
-    ShowWindow(m_frame->m_hWnd, SW_SHOW);
-    WaitForLoad();
-  }
-  void Stop() {
-    if (m_frame && m_frame->m_hWnd != nullptr) DestroyWindow(m_frame->m_hWnd);
-    m_screen->PumpUntilIdle();
-    m_frame.reset();
-    _Module.RemoveMessageLoop();
-    _Module.Term();
-  }
-  // The load runs on its own thread: pump until it has ended and its work reached the
-  // window. Bounded, so a hung load fails the test instead of the suite.
-  void WaitForLoad() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      m_screen->PumpUntilIdle();
-      if (View().List().IsIdle()) break;
-      std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < deadline);
-    m_screen->PumpUntilIdle();
-    ASSERT_TRUE(View().List().IsIdle());
-  }
-  CMainWindow& View() { return m_frame->MainWindow(); }
-
-  std::unique_ptr<HeadlessScreen> m_screen;
-  CMessageLoop m_loop;
-  std::unique_ptr<CMainFrame> m_frame;
 };
 
 TEST_F(MainWindowTest, FirstStartOpensTheSmsInboxOnTheMessagePage) {
