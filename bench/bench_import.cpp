@@ -111,15 +111,16 @@ std::string FreshStore(bool withMailAccount) {
   return store;
 }
 
-void BM_ImportMbox(benchmark::State& state) {
-  std::string mbox = MboxFile();
+// Imports into a fresh store (with a mail account when bMail) by the tool's arguments after
+// the store's, as the user runs it.
+void TimeImports(benchmark::State& state, bool bMail, const std::vector<std::string>& args) {
   double cpuMs = 0, totalCpuMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string store = FreshStore(true);
+    std::vector<std::string> command = {"--store", FreshStore(bMail), "--quiet"};
+    command.insert(command.end(), args.begin(), args.end());
     state.ResumeTiming();
-    if (RunTool({"--store", store, "--quiet", "import", "Work", mbox}, nullptr, &cpuMs) != 0)
-      state.SkipWithError("the import failed");
+    if (RunTool(command, nullptr, &cpuMs) != 0) state.SkipWithError("the import failed");
     totalCpuMs += cpuMs;
   }
   state.counters["tool_cpu_ms"] =
@@ -127,23 +128,14 @@ void BM_ImportMbox(benchmark::State& state) {
   state.counters["messages_per_s"] =
       benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_ImportMbox(benchmark::State& state) {
+  TimeImports(state, true, {"import", "Work", MboxFile()});
+}
 BENCHMARK(BM_ImportMbox)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ImportSmsBackup(benchmark::State& state) {
-  std::string xml = SmsFile(kMessages);
-  double cpuMs = 0, totalCpuMs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string store = FreshStore(false);
-    state.ResumeTiming();
-    if (RunTool({"--store", store, "--quiet", "import-sms", xml}, nullptr, &cpuMs) != 0)
-      state.SkipWithError("the import failed");
-    totalCpuMs += cpuMs;
-  }
-  state.counters["tool_cpu_ms"] =
-      benchmark::Counter(totalCpuMs, benchmark::Counter::kAvgIterations);
-  state.counters["messages_per_s"] =
-      benchmark::Counter(kMessages, benchmark::Counter::kIsIterationInvariantRate);
+  TimeImports(state, false, {"import-sms", SmsFile(kMessages)});
 }
 BENCHMARK(BM_ImportSmsBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

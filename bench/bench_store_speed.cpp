@@ -87,15 +87,24 @@ std::string FilledStore(int size) {
   return path;
 }
 
+// The inbox of the filled store of that size, opened through mapi as the inbox opens it.
+CMapiFolder* OpenFilledInbox(CMAPIEX& mapi, int size) {
+  PlatformSetStorePath(FilledStore(size).c_str());
+  mapi.Logon();
+  mapi.OpenStore(L"SMS");
+  return mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+}
+
+// The folder sizes the reading benchmarks run at.
+void FolderSizes(benchmark::internal::Benchmark* pBenchmark) {
+  pBenchmark->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("messages");
+}
+
 // ---- First page ------------------------------------------------------------------------
 // The store service alone: a contents table of the inbox sorted on one key, its first 7 rows.
 void BM_FirstPageService(benchmark::State& state) {
-  int size = static_cast<int>(state.range(0));
-  PlatformSetStorePath(FilledStore(size).c_str());
   CMAPIEX mapi;
-  mapi.Logon();
-  mapi.OpenStore(L"SMS");
-  CMapiFolder* inbox = mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  CMapiFolder* inbox = OpenFilledInbox(mapi, static_cast<int>(state.range(0)));
   ULONG key = kSortKeys[state.range(1)];
   ULONG order = state.range(2) ? TABLE_SORT_DESCEND : TABLE_SORT_ASCEND;
   SizedSPropTagArray(2, cols) = {2, {PR_MESSAGE_FLAGS, PR_ENTRYID}};
@@ -122,12 +131,8 @@ BENCHMARK(BM_FirstPageService)
 
 // The inbox's way: the count, then the first 7 messages opened through CMAPIEX.
 void BM_FirstPageInbox(benchmark::State& state) {
-  int size = static_cast<int>(state.range(0));
-  PlatformSetStorePath(FilledStore(size).c_str());
   CMAPIEX mapi;
-  mapi.Logon();
-  mapi.OpenStore(L"SMS");
-  mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  OpenFilledInbox(mapi, static_cast<int>(state.range(0)));
   CMapiMessage message;
   for (auto _ : state) {
     mapi.GetContentsTable();
@@ -138,21 +143,12 @@ void BM_FirstPageInbox(benchmark::State& state) {
   }
   PlatformSetStorePath(nullptr);
 }
-BENCHMARK(BM_FirstPageInbox)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->ArgName("messages")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstPageInbox)->Apply(FolderSizes)->Unit(benchmark::kMicrosecond);
 
 // What a reload reads before its first page: the folder's count and unread count.
 void BM_FolderCounts(benchmark::State& state) {
-  int size = static_cast<int>(state.range(0));
-  PlatformSetStorePath(FilledStore(size).c_str());
   CMAPIEX mapi;
-  mapi.Logon();
-  mapi.OpenStore(L"SMS");
-  CMapiFolder* inbox = mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  CMapiFolder* inbox = OpenFilledInbox(mapi, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     mapi.GetContentsTable();
     benchmark::DoNotOptimize(mapi.GetItemCount());
@@ -160,23 +156,14 @@ void BM_FolderCounts(benchmark::State& state) {
   }
   PlatformSetStorePath(nullptr);
 }
-BENCHMARK(BM_FolderCounts)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->ArgName("messages")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FolderCounts)->Apply(FolderSizes)->Unit(benchmark::kMicrosecond);
 
 // ---- Whole folder ----------------------------------------------------------------------
 // Every message of the sorted inbox opened once through CMAPIEX, as the load thread reads
 // them, with the flags and SIM index that a row also takes.
 void BM_WholeFolderInbox(benchmark::State& state) {
-  int size = static_cast<int>(state.range(0));
-  PlatformSetStorePath(FilledStore(size).c_str());
   CMAPIEX mapi;
-  mapi.Logon();
-  mapi.OpenStore(L"SMS");
-  mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  OpenFilledInbox(mapi, static_cast<int>(state.range(0)));
   CMapiMessage message;
   int64_t rows = 0;
   for (auto _ : state) {
@@ -191,12 +178,7 @@ void BM_WholeFolderInbox(benchmark::State& state) {
   state.SetItemsProcessed(rows);
   PlatformSetStorePath(nullptr);
 }
-BENCHMARK(BM_WholeFolderInbox)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->ArgName("messages")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFolderInbox)->Apply(FolderSizes)->Unit(benchmark::kMillisecond);
 
 // The same columns in the same order straight from SQLite, each text and number read.
 void BM_WholeFolderRawScan(benchmark::State& state) {
@@ -229,12 +211,7 @@ void BM_WholeFolderRawScan(benchmark::State& state) {
   sqlite3_close(db);
   state.SetItemsProcessed(rows);
 }
-BENCHMARK(BM_WholeFolderRawScan)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->ArgName("messages")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFolderRawScan)->Apply(FolderSizes)->Unit(benchmark::kMillisecond);
 
 // ---- Delivery --------------------------------------------------------------------------
 const int kDeliveries = 10000;

@@ -201,24 +201,23 @@ void CMessageList::DismissConfirmation() {
 
 // ---- SIM copies ----
 
-HRESULT CMessageList::CopySelectedToSim() {
-  std::vector<MessageItem> rows(1);
+SimCopyRequest CMessageList::SelectedCopyRequest(std::vector<MessageItem>& rows) {
+  rows.assign(1, MessageItem());
   SimCopyRequest request;
   if (CopySelectedRow(rows[0])) request.nSelection = 0;
   request.pRows = &rows;
   request.strAccountName = m_strAccountName;
   request.pMapi = &m_mapi;
   request.hWndOwner = Parent();
-  return CopyToSim(request);
+  return request;
+}
+
+HRESULT CMessageList::CopySelectedToSim() {
+  std::vector<MessageItem> rows;
+  return CopyToSim(SelectedCopyRequest(rows));
 }
 
 HRESULT CMessageList::CopySelectedToPhone() {
-  std::vector<MessageItem> rows(1);
-  SimCopyRequest request;
-  if (CopySelectedRow(rows[0])) request.nSelection = 0;
-  request.pRows = &rows;
-  request.strAccountName = m_strAccountName;
-  request.pMapi = &m_mapi;
-  request.hWndOwner = Parent();
-  return CopyToPhone(request, 0);
+  std::vector<MessageItem> rows;
+  return CopyToPhone(SelectedCopyRequest(rows), 0);
 }

@@ -163,6 +163,8 @@ class CMessageList {
   void RepaintWindow() const;
   // A copy of the selected row, when there is one.
   BOOL CopySelectedRow(MessageItem& item) const;
+  // The copy request for the selected row alone; rows holds its copy while the request lives.
+  SimCopyRequest SelectedCopyRequest(std::vector<MessageItem>& rows);
   void OnRowsChanged(int nSelection, LPARAM lSteps);
   static int Ask(HWND hWndOwner, const std::wstring& strText, const std::wstring& strCaption,
                  UINT uType);
