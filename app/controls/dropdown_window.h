@@ -62,6 +62,9 @@ class CDropDownWindow : public CWindowImpl<T>, public IScrollHost {
   // Draws the rows into hdc over rcArea (the client area); font and transparent text are set.
   virtual void PaintRows(HDC hdc, const RECT& rcArea) = 0;
 
+  // rcPlace cut at the bottom of the owner's client area: on a 240 x 320 screen the
+  // tallest dropdown would reach below the window, and its last row could never be seen.
+  static RECT FitInOwner(RECT rcPlace, HWND hWndOwner);
   // Orientation, row pitch, RowsNow() and the client height to the engine.
   void ApplyLayout();
   // The same for nRows rows in the orientation known already.
@@ -105,8 +108,17 @@ HWND CDropDownWindow<T>::Create(HWND hWndParent, const RECT& rcWindow, HINSTANCE
 }
 
 template <class T>
+RECT CDropDownWindow<T>::FitInOwner(RECT rcPlace, HWND hWndOwner) {
+  RECT rcOwner = {0, 0, 0, 0};
+  if (hWndOwner == nullptr || !GetClientRect(hWndOwner, &rcOwner)) return rcPlace;
+  if (rcOwner.bottom > rcPlace.top && rcPlace.bottom > rcOwner.bottom)
+    rcPlace.bottom = rcOwner.bottom;
+  return rcPlace;
+}
+
+template <class T>
 BOOL CDropDownWindow<T>::Open(HWND hWndParent, HINSTANCE hInstance) {
-  const RECT rc = PlaceNow();
+  const RECT rc = FitInOwner(PlaceNow(), hWndParent);
   if (this->m_hWnd == nullptr) {
     if (Create(hWndParent, rc, hInstance) == nullptr) return FALSE;
   } else {

@@ -138,7 +138,7 @@ BOOL CFolderDropDown::PressExpander(int nRow, int x) {
   if (!m_bLandscape && m_hWnd != nullptr) {
     // The place follows the new row count by the same rule as every opening, rather than
     // moving by 3 pixels from wherever the window happens to be.
-    const RECT rc = WindowRectFor(FALSE, nRows);
+    const RECT rc = FitInOwner(WindowRectFor(FALSE, nRows), GetParent(m_hWnd));
     MoveWindow(m_hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
   }
   SetScrollerLayout(nRows);

@@ -53,7 +53,8 @@ TEST_F(AccountDropdownTest, ThePlaceFollowsTheNumberOfAccountRows) {
       AccountRig rig(size.nWidth, size.nHeight);
       rig.Open();
       EXPECT_EQ(RectText(rig.Place()),
-                RectText(CAccountDropDown::WindowRectFor(IsLandscape(size), nAccountRows)));
+                RectText(CutToWorkArea(
+                    CAccountDropDown::WindowRectFor(IsLandscape(size), nAccountRows), size)));
       EXPECT_EQ(rig.dropdown.RowCount(), nAccountRows - 1);
     }
   }

@@ -101,6 +101,13 @@ inline bool IsLandscape(const ScreenSize& size) {
 inline std::string SizeText(const ScreenSize& size) {
   return std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
 }
+// A dropdown's place cut at the bottom of the owner's client area (the work area between
+// the taskbar and the soft-key bar, 26 pixels each), as the dropdowns cut it.
+inline RECT CutToWorkArea(RECT rc, const ScreenSize& size) {
+  const LONG nBottom = size.nHeight - 2 * 26;
+  if (rc.bottom > nBottom) rc.bottom = nBottom;
+  return rc;
+}
 
 // Folder identifiers of the tests: four bytes of a number.
 CEntryID TestFolderID(int n);

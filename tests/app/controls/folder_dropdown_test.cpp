@@ -135,12 +135,13 @@ TEST_F(FolderDropdownTest, TogglesMoveThePortraitWindowByThreePixelsOnlyAcrossFi
       FolderRig rig(size.nWidth, size.nHeight);
       rig.Open();
       ASSERT_EQ(rig.dropdown.RowCount(), c.nRowsBefore);
-      EXPECT_EQ(RectText(rig.Place()), RectText(c.rcBefore));
+      EXPECT_EQ(RectText(rig.Place()), RectText(CutToWorkArea(c.rcBefore, size)));
       rig.TapRow(0, 20);  // Inbox's arrow
       EXPECT_EQ(rig.dropdown.RowCount(), c.nRowsAfter);
-      EXPECT_EQ(RectText(rig.Place()), RectText(c.rcAfter));
+      const RECT rcAfter = CutToWorkArea(c.rcAfter, size);
+      EXPECT_EQ(RectText(rig.Place()), RectText(rcAfter));
       // The engine scrolls the area the window has now.
-      EXPECT_EQ(rig.dropdown.Scroller().ViewHeight(), c.rcAfter.bottom - c.rcAfter.top);
+      EXPECT_EQ(rig.dropdown.Scroller().ViewHeight(), rcAfter.bottom - rcAfter.top);
     }
   }
 }
