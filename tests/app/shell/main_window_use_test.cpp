@@ -172,6 +172,34 @@ TEST_F(MainWindowUseTest, TheLastRowAndTheStripAreInsideTheWindowOnEveryPortrait
   }
 }
 
+// The tallest folder dropdown reaches below a 240 x 320 window: it is cut at the window's
+// bottom, so that scrolling brings its last row fully into view.
+TEST_F(MainWindowUseTest, TheFolderDropdownEndsInsideAShortWindow) {
+  IMAPIFolder* pRoot = OpenSpecialFolder(L"SMS", PR_IPM_SUBTREE_ENTRYID);
+  ASSERT_NE(pRoot, nullptr);
+  for (const wchar_t* szName : {L"Family", L"Friends", L"Work"}) {
+    IMAPIFolder* pFolder = AddSubfolder(pRoot, szName);
+    ASSERT_NE(pFolder, nullptr);
+    pFolder->Release();
+  }
+  pRoot->Release();
+  Start(L"", 240, 320);
+  m_screen->Tap(147, 26 + 25);  // the folder button
+  CFolderDropDown& dropdown = View().FolderDropDown();
+  ASSERT_TRUE(dropdown.IsOpen());
+  ASSERT_GT(dropdown.RowCount(), 5);
+  RECT rcWindow = {};
+  GetWindowRect(dropdown.m_hWnd, &rcWindow);
+  RECT rcClient = {};
+  GetClientRect(dropdown.m_hWnd, &rcClient);
+  POINT ptBottom = {0, rcWindow.bottom};
+  ScreenToClient(View().m_hWnd, &ptBottom);
+  EXPECT_LE(ptBottom.y, View().ClientRect().bottom);
+  // The engine scrolls over the height that shows.
+  const CKineticScroller& scroller = dropdown.Scroller();
+  EXPECT_EQ(scroller.ViewHeight(), rcClient.bottom);
+}
+
 TEST(BoundedTextTest, LongArgumentsAreCutToTheBuffer) {
   const std::wstring strLong(700, L'n');
   const struct {
