@@ -7,31 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/bitmaps.h"
 #include "app/resources/ui_messages.h"
 #include "platform/sys/debug.h"
 #include "platform/win/resource.h"
 #include "platform/win/testing.h"
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/resource_instance.h"
 
 namespace {
-
-HINSTANCE TestInstance() {
-  static int anchor;
-  static HINSTANCE instance = [] {
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
-    RegisterBitmapResources(h);
-    return h;
-  }();
-  return instance;
-}
 
 constexpr uint32_t kBackground = 0xFF3366CCu;
 const RECT kButtonRect = {10, 5, 10 + 167, 5 + 41};
 
 ImageButtonDescriptor Descriptor(HWND hWndParent, int nIndex, const std::wstring& strCaption) {
   ImageButtonDescriptor desc;
-  desc.hInstance = TestInstance();
+  desc.hInstance = ProgramResourceInstance();
   desc.hWndParent = hWndParent;
   desc.nIndex = nIndex;
   desc.rc = kButtonRect;
@@ -82,18 +72,22 @@ TEST_P(ButtonFaceTest, DrawsTheFaceAndOverlayOfItsOrientationAndState) {
     button.SetLandscape(c.bLandscape);
     button.SetOpen(c.bPressed);
     button.Draw(drawn.dc(), fonts);
-    DrawBitmapAlpha(expected.dc(), kButtonRect.left, kButtonRect.top, c.uFace, TestInstance());
+    DrawBitmapAlpha(expected.dc(), kButtonRect.left, kButtonRect.top, c.uFace,
+                    ProgramResourceInstance());
     if (c.uOverlay != 0)
-      DrawBitmapAlpha(expected.dc(), kButtonRect.left, kButtonRect.top, c.uOverlay, TestInstance());
+      DrawBitmapAlpha(expected.dc(), kButtonRect.left, kButtonRect.top, c.uOverlay,
+                      ProgramResourceInstance());
   } else {
     CIconButton button;
     button.Build(Descriptor(nullptr, BUTTON_NEW_MESSAGE, L""));
     button.SetLandscape(c.bLandscape);
     button.SetOpen(c.bPressed);
     button.Draw(drawn.dc());
-    DrawBitmap(expected.dc(), kButtonRect.left, kButtonRect.top, c.uFace, TestInstance());
+    DrawBitmap(expected.dc(), kButtonRect.left, kButtonRect.top, c.uFace,
+               ProgramResourceInstance());
     if (c.uOverlay != 0)
-      DrawBitmap(expected.dc(), kButtonRect.left, kButtonRect.top, c.uOverlay, TestInstance());
+      DrawBitmap(expected.dc(), kButtonRect.left, kButtonRect.top, c.uOverlay,
+                 ProgramResourceInstance());
   }
   DeleteFontTable(fonts);
   EXPECT_TRUE(SameArea(drawn, expected)) << c.name;
@@ -119,7 +113,7 @@ TEST(ButtonFaceTest, FacesAreAsWideAsTheirOrientationAsks) {
     int nWidth;
   } faces[] = {{217, 97}, {220, 167}, {222, 41}, {224, 54}};
   for (const auto& face : faces) {
-    HBITMAP hBitmap = LoadBitmapW(TestInstance(), MAKEINTRESOURCEW(face.uId));
+    HBITMAP hBitmap = LoadBitmapW(ProgramResourceInstance(), MAKEINTRESOURCEW(face.uId));
     ASSERT_NE(nullptr, hBitmap);
     BITMAP bm{};
     GetObjectW(hBitmap, sizeof(bm), &bm);

@@ -8,22 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resources.h"
 #include "platform/sys/debug.h"
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/resource_instance.h"
 #include "tests/support/screenshot.h"
 
 namespace {
-
-HINSTANCE TestInstance() {
-  static int anchor;
-  static HINSTANCE instance = [] {
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
-    RegisterProgramResources(h);
-    return h;
-  }();
-  return instance;
-}
 
 const SkinImageList& Icons() {
   static SkinImageList* icons = [] {
@@ -112,7 +102,7 @@ class ListPainterTest : public ::testing::Test {
     TestCanvas& canvas = *m_canvases.back();
     canvas.Fill(kOutside);
     ListPaintParams params;
-    params.hInstance = TestInstance();
+    params.hInstance = ProgramResourceInstance();
     params.nLayout = m_layout.nLayout;
     params.bLandscape = m_layout.bLandscape;
     params.bAccountMode = m_bAccountMode;
@@ -150,7 +140,7 @@ std::vector<MessageItem> Messages(int n) {
 std::unique_ptr<TestCanvas> BitmapCanvas(UINT uId, int cx, int cy) {
   auto canvas = std::make_unique<TestCanvas>(cx, cy);
   canvas->Fill(kWhite);
-  DrawBitmap(canvas->dc(), 0, 0, uId, TestInstance());
+  DrawBitmap(canvas->dc(), 0, 0, uId, ProgramResourceInstance());
   return canvas;
 }
 
@@ -263,7 +253,7 @@ TEST_F(ListPainterTest, APressedRowShowsThePressedBitmapWhiteTextAndThePressedIc
     // The icon is the "_press" twin, drawn over the pressed background.
     TestCanvas expected(c.layout.cx, c.layout.cy);
     expected.Fill(kWhite);
-    DrawBitmap(expected.dc(), 0, T + 1, c.uPressed, TestInstance());
+    DrawBitmap(expected.dc(), 0, T + 1, c.uPressed, ProgramResourceInstance());
     // The icon reaches into the next row in landscape: it lies over the separator there.
     const int nBottom = T + c.layout.nRowHeight;
     DrawLine(expected.dc(), 0, nBottom, c.layout.cx, nBottom, PS_SOLID, 1, 0xE6E6E6);
@@ -443,8 +433,10 @@ TEST_F(ListPainterTest, DeleteButtonsOnlyInMessageModeWithDeleteModeOn) {
     TestCanvas expected(c.layout.cx, c.layout.cy);
     expected.Fill(kWhite);
     if (c.bPressed)
-      DrawBitmap(expected.dc(), 0, T + 1, c.layout.bLandscape ? 208 : 207, TestInstance());
-    if (c.uButton != 0) DrawBitmapAlpha(expected.dc(), x0, y0, c.uButton, TestInstance());
+      DrawBitmap(expected.dc(), 0, T + 1, c.layout.bLandscape ? 208 : 207,
+                 ProgramResourceInstance());
+    if (c.uButton != 0)
+      DrawBitmapAlpha(expected.dc(), x0, y0, c.uButton, ProgramResourceInstance());
     for (int y = y0 + 1; y < y0 + 45; ++y)
       for (int x = x0; x < x0 + 53; ++x)
         ASSERT_EQ(canvas.At(x, y), expected.At(x, y)) << x << "," << y;

@@ -5,23 +5,13 @@
 #include <string>
 
 #include "app/resources/dialogs.h"
-#include "app/resources/resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/edit.h"
 #include "platform/win/resource.h"
 #include "platform/win/win.h"
+#include "tests/support/resource_instance.h"
 
 namespace {
-
-HINSTANCE TestInstance() {
-  static int anchor;
-  static HINSTANCE instance = [] {
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
-    RegisterProgramResources(h);
-    return h;
-  }();
-  return instance;
-}
 
 struct StringCase {
   UINT id;
@@ -81,21 +71,21 @@ const StringCase kStrings[] = {
 TEST(StringTableTest, EveryTextLoadsExactlyIntoA260CharacterBuffer) {
   for (const StringCase& c : kStrings) {
     WCHAR buffer[260];
-    int n = LoadStringW(TestInstance(), c.id, buffer, 260);
+    int n = LoadStringW(ProgramResourceInstance(), c.id, buffer, 260);
     EXPECT_EQ(std::wstring(c.text), buffer) << c.id;
     EXPECT_EQ(static_cast<int>(wcslen(c.text)), n) << c.id;
   }
   // Numbers between the named ones hold nothing.
   for (UINT id : {1010u, 1015u, 1035u, 1037u, 1038u, 1053u}) {
     WCHAR buffer[260] = L"x";
-    EXPECT_EQ(0, LoadStringW(TestInstance(), id, buffer, 260)) << id;
+    EXPECT_EQ(0, LoadStringW(ProgramResourceInstance(), id, buffer, 260)) << id;
     EXPECT_EQ(0, buffer[0]) << id;
   }
 }
 
 TEST(AcceleratorTableTest, HoldsTheFrameKeysInOrder) {
   const auto* table = static_cast<const AcceleratorResource*>(
-      FindResourceData(TestInstance(), ResourceType::Accelerator, 128));
+      FindResourceData(ProgramResourceInstance(), ResourceType::Accelerator, 128));
   ASSERT_NE(nullptr, table);
   const ACCEL expected[] = {
       {FVIRTKEY | FCONTROL, 'Q', 57665},
@@ -119,14 +109,14 @@ TEST(AcceleratorTableTest, HoldsTheFrameKeysInOrder) {
     EXPECT_EQ(expected[i].key, table->entries[i].key) << i;
     EXPECT_EQ(expected[i].cmd, table->entries[i].cmd) << i;
   }
-  HACCEL hAccel = LoadAcceleratorsW(TestInstance(), MAKEINTRESOURCEW(128));
+  HACCEL hAccel = LoadAcceleratorsW(ProgramResourceInstance(), MAKEINTRESOURCEW(128));
   EXPECT_NE(nullptr, hAccel);
   DestroyAcceleratorTable(hAccel);
 }
 
 TEST(DialogTemplateTest, FolderNameDialogHasItsLabelAndEditAndTheFolderDialogNoControls) {
   const auto* name = static_cast<const DialogTemplate*>(
-      FindResourceData(TestInstance(), ResourceType::Dialog, 100));
+      FindResourceData(ProgramResourceInstance(), ResourceType::Dialog, 100));
   ASSERT_NE(nullptr, name);
   ASSERT_EQ(2, name->cControls);
   EXPECT_EQ(std::wstring(L"STATIC"), name->pControls[0].pszClass);
@@ -136,7 +126,7 @@ TEST(DialogTemplateTest, FolderNameDialogHasItsLabelAndEditAndTheFolderDialogNoC
   EXPECT_EQ(0u, name->pControls[1].dwStyle & ES_MULTILINE) << "a single line";
 
   const auto* folders = static_cast<const DialogTemplate*>(
-      FindResourceData(TestInstance(), ResourceType::Dialog, 101));
+      FindResourceData(ProgramResourceInstance(), ResourceType::Dialog, 101));
   ASSERT_NE(nullptr, folders);
   EXPECT_EQ(std::wstring(L"Manage Folders"), folders->pszTitle);
   EXPECT_EQ(0, folders->cControls);

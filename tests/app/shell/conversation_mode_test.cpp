@@ -13,8 +13,8 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
 #include "platform/win/testing.h"
-#include "tests/app/shell/shell_parts_instance.h"
 #include "tests/platform/sys/temp_dir.h"
+#include "tests/support/resource_instance.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class ConversationModeTest : public ::testing::Test {
   }
   static std::wstring Text(UINT id) {
     WCHAR sz[260] = {0};
-    LoadStringW(ShellPartsInstance(), id, sz, 260);
+    LoadStringW(ProgramResourceInstance(), id, sz, 260);
     return sz;
   }
 
@@ -85,7 +85,7 @@ TEST_F(ConversationModeTest, WithoutTheValueOffersDisableAndTurnsTheModeOff) {
   EXPECT_EQ(L"Disable Conversation Mode", Text(m_mode.ItemTextId()));
 
   HWND hOwner = reinterpret_cast<HWND>(0x1234);
-  EXPECT_EQ(IDOK, m_mode.Toggle(hOwner, ShellPartsInstance()));
+  EXPECT_EQ(IDOK, m_mode.Toggle(hOwner, ProgramResourceInstance()));
   EXPECT_EQ(1, StoredValue()) << "written as a 32-bit number and flushed";
   EXPECT_EQ(1, g_box.nCalls);
   EXPECT_EQ(hOwner, g_box.hWndOwner);
@@ -100,15 +100,15 @@ TEST_F(ConversationModeTest, ValueOneOffersEnableAndWritesZero) {
   SetDword(1);
   EXPECT_EQ(1, m_mode.Read());
   EXPECT_EQ(L"Enable Conversation Mode", Text(m_mode.ItemTextId()));
-  m_mode.Toggle(nullptr, ShellPartsInstance());
+  m_mode.Toggle(nullptr, ProgramResourceInstance());
   EXPECT_EQ(0, StoredValue());
   EXPECT_EQ(L"To enable conversation mode, you must reboot device.", g_box.strText);
 }
 
 TEST_F(ConversationModeTest, TogglingTwiceWithoutReadingWritesTheSameValueTwice) {
   m_mode.Read();
-  m_mode.Toggle(nullptr, ShellPartsInstance());
-  m_mode.Toggle(nullptr, ShellPartsInstance());
+  m_mode.Toggle(nullptr, ProgramResourceInstance());
+  m_mode.Toggle(nullptr, ProgramResourceInstance());
   EXPECT_EQ(1, StoredValue());
   EXPECT_EQ(2, g_box.nCalls);
   EXPECT_EQ(L"To disable conversation mode, you must reboot device.", g_box.strText);
@@ -171,7 +171,7 @@ TEST_F(ConversationModeTest, RealNoticeIsAnsweredOnTheScreen) {
     screen.InjectKey(VK_RETURN);
     return true;
   });
-  EXPECT_EQ(IDOK, mode.Toggle(nullptr, ShellPartsInstance()));
+  EXPECT_EQ(IDOK, mode.Toggle(nullptr, ProgramResourceInstance()));
   EXPECT_TRUE(bSeen);
   EXPECT_EQ(1, StoredValue());
 }

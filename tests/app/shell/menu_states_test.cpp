@@ -14,7 +14,7 @@
 #include "platform/win/resource.h"
 #include "platform/win/softkey.h"
 #include "platform/win/testing.h"
-#include "tests/app/shell/shell_parts_instance.h"
+#include "tests/support/resource_instance.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ struct FakeSource : IMenuStateSource {
 // A menu bar's resource and its "Menu" popup, as the soft-key bar holds them.
 class RealMenu {
  public:
-  explicit RealMenu(UINT uId) : m_hMenu(LoadMenuW(ShellPartsInstance(), MAKEINTRESOURCEW(uId))) {}
+  explicit RealMenu(UINT uId)
+      : m_hMenu(LoadMenuW(ProgramResourceInstance(), MAKEINTRESOURCEW(uId))) {}
   ~RealMenu() { DestroyMenu(m_hMenu); }
   HMENU Popup() const { return GetSubMenu(m_hMenu, 1); }
   HMENU Nested(int nPos) const { return GetSubMenu(Popup(), nPos); }
@@ -235,7 +236,7 @@ TEST_P(MessageMenuTest, MenuPopupFollowsAccountFolderAndSelection) {
   MenuMemory memory;
   memory.bSelectedItemIsRead = kUntouched;
   memory.bCopyToSim = kUntouched;
-  InitMessagePageMenu(menu.Popup(), 0, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(menu.Popup(), 0, source, ProgramResourceInstance(), memory);
   HMENU hPopup = menu.Popup();
   for (UINT uId : c.grayed) EXPECT_TRUE(IsGrayed(hPopup, uId)) << uId << " should be grayed";
   for (UINT uId : c.enabled) EXPECT_FALSE(IsGrayed(hPopup, uId)) << uId << " should be enabled";
@@ -267,7 +268,7 @@ TEST(MessageMenuTest, RepeatedOpeningsNeverDuplicateOrLoseItems) {
   for (int i = 0; i < 3; ++i) {
     for (const MessageMenuCase& c : kMessageMenuCases) {
       FakeSource source = c.source;
-      InitMessagePageMenu(menu.Popup(), 0, source, ShellPartsInstance(), memory);
+      InitMessagePageMenu(menu.Popup(), 0, source, ProgramResourceInstance(), memory);
       ASSERT_EQ(c.tail, Tail(menu.Popup())) << c.szName << " after the others";
       ASSERT_EQ(c.szMarkText, ItemText(menu.Popup(), IDM_MARK_AS_READ)) << c.szName;
       if (c.szCopyText != nullptr) {
@@ -297,7 +298,7 @@ TEST_P(ReplyMenuTest, GrayedInAnEmptyFolderAndInTheOutbox) {
     EnableMenuItem(hReply, uId, MF_BYCOMMAND | (c.bGrayed ? MF_ENABLED : MF_GRAYED));
   source.nItems = c.nItems;
   source.bInOutbox = c.bInOutbox;
-  InitMessagePageMenu(hReply, MAIN_MENU_POS_REPLY, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(hReply, MAIN_MENU_POS_REPLY, source, ProgramResourceInstance(), memory);
   for (UINT uId : {IDM_REPLY, IDM_REPLY_ALL, IDM_FORWARD})
     EXPECT_EQ(c.bGrayed, IsGrayed(hReply, uId));
 }
@@ -313,7 +314,7 @@ TEST(SortMenuTest, RadioChecksTheSortKey) {
   MenuMemory memory;
   for (int nKey : {0, 3, 1, 2}) {
     source.nSortKey = nKey;
-    InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, ShellPartsInstance(), memory);
+    InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, ProgramResourceInstance(), memory);
     for (int i = 0; i < 4; ++i) {
       MENUITEMINFOW info = {};
       info.cbSize = sizeof(info);
@@ -324,7 +325,7 @@ TEST(SortMenuTest, RadioChecksTheSortKey) {
     }
   }
   source.nSortKey = 9;  // not a key: the check stays where it was
-  InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(hSort, MAIN_MENU_POS_SORT_BY, source, ProgramResourceInstance(), memory);
   EXPECT_TRUE(GetMenuState(hSort, IDM_SORT_BY_RECEIVED, MF_BYCOMMAND) & MF_CHECKED);
 }
 
@@ -348,9 +349,9 @@ TEST_P(ToolsMenuTest, ClearNamesTheAccountAndConversationFollowsTheSetting) {
   source.nModeOff = c.nModeOff;
   // ActiveSync first, so that a later retitling is seen to enable the item again.
   source.strAccount = L"ActiveSync";
-  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ProgramResourceInstance(), memory);
   source.strAccount = c.szAccount;
-  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ProgramResourceInstance(), memory);
   EXPECT_EQ(c.szClear, ItemText(hTools, IDM_CLEAR));
   EXPECT_EQ(c.bClearGrayed, IsGrayed(hTools, IDM_CLEAR));
   EXPECT_EQ(c.szConversation, ItemText(hTools, IDM_CONVERSATION_MODE));
@@ -375,7 +376,7 @@ TEST(ToolsMenuTest, LongAccountNameIsCutCleanly) {
   FakeSource source;
   MenuMemory memory;
   source.strAccount = std::wstring(500, L'w');
-  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(hTools, MAIN_MENU_POS_TOOLS, source, ProgramResourceInstance(), memory);
   std::wstring strText = ItemText(hTools, IDM_CLEAR);
   EXPECT_EQ(size_t(SHELL_TEXT_CHARS - 1), strText.size());
   EXPECT_EQ(L"Clear www", strText.substr(0, 9));
@@ -387,8 +388,8 @@ TEST(MessageMenuTest, OtherPositionsChangeNothing) {
   MenuMemory memory;
   memory.bCopyToSim = kUntouched;
   int nCount = GetMenuItemCount(menu.Popup());
-  InitMessagePageMenu(menu.Popup(), 4, source, ShellPartsInstance(), memory);
-  InitMessagePageMenu(nullptr, 0, source, ShellPartsInstance(), memory);
+  InitMessagePageMenu(menu.Popup(), 4, source, ProgramResourceInstance(), memory);
+  InitMessagePageMenu(nullptr, 0, source, ProgramResourceInstance(), memory);
   EXPECT_EQ(nCount, GetMenuItemCount(menu.Popup()));
   EXPECT_FALSE(IsGrayed(menu.Popup(), IDM_MARK_AS_READ));
   EXPECT_EQ(kUntouched, memory.bCopyToSim);
@@ -455,7 +456,7 @@ LRESULT MenuHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITMENUPOPUP && g_pSource != nullptr) {
     g_positions.push_back(LOWORD(lParam));
     InitMessagePageMenu(reinterpret_cast<HMENU>(wParam), LOWORD(lParam), *g_pSource,
-                        ShellPartsInstance(), g_memory);
+                        ProgramResourceInstance(), g_memory);
     return 1;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -466,11 +467,11 @@ class MenuWindowTest : public ::testing::Test {
   void SetUp() override {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = MenuHostProc;
-    wc.hInstance = ShellPartsInstance();
+    wc.hInstance = ProgramResourceInstance();
     wc.lpszClassName = L"MenuStatesHost";
     RegisterClassW(&wc);
     m_hWnd = CreateWindowW(L"MenuStatesHost", L"", WS_VISIBLE, 0, 26, 240, 348, nullptr, nullptr,
-                           ShellPartsInstance(), nullptr);
+                           ProgramResourceInstance(), nullptr);
     ASSERT_NE(nullptr, m_hWnd);
     ASSERT_TRUE(CreateSoftKeyBar(m_hWnd, IDR_DELETE_MODE_BAR));
     m_hDeleteBar = SHFindMenuBar(m_hWnd);

@@ -12,8 +12,8 @@
 #include "app/shell/title_area.h"
 #include "platform/imaging/imaging.h"
 #include "platform/win/testing.h"
-#include "tests/app/shell/shell_parts_instance.h"
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/resource_instance.h"
 #include "tests/support/screenshot.h"
 
 namespace {
@@ -60,10 +60,10 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
   // As the main window builds them at a relayout.
   void BuildButtons() {
     ImageButtonDescriptor desc;
-    desc.hInstance = ShellPartsInstance();
+    desc.hInstance = ProgramResourceInstance();
     desc.nIndex = BUTTON_ACCOUNT;
     desc.rc = Entry(GEO_ACCOUNT_BUTTON);
-    desc.strCaption = AccountDisplayName(L"SMS", LoadAccountTexts(ShellPartsInstance()));
+    desc.strCaption = AccountDisplayName(L"SMS", LoadAccountTexts(ProgramResourceInstance()));
     desc.rcCaption = Entry(GEO_ACCOUNT_BUTTON_TEXT);
     m_account.Build(desc);
     desc.nIndex = BUTTON_FOLDER;
@@ -72,7 +72,7 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
     desc.rcCaption = Entry(GEO_FOLDER_BUTTON_TEXT);
     m_folder.Build(desc);
     desc = ImageButtonDescriptor();
-    desc.hInstance = ShellPartsInstance();
+    desc.hInstance = ProgramResourceInstance();
     desc.nIndex = BUTTON_NEW_MESSAGE;
     desc.rc = Entry(GEO_NEW_MESSAGE_BUTTON);
     m_newMessage.Build(desc);
@@ -86,7 +86,7 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
     frame.Fill(0xFFFFFFFFu);
     RECT rcClient = {0, 0, m_nWidth, m_nHeight};
     if (pSlide != nullptr) pSlide->DrawFrame(frame.dc(), hdcFirst, hdcSecond, rcClient);
-    m_titleArea.DrawTitleArea(frame.dc(), ShellPartsInstance(), m_geometry, m_layout,
+    m_titleArea.DrawTitleArea(frame.dc(), ProgramResourceInstance(), m_geometry, m_layout,
                               title == Title::Buttons, L"Delete Mode",
                               [&](HDC hdc, int bLandscape) {
                                 m_account.SetLandscape(bLandscape);
@@ -97,7 +97,7 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
                                 m_newMessage.Draw(hdc);
                               });
     std::wstring strStatus =
-        ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(ShellPartsInstance()));
+        ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(ProgramResourceInstance()));
     m_titleArea.DrawStatusStrip(frame.dc(), m_images, m_geometry, m_layout, strStatus.c_str());
   }
 

@@ -10,13 +10,13 @@
 #include "app/shell/bounded_text.h"
 #include "app/skin/drawing.h"
 #include "platform/imaging/imaging.h"
-#include "tests/app/shell/shell_parts_instance.h"
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/resource_instance.h"
 
 namespace {
 
 const AccountTexts& Texts() {
-  static AccountTexts texts = LoadAccountTexts(ShellPartsInstance());
+  static AccountTexts texts = LoadAccountTexts(ProgramResourceInstance());
   return texts;
 }
 
@@ -147,13 +147,13 @@ TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
   const Orientation& o = GetParam();
   TestCanvas header(o.nWidth, o.nHeight), buttons(o.nWidth, o.nHeight), title(o.nWidth, o.nHeight);
   for (TestCanvas* c : {&header, &buttons, &title}) c->Fill(0xFFFFFFFFu);
-  ASSERT_TRUE(DrawBitmap(header.dc(), 0, 0, o.uHeader, ShellPartsInstance()));
+  ASSERT_TRUE(DrawBitmap(header.dc(), 0, 0, o.uHeader, ProgramResourceInstance()));
 
   int nCalls = 0;
   int nLandscapeSeen = -1;
   int nBkModeSeen = 0;
   HGDIOBJ hOldFont = GetCurrentObject(buttons.dc(), OBJ_FONT);
-  m_titleArea.DrawTitleArea(buttons.dc(), ShellPartsInstance(), m_geometry, o.layout, TRUE,
+  m_titleArea.DrawTitleArea(buttons.dc(), ProgramResourceInstance(), m_geometry, o.layout, TRUE,
                             L"never drawn", [&](HDC hdc, int bLandscape) {
                               ++nCalls;
                               nLandscapeSeen = bLandscape;
@@ -169,7 +169,7 @@ TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
 
   nCalls = 0;
   m_titleArea.DrawTitleArea(
-      title.dc(), ShellPartsInstance(), m_geometry, o.layout, FALSE,
+      title.dc(), ProgramResourceInstance(), m_geometry, o.layout, FALSE,
       L"Delete Mode and a title far too long to fit on one line of the header",
       [&](HDC, int) { ++nCalls; });
   EXPECT_EQ(0, nCalls);
@@ -309,9 +309,9 @@ TEST(TitleAreaDrawTest, KeptHeadersFollowTheOrientation) {
     TestCanvas drawn(nWidth, 100), expected(nWidth, 100);
     drawn.Fill(0xFFFFFFFFu);
     expected.Fill(0xFFFFFFFFu);
-    ASSERT_TRUE(DrawBitmap(expected.dc(), 0, 0, uHeader, ShellPartsInstance()));
-    titleArea.DrawTitleArea(drawn.dc(), ShellPartsInstance(), geometry, ScreenLayout{1, bLandscape},
-                            TRUE, nullptr, nullptr);
+    ASSERT_TRUE(DrawBitmap(expected.dc(), 0, 0, uHeader, ProgramResourceInstance()));
+    titleArea.DrawTitleArea(drawn.dc(), ProgramResourceInstance(), geometry,
+                            ScreenLayout{1, bLandscape}, TRUE, nullptr, nullptr);
     RECT rcNone = {0, 0, 0, 0};
     EXPECT_EQ(0, Compare(drawn, expected, rcNone).nOutside) << "drawing " << i;
   }

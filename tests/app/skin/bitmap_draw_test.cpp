@@ -1,22 +1,12 @@
 // Resource bitmaps drawn opaque, stretched and blended, and the line drawer.
 #include <gtest/gtest.h>
 
-#include "app/resources/bitmaps.h"
 #include "app/skin/drawing.h"
 #include "platform/win/resource.h"
 #include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/resource_instance.h"
 
 namespace {
-
-HINSTANCE TestInstance() {
-  static int anchor;
-  static HINSTANCE instance = [] {
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
-    RegisterBitmapResources(h);
-    return h;
-  }();
-  return instance;
-}
 
 struct BitmapCase {
   UINT id;
@@ -29,7 +19,7 @@ class BitmapResourceTest : public ::testing::TestWithParam<BitmapCase> {};
 
 TEST_P(BitmapResourceTest, SizeAndDepth) {
   const BitmapCase& c = GetParam();
-  HBITMAP bitmap = LoadBitmapW(TestInstance(), MAKEINTRESOURCEW(c.id));
+  HBITMAP bitmap = LoadBitmapW(ProgramResourceInstance(), MAKEINTRESOURCEW(c.id));
   ASSERT_NE(nullptr, bitmap);
   BITMAP bm{};
   ASSERT_EQ(int(sizeof(bm)), GetObjectW(bitmap, sizeof(bm), &bm));
@@ -56,8 +46,8 @@ TEST(DrawBitmapTest, StretchedThumbIsHundredCopiesOfItsRow) {
   TestCanvas row(4, 1), strip(10, 110);
   row.Fill(0xFF000000u);
   strip.Fill(0xFF000000u);
-  ASSERT_TRUE(DrawBitmap(row.dc(), 0, 0, 203, TestInstance()));
-  ASSERT_TRUE(StretchBitmap(strip.dc(), 3, 5, 4, 100, 203, TestInstance()));
+  ASSERT_TRUE(DrawBitmap(row.dc(), 0, 0, 203, ProgramResourceInstance()));
+  ASSERT_TRUE(StretchBitmap(strip.dc(), 3, 5, 4, 100, 203, ProgramResourceInstance()));
   for (int y = 0; y < 110; ++y) {
     for (int x = 0; x < 10; ++x) {
       bool inside = x >= 3 && x < 7 && y >= 5 && y < 105;
@@ -69,19 +59,19 @@ TEST(DrawBitmapTest, StretchedThumbIsHundredCopiesOfItsRow) {
 TEST(DrawBitmapTest, OpaqueCopyAtNaturalSize) {
   TestCanvas canvas(260, 60);
   canvas.Fill(0xFF00FF00u);
-  ASSERT_TRUE(DrawBitmap(canvas.dc(), 10, 2, 213, TestInstance()));
+  ASSERT_TRUE(DrawBitmap(canvas.dc(), 10, 2, 213, ProgramResourceInstance()));
   EXPECT_NE(0xFF00FF00u, canvas.At(10, 2));
   EXPECT_NE(0xFF00FF00u, canvas.At(249, 54));
   EXPECT_EQ(0xFF00FF00u, canvas.At(250, 54));
   EXPECT_EQ(0xFF00FF00u, canvas.At(100, 55));
   EXPECT_EQ(0xFFu, canvas.At(100, 30) >> 24);
-  EXPECT_FALSE(DrawBitmap(canvas.dc(), 0, 0, 999, TestInstance()));
+  EXPECT_FALSE(DrawBitmap(canvas.dc(), 0, 0, 999, ProgramResourceInstance()));
 }
 
 TEST(DrawBitmapTest, AlphaFaceBlendsOverTheGround) {
   TestCanvas canvas(53, 49);
   canvas.Fill(0xFFFFFFFFu);
-  ASSERT_TRUE(DrawBitmapAlpha(canvas.dc(), 0, 0, 215, TestInstance()));
+  ASSERT_TRUE(DrawBitmapAlpha(canvas.dc(), 0, 0, 215, ProgramResourceInstance()));
   EXPECT_EQ(0xFFFFFFFFu, canvas.At(0, 0));  // transparent corner
   uint32_t centre = canvas.At(10, 24);      // on the red face, left of the X
   EXPECT_GT((centre >> 16) & 0xFF, 0xC0u);
@@ -99,7 +89,7 @@ TEST(DrawLineTest, SeparatorLineRestoresThePen) {
 }
 
 TEST(IconResourceTest, LoadsAt32Pixels) {
-  HANDLE icon = LoadImageW(TestInstance(), MAKEINTRESOURCEW(128), IMAGE_ICON, 32, 32, 0);
+  HANDLE icon = LoadImageW(ProgramResourceInstance(), MAKEINTRESOURCEW(128), IMAGE_ICON, 32, 32, 0);
   ASSERT_NE(nullptr, icon);
   SIZE size{};
   ASSERT_TRUE(PlatformGetIconSize(static_cast<HICON>(icon), &size));
