@@ -2,6 +2,7 @@
 #include "app/skin/dialog_title.h"
 
 #include "app/skin/drawing.h"
+#include "platform/win/win.h"
 
 namespace {
 

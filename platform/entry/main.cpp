@@ -14,7 +14,7 @@
 #include "platform/entry/script_runner.h"
 #include "platform/sys/options.h"
 #include "platform/win/automation.h"
-#include "platform/win/remote.h"
+#include "platform/sys/ipc.h"
 
 namespace {
 

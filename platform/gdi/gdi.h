@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/sys/types.h"
-#include "platform/win/win.h"
 
 // ---- Objects ---------------------------------------------------------------------------
 #define OBJ_PEN 1

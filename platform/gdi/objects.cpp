@@ -9,7 +9,7 @@
 
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/win/surface.h"
+#include "platform/gdi/window_link_internal.h"
 
 namespace gdi {
 namespace {
@@ -353,9 +353,9 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT objectType) {
 
 // Fontconfig (and the desktop bus library, which SDL uses for its input methods) keep some of what
 // it allocates while reading its configuration until the process ends, unreachable; leak checking
-// of sanitizer builds is told to pass over it (weak: a program with suppressions of its own keeps
-// them).
-extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+// of sanitizer builds is told to pass over it. The one place that says so: every program that
+// draws text or shows a window has the drawing layer's objects.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 

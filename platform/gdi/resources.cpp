@@ -8,7 +8,6 @@
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/png_decode.h"
-#include "platform/win/resource.h"
 
 using namespace gdi;
 

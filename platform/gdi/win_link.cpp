@@ -1,51 +1,54 @@
-// What the drawing layer needs of the window system. A build of the drawing layer alone
-// (its own tests and benchmarks) has no window system: then windows have no surfaces, the
-// screen has no size and no resources are registered.
-#include "platform/gdi/gdi_internal.h"
-#include "platform/win/resource.h"
-#include "platform/win/surface.h"
+// What the drawing layer needs of the window system, through the link the window system
+// registers (window_link_internal.h).
+#include <atomic>
 
-#ifndef MORVANE_GDI_WITH_WIN
-extern cairo_surface_t* PlatformWindowSurface(HWND hwnd) __attribute__((weak));
-extern BOOL PlatformBeginPaint(HWND hwnd, RECT* updateRect, BOOL* erased) __attribute__((weak));
-extern void PlatformEndPaint(HWND hwnd) __attribute__((weak));
-extern cairo_surface_t* PlatformScreenSurface() __attribute__((weak));
-extern int GetSystemMetrics(int index) __attribute__((weak));
-extern const void* FindResourceData(HINSTANCE hInstance, ResourceType type, UINT id)
-    __attribute__((weak));
-#define MORVANE_HAVE(fn) (&fn != nullptr)
-#else
-#define MORVANE_HAVE(fn) true
-#endif
+#include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/window_link_internal.h"
+
+namespace {
+
+std::atomic<IGdiWindowLink*> g_link{nullptr};
+
+}  // namespace
+
+void PlatformSetGdiWindowLink(IGdiWindowLink* link) {
+  g_link.store(link);
+}
 
 namespace gdi {
 
 cairo_surface_t* WindowSurface(HWND hwnd) {
-  return MORVANE_HAVE(PlatformWindowSurface) ? PlatformWindowSurface(hwnd) : nullptr;
+  IGdiWindowLink* link = g_link.load();
+  return link ? link->WindowSurface(hwnd) : nullptr;
 }
 
 cairo_surface_t* ScreenSurface() {
-  return MORVANE_HAVE(PlatformScreenSurface) ? PlatformScreenSurface() : nullptr;
+  IGdiWindowLink* link = g_link.load();
+  return link ? link->ScreenSurface() : nullptr;
 }
 
 bool WindowBeginPaint(HWND hwnd, RECT* update, BOOL* erased) {
-  return MORVANE_HAVE(PlatformBeginPaint) && PlatformBeginPaint(hwnd, update, erased);
+  IGdiWindowLink* link = g_link.load();
+  return link && link->BeginPaint(hwnd, update, erased);
 }
 
 void WindowEndPaint(HWND hwnd) {
-  if (MORVANE_HAVE(PlatformEndPaint)) PlatformEndPaint(hwnd);
+  if (IGdiWindowLink* link = g_link.load()) link->EndPaint(hwnd);
 }
 
 int ScreenWidth() {
-  return MORVANE_HAVE(GetSystemMetrics) ? GetSystemMetrics(SM_CXSCREEN) : 0;
+  IGdiWindowLink* link = g_link.load();
+  return link ? link->ScreenWidth() : 0;
 }
+
 int ScreenHeight() {
-  return MORVANE_HAVE(GetSystemMetrics) ? GetSystemMetrics(SM_CYSCREEN) : 0;
+  IGdiWindowLink* link = g_link.load();
+  return link ? link->ScreenHeight() : 0;
 }
 
 const void* FindResource(HINSTANCE hInstance, bool icon, UINT id) {
-  if (!MORVANE_HAVE(FindResourceData)) return nullptr;
-  return FindResourceData(hInstance, icon ? ResourceType::Icon : ResourceType::Bitmap, id);
+  IGdiWindowLink* link = g_link.load();
+  return link ? link->FindResource(hInstance, icon, id) : nullptr;
 }
 
 }  // namespace gdi

@@ -18,23 +18,6 @@
 #include "platform/mapi/store_db.h"
 #include "platform/win/win.h"
 
-#if !MORVANE_MAPI_WITH_WIN
-// Without the window system every notification is delivered on the watcher thread.
-BOOL PlatformPostThreadCallback(DWORD threadId, void (*fn)(void*), void* ctx) __attribute__((weak));
-BOOL PlatformThreadHasQueue(DWORD threadId) __attribute__((weak));
-DWORD GetCurrentThreadId() __attribute__((weak));
-#endif
-
-namespace {
-bool HaveWindowSystem() {
-#if MORVANE_MAPI_WITH_WIN
-  return true;
-#else
-  return &PlatformThreadHasQueue && &PlatformPostThreadCallback && &GetCurrentThreadId;
-#endif
-}
-}  // namespace
-
 namespace {
 std::atomic<ULONG> g_nextConnection{1};
 
@@ -182,7 +165,7 @@ Batch* MakeBatch(const std::shared_ptr<Registration>& reg, const std::vector<Cha
 
 void Deliver(Batch* batch) {
   DWORD thread = batch->reg->dwThreadId;
-  if (thread && HaveWindowSystem() && PlatformThreadHasQueue(thread)) {
+  if (thread && PlatformThreadHasQueue(thread)) {
     PendingBatches& pending = Pending();
     uint64_t nId;
     {
@@ -329,7 +312,7 @@ HRESULT CNotifyHub::Advise(int64_t storeId, const EntryBytes& filter, ULONG mask
   reg->nStoreId = storeId;
   reg->filter = filter;
   reg->ulMask = mask;
-  reg->dwThreadId = HaveWindowSystem() ? GetCurrentThreadId() : 0;
+  reg->dwThreadId = GetCurrentThreadId();
   reg->nFromSeq = fromSeq;
   sink->AddRef();
   reg->pSink = sink;

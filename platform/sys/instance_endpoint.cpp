@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -150,4 +151,30 @@ void CInstanceEndpoint::Run() {
     }
   }
   for (const Peer& peer : peers) close(peer.fd);
+}
+
+namespace {
+
+std::atomic<InstanceRequestHandlerMaker> g_handlerMaker{nullptr};
+
+class CRefusingRequestHandler : public IInstanceRequestHandler {
+ public:
+  IpcReply Handle(const IpcRequest&) override { return IpcReply(); }
+};
+
+}  // namespace
+
+void PlatformSetInstanceRequestHandlerMaker(InstanceRequestHandlerMaker maker) {
+  g_handlerMaker.store(maker);
+}
+
+std::unique_ptr<IInstanceRequestHandler> MakeInstanceRequestHandler(unsigned long uiThreadId) {
+  InstanceRequestHandlerMaker maker = g_handlerMaker.load();
+  if (maker == nullptr) return std::make_unique<CRefusingRequestHandler>();
+  return maker(uiThreadId);
+}
+
+bool& InEndpointLookup() {
+  static thread_local bool inLookup = false;
+  return inLookup;
 }

@@ -49,9 +49,12 @@ class CInstanceEndpoint {
 // locally, never through its own socket).
 bool IsOwnEndpointPath(const std::string& path);
 
-// The handler that answers on the window system's UI thread `uiThreadId`.
-std::unique_ptr<IInstanceRequestHandler> MakeWindowRequestHandler(unsigned long uiThreadId);
-// The calling thread's identifier in the window system (0 without one).
-unsigned long CurrentWindowThreadId();
+// The window system, above this layer, answers other processes' requests on its UI thread; it
+// registers the maker of its handler at start-up. Without one every request is refused.
+typedef std::unique_ptr<IInstanceRequestHandler> (*InstanceRequestHandlerMaker)(
+    unsigned long uiThreadId);
+void PlatformSetInstanceRequestHandlerMaker(InstanceRequestHandlerMaker maker);
+// The registered handler for the UI thread `uiThreadId`, or one that refuses everything.
+std::unique_ptr<IInstanceRequestHandler> MakeInstanceRequestHandler(unsigned long uiThreadId);
 // Set on the UI thread while it looks up a window for another process.
 bool& InEndpointLookup();

@@ -32,7 +32,7 @@ bool CInstanceLock::TryAcquire(unsigned long ownerThreadId) {
   m_fd = fd;
   std::string socketPath = m_strLockPath.substr(0, m_strLockPath.size() - 5) + ".sock";
   auto endpoint =
-      std::make_unique<CInstanceEndpoint>(MakeWindowRequestHandler(ownerThreadId), getuid());
+      std::make_unique<CInstanceEndpoint>(MakeInstanceRequestHandler(ownerThreadId), getuid());
   // Without its endpoint the instance still holds its name; others just cannot reach it.
   if (endpoint->Start(socketPath)) m_endpoint = std::move(endpoint);
   return true;

@@ -153,7 +153,7 @@ std::shared_ptr<CKernelObject> MakeNamedMutex(const std::wstring& name, void* ct
     args->failed = true;
     return nullptr;
   }
-  args->otherProcess = !mutex->m_instance.TryAcquire(CurrentWindowThreadId());
+  args->otherProcess = !mutex->m_instance.TryAcquire(GetCurrentThreadId());
   return mutex;
 }
 
@@ -213,8 +213,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
     }
     auto mutex = std::static_pointer_cast<CMutexObject>(object);
     // The process that held the name may have ended since: then this one takes it over.
-    if (existed && !mutex->m_instance.IsHeld())
-      mutex->m_instance.TryAcquire(CurrentWindowThreadId());
+    if (existed && !mutex->m_instance.IsHeld()) mutex->m_instance.TryAcquire(GetCurrentThreadId());
     existed = existed || args.otherProcess;
   }
   if (initialOwner && !existed) object->Wait(0);
@@ -253,6 +252,11 @@ BOOL CloseHandle(HANDLE handle) {
   return TRUE;
 }
 
+DWORD GetCurrentThreadId() {
+  thread_local DWORD id = DWORD(syscall(SYS_gettid));
+  return id;
+}
+
 namespace {
 std::atomic<int> gRunningThreads{0};
 }  // namespace
@@ -276,7 +280,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
     std::thread([thread, start, parameter, &startLock, &started, &id] {
       {
         std::lock_guard<std::mutex> hold(startLock);
-        id = static_cast<DWORD>(CurrentWindowThreadId());
+        id = static_cast<DWORD>(GetCurrentThreadId());
         started.notify_one();
       }
       thread->Finish(start(parameter));

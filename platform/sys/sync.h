@@ -18,7 +18,7 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 // A named mutex is one object per process; across processes of the user its name is held
 // by a locked file, so a creator in another process also learns ERROR_ALREADY_EXISTS. The
 // first process to hold the name is the instance owner and answers requests from other
-// processes (see platform/win/remote.h). Waits and releases own it within this process.
+// processes (see platform/sys/ipc.h). Waits and releases own it within this process.
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
@@ -33,6 +33,9 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
 
 typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
+// The calling thread's identifier (the kernel's thread id); the window system keys its
+// message queues by it.
+DWORD GetCurrentThreadId();
 // The thread's identifier is the one GetCurrentThreadId answers inside it.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, size_t stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD creationFlags, DWORD* threadId);

@@ -154,6 +154,11 @@ inline bool operator!=(const GUID& a, const GUID& b) {
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))
 
+// A resource named by number instead of by text (the drawing layer's bitmaps and icons, the
+// window system's menus, dialogs, strings).
+#define MAKEINTRESOURCEW(i) ((LPWSTR)(uintptr_t)((WORD)(i)))
+#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
+
 #define MAX_PATH 260
 #define INFINITE 0xFFFFFFFFu
 

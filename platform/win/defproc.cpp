@@ -1,10 +1,9 @@
 // The default window procedure, system colours and rectangle helpers.
 #include <algorithm>
 
+#include "platform/gdi/window_link_internal.h"
 #include "platform/win/surface.h"
 #include "platform/win/window_internal.h"
-
-extern BOOL PlatformBrushColor(HBRUSH brush, COLORREF* color) __attribute__((weak));
 
 using namespace win;
 
@@ -14,7 +13,7 @@ COLORREF BrushColor(HBRUSH brush) {
   uintptr_t value = uintptr_t(brush);
   if (value > 0 && value <= 32) return GetSysColor(int(value) - 1);  // (COLOR_x + 1)
   COLORREF color;
-  if (PlatformBrushColor && PlatformBrushColor(brush, &color)) return color;
+  if (PlatformBrushColor(brush, &color)) return color;
   return GetSysColor(COLOR_WINDOW);
 }
 

@@ -1,10 +1,7 @@
 // Activation of top-level windows and the keyboard focus.
-#include "platform/win/remote.h"
+#include "platform/sys/ipc.h"
 #include "platform/win/screen.h"
 #include "platform/win/window_internal.h"
-
-extern BOOL RemoteSetForegroundWindow(HWND hwnd) __attribute__((weak));
-extern bool IsRemoteWindow(HWND hwnd) __attribute__((weak));
 
 namespace win {
 namespace {
@@ -103,8 +100,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND plain = HWND(uintptr_t(hwnd) & ~uintptr_t(1));
   Window* w = Find(plain);
   if (!w) {
-    if (IsRemoteWindow && RemoteSetForegroundWindow && IsRemoteWindow(plain))
-      return RemoteSetForegroundWindow(hwnd);
+    if (IsRemoteWindow(plain)) return RemoteSetForegroundWindow(hwnd);
     return FALSE;
   }
   if (uintptr_t(hwnd) & 1) {

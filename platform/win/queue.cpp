@@ -7,14 +7,8 @@
 #include <unordered_map>
 
 #include "platform/backend/clock.h"
+#include "platform/sys/ipc.h"
 #include "platform/win/queue_state.h"
-#include "platform/win/remote.h"
-
-extern bool IsRemoteWindow(HWND hwnd) __attribute__((weak));
-extern LRESULT RemoteSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    __attribute__((weak));
-extern BOOL RemotePostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    __attribute__((weak));
 
 namespace win {
 namespace {
@@ -42,7 +36,7 @@ struct QueueHolder {
 thread_local QueueHolder tQueue;
 
 bool IsRemote(HWND hwnd) {
-  return IsRemoteWindow && !Find(hwnd) && IsRemoteWindow(hwnd);
+  return !Find(hwnd) && IsRemoteWindow(hwnd);
 }
 
 bool Matches(const MSG& m, HWND filter, UINT min, UINT max) {
@@ -300,11 +294,6 @@ void ResetThreadState() {
 
 using namespace win;
 
-DWORD GetCurrentThreadId() {
-  thread_local DWORD id = DWORD(syscall(SYS_gettid));
-  return id;
-}
-
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto q = QueueOf(threadId);
   if (!q) return FALSE;
@@ -332,8 +321,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   DWORD owner = OwnerThread(hwnd);
-  if (!owner)
-    return IsRemote(hwnd) && RemoteSendMessage ? RemoteSendMessage(hwnd, msg, wParam, lParam) : 0;
+  if (!owner) return IsRemote(hwnd) ? RemoteSendMessage(hwnd, msg, wParam, lParam) : 0;
   if (owner == GetCurrentThreadId()) return CallHandle(hwnd, msg, wParam, lParam);
   return SendToOtherThread(owner, hwnd, msg, wParam, lParam);
 }

@@ -20,9 +20,6 @@ struct AcceleratorResource {
   int count;
 };
 
-#define MAKEINTRESOURCEW(i) ((LPWSTR)(uintptr_t)((WORD)(i)))
-#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
-
 // Copies string `id` into buffer (at most maxCount - 1 characters and a terminator) and
 // answers the number of characters copied; 0 when the string does not exist.
 int LoadStringW(HINSTANCE hInstance, UINT id, LPWSTR buffer, int maxCount);

@@ -18,5 +18,3 @@ BOOL PlatformBeginPaint(HWND hwnd, RECT* updateRect, BOOL* erased);
 void PlatformEndPaint(HWND hwnd);
 // The whole screen as last composed (for screenshots and pixel tests).
 cairo_surface_t* PlatformScreenSurface();
-// The colour of a solid brush (the drawing layer answers it; the default erase uses it).
-BOOL PlatformBrushColor(HBRUSH brush, COLORREF* color);

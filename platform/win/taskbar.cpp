@@ -159,14 +159,6 @@ void ResetTaskbar() {
 
 }  // namespace win
 
-// Fontconfig (and the desktop bus library, which SDL uses for its input methods) keep some of what
-// it allocates while reading its configuration until the process ends, unreachable; leak checking
-// of sanitizer builds passes over it (weak: the drawing layer or a test may name the same
-// suppression).
-extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-
 using namespace win;
 
 void PlatformSetTaskbarDoneButton(HWND owner, int kind) {

@@ -4,12 +4,14 @@
 #include <cwctype>
 #include <unordered_map>
 
-#include "platform/win/remote.h"
+#include "platform/sys/ipc.h"
+#include "platform/win/lower_layer_links.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
 #include "platform/win/window_internal.h"
 
-extern HWND RemoteFindWindow(LPCWSTR className) __attribute__((weak));
+// The layers below reach the window system through links it registers before main.
+[[maybe_unused]] static const bool kLowerLayerLinks = RegisterLowerLayerLinks();
 
 namespace win {
 namespace {
@@ -344,7 +346,6 @@ static HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   if (HWND found = FindLocalWindow(className, windowName)) return found;
-  if (className && !IS_INTRESOURCE(className) && RemoteFindWindow)
-    return RemoteFindWindow(className);
+  if (className && !IS_INTRESOURCE(className)) return RemoteFindWindow(className);
   return nullptr;
 }

@@ -13,9 +13,6 @@
 #include "tests/platform/sys/process.h"
 #include "tests/platform/sys/temp_dir.h"
 
-// Listing child windows may not be part of the window system yet.
-extern BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) __attribute__((weak));
-
 namespace {
 
 const wchar_t kName[] = L"MorvaneIpcTest";
@@ -166,7 +163,6 @@ LRESULT MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(RemoteTest, MainWindowTakesItsOwnTwoMessages) {
-  if (!EnumChildWindows) GTEST_SKIP() << "the window system cannot list child windows yet";
   WNDCLASSW wc = {};
   wc.lpfnWndProc = MainWindowProc;
   wc.lpszClassName = L"MorvaneIpcMain";

@@ -1,7 +1,7 @@
-// Answers other processes' requests on the UI thread that owns the windows. The window
-// system is reached through weak references: without it no window is ever found.
-#include <sys/syscall.h>
-#include <unistd.h>
+// Answers other processes' requests on the UI thread that owns the windows. The instance's
+// endpoint (platform/sys) is below the window system: this handler's maker is registered with
+// it when the window system starts.
+#include "platform/win/window_request_handler.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,31 +9,14 @@
 #include <set>
 
 #include "platform/sys/instance_endpoint.h"
+#include "platform/sys/ipc.h"
 #include "platform/win/dialog.h"
-#include "platform/win/remote.h"
 #include "platform/win/win.h"
-
-extern HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) __attribute__((weak));
-extern LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    __attribute__((weak));
-extern BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
-extern BOOL SetForegroundWindow(HWND hwnd) __attribute__((weak));
-extern BOOL IsWindow(HWND hwnd) __attribute__((weak));
-extern HWND GetParent(HWND hwnd) __attribute__((weak));
-extern BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) __attribute__((weak));
-extern DWORD GetCurrentThreadId() __attribute__((weak));
-extern BOOL PlatformPostThreadCallback(DWORD threadId, void (*fn)(void*), void* ctx)
-    __attribute__((weak));
 
 namespace {
 
 // How long the listener waits for the UI thread; the asking process waits a little longer.
 const int kUiTimeoutMs = 4000;
-
-bool HaveWindowSystem() {
-  return FindWindowW && SendMessageW && PostMessageW && SetForegroundWindow && IsWindow &&
-         GetParent && PlatformPostThreadCallback;
-}
 
 struct PendingCall {
   std::mutex lock;
@@ -75,7 +58,6 @@ BOOL TakeFirstDirectChild(HWND hwnd, LPARAM lParam) {
 
 // The frame's first child: the main window.
 HWND FirstChild(HWND frame) {
-  if (!EnumChildWindows) return nullptr;
   ChildSearch search = {frame, nullptr};
   EnumChildWindows(frame, TakeFirstDirectChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
@@ -140,7 +122,7 @@ class CWindowRequestHandler : public IInstanceRequestHandler {
     if ((request.kind == IPC_SEND || request.kind == IPC_POST) &&
         !IsAcceptedRemoteMessage(request.target, request.message))
       return IpcReply();
-    if (!HaveWindowSystem() || m_uiThreadId == 0) return IpcReply();
+    if (m_uiThreadId == 0) return IpcReply();
     auto call = std::make_shared<PendingCall>();
     call->request = request;
     call->granted = m_granted;
@@ -176,16 +158,6 @@ class CWindowRequestHandler : public IInstanceRequestHandler {
 };
 
 }  // namespace
-
-bool& InEndpointLookup() {
-  static thread_local bool inLookup = false;
-  return inLookup;
-}
-
-unsigned long CurrentWindowThreadId() {
-  if (GetCurrentThreadId) return GetCurrentThreadId();
-  return static_cast<unsigned long>(syscall(SYS_gettid));
-}
 
 std::unique_ptr<IInstanceRequestHandler> MakeWindowRequestHandler(unsigned long uiThreadId) {
   return std::unique_ptr<IInstanceRequestHandler>(new CWindowRequestHandler(uiThreadId));

@@ -1,0 +1,3 @@
+// The drawing layer.
+#pragma once
+#include "platform/sys/types.h"

@@ -1,0 +1,3 @@
+// The window system using the drawing layer below it.
+#include "platform/gdi/gdi.h"
+#include "platform/sys/types.h"

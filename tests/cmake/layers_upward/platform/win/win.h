@@ -1,0 +1,2 @@
+// The window system above.
+#pragma once
