@@ -135,7 +135,13 @@ void CMainWindow::LayOutList() {
   touch.SetPostValue(0);
   touch.EnableScrolling(TRUE);
   touch.EnableSwipe(TRUE);
-  touch.SetListArea(GeometryRect(GEO_LIST_AREA));
+  RECT rcList = GeometryRect(GEO_LIST_AREA);
+  // On the message page the status strip lies over the bottom of the list area: the list
+  // ends above it, or the text of its last row would stay hidden under the strip.
+  const RECT rcStrip = GeometryRect(GEO_STATUS_STRIP);
+  if (m_nPage == 0 && rcStrip.top > rcList.top && rcStrip.top < rcList.bottom)
+    rcList.bottom = rcStrip.top;
+  touch.SetListArea(rcList);
   touch.SetRowHeight(ListRowHeight(m_layout.nLayout, m_layout.bLandscape));
   m_list.SetLayoutIndex(m_layout.nLayout);
   touch.SetMarkerRect(RowMarkerRect(m_layout.bLandscape));

@@ -144,17 +144,22 @@ TEST_F(MainWindowUseTest, TheClearQuestionNamesTheAccount) {
   EXPECT_NE(View().ClearQuestionText().find(L"from 'Work' account."), std::wstring::npos);
 }
 
-// On both portrait screens the list scrolls its last row fully into the window, and the
-// status strip lies inside it. A 240 x 320 screen used to keep the list and the strip of the
-// taller screen, below the bottom of its window.
-TEST_F(MainWindowUseTest, TheLastRowAndTheStripAreInsideTheWindowOnEveryPortraitScreen) {
+// On every screen the list scrolls its last row fully into view above the status strip,
+// and the strip lies inside the window. A 240 x 320 screen used to keep the list and the
+// strip of the taller screen, below the bottom of its window; and the strip, drawn over the
+// bottom of the list area, hid the text of the last row on every screen.
+TEST_F(MainWindowUseTest, TheLastRowShowsAboveTheStripOnEveryScreen) {
   for (int i = 0; i < 6; ++i) {
     TestMessage msg;
     msg.strSubject = L"More " + std::to_wstring(i);
     AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
   }
-  for (int nHeight : {320, 400}) {
-    Start(L"", 240, nHeight);
+  const struct {
+    int nWidth, nHeight;
+  } screens[] = {{240, 320}, {240, 400}, {400, 240}, {320, 240}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.nWidth) + "x" + std::to_string(screen.nHeight));
+    Start(L"", screen.nWidth, screen.nHeight);
     const int nRows = View().List().RowCount();
     ASSERT_EQ(nRows, 9);
     m_screen->Key(VK_UP);  // from the first row to the last
@@ -164,9 +169,9 @@ TEST_F(MainWindowUseTest, TheLastRowAndTheStripAreInsideTheWindowOnEveryPortrait
     const RECT rcList = View().GeometryRect(GEO_LIST_AREA);
     const int nLastBottom =
         rcList.top + nRows * touch.RowHeight() + static_cast<int>(touch.Offset());
-    EXPECT_LE(nLastBottom, View().ClientRect().bottom) << nHeight;
     const RECT rcStrip = View().GeometryRect(GEO_STATUS_STRIP);
-    EXPECT_LE(rcStrip.bottom - View().ClientRect().bottom, 2) << nHeight;
+    EXPECT_LE(nLastBottom, rcStrip.top);
+    EXPECT_LE(rcStrip.bottom - View().ClientRect().bottom, 2);
     Stop();
     ResetInboxContext();
   }
