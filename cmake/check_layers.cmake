@@ -1,9 +1,9 @@
 # Fails when a file of a platform layer includes a header of a layer that is not below it:
-# backend < sys < gdi < win, imaging < mapi < mail, sim < entry; import stands alone.
+# backend < sys < gdi < win, imaging < mapi < mail, sim < entry; import uses sys alone.
 # cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(rank_backend 0)
-set(rank_import 0)
+set(rank_import 2)
 set(rank_sys 1)
 set(rank_gdi 2)
 set(rank_win 3)

@@ -50,13 +50,7 @@ bool CMapiObject::Save(bool bClose) {
 }
 
 bool CMapiObject::GetString(ULONG ulPropTag, std::wstring& strText) {
-  CMapiBuffer props;
-  if (FAILED(ReadSingleProp(m_pObject, ulPropTag, props))) {
-    strText.clear();
-    return false;
-  }
-  strText = PropText(props.Get()[0]);
-  return true;
+  return ReadPropText(m_pObject, ulPropTag, strText);
 }
 
 bool CMapiObject::SetLong(ULONG ulPropTag, LONG nValue) {

@@ -25,6 +25,16 @@ HRESULT ReadSingleProp(IMAPIProp* pObject, ULONG ulPropTag, CMapiBuffer& props) 
   return S_OK;
 }
 
+bool ReadPropText(IMAPIProp* pObject, ULONG ulPropTag, std::wstring& strText) {
+  CMapiBuffer props;
+  if (FAILED(ReadSingleProp(pObject, ulPropTag, props))) {
+    strText.clear();
+    return false;
+  }
+  strText = PropText(props.Get()[0]);
+  return true;
+}
+
 std::wstring PropText(const SPropValue& value) {
   return value.Value.lpszW != nullptr ? std::wstring(value.Value.lpszW) : std::wstring();
 }

@@ -70,6 +70,8 @@ HRESULT ReadSingleProp(IMAPIProp* pObject, ULONG ulPropTag, CMapiBuffer& props);
 
 // A text value; a null string reads as empty.
 std::wstring PropText(const SPropValue& value);
+// One property of `pObject` as text; false (and an empty text) when it cannot be read.
+bool ReadPropText(IMAPIProp* pObject, ULONG ulPropTag, std::wstring& strText);
 
 // One-column and two-column tag arrays for SetColumns and GetProps.
 struct PropTags1 {

@@ -83,11 +83,5 @@ bool CStoreSession::GetTimeProperty(ULONG ulPropTag, SYSTEMTIME& stLocal) {
 }
 
 bool CStoreSession::GetStringProperty(ULONG ulPropTag, std::wstring& strText) {
-  CMapiBuffer props;
-  if (FAILED(ReadSingleProp(m_pEntry, ulPropTag, props))) {
-    strText.clear();
-    return false;
-  }
-  strText = PropText(props.Get()[0]);
-  return true;
+  return ReadPropText(m_pEntry, ulPropTag, strText);
 }

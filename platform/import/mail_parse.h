@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sys/filetime.h"
+
 // What the source knows beside the message's own bytes.
 struct MailSourceFacts {
   int64_t nFallbackTime = 0;  // FILETIME used when Date: is missing or unreadable
@@ -32,5 +34,5 @@ bool ParseMailMessage(const char* data, size_t size, const MailSourceFacts& fact
 
 // FILETIME of a UNIX time.
 inline int64_t FileTimeOfUnix(int64_t seconds) {
-  return seconds * 10000000 + 116444736000000000LL;
+  return UnixSecondsToTicks(seconds);
 }

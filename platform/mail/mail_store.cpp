@@ -4,15 +4,11 @@
 
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/text.h"
+#include "platform/sys/filetime.h"
 
 namespace {
 std::wstring TimeText(int64_t filetime) {
-  time_t seconds = static_cast<time_t>((filetime - 116444736000000000LL) / 10000000);
-  struct tm local;
-  localtime_r(&seconds, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
-  return Utf8ToWide(buf);
+  return Utf8ToWide(TicksToLocalText(static_cast<uint64_t>(filetime)));
 }
 
 const PropVal* Find(const std::vector<PropVal>& props, ULONG tag) {

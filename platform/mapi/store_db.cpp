@@ -13,6 +13,7 @@
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/text.h"
 #include "platform/sys/debug.h"
+#include "platform/sys/filetime.h"
 #include "platform/sys/options.h"
 #include "platform/sys/paths.h"
 
@@ -124,7 +125,7 @@ int64_t FileTimeNow() {
   using namespace std::chrono;
   int64_t unix100ns =
       duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100;
-  return unix100ns + 116444736000000000LL;
+  return unix100ns + static_cast<int64_t>(kUnixEpochTicks);
 }
 
 void SetLastStoreError(const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "platform/sys/types.h"
 
@@ -27,4 +28,19 @@ inline time_t TicksToUnixSeconds(uint64_t ticks) {
   int64_t seconds = since / static_cast<int64_t>(kTicksPerSecond);
   if (since % static_cast<int64_t>(kTicksPerSecond) < 0) --seconds;
   return static_cast<time_t>(seconds);
+}
+
+// The tick count of whole seconds since 1970.
+inline int64_t UnixSecondsToTicks(int64_t seconds) {
+  return seconds * static_cast<int64_t>(kTicksPerSecond) + static_cast<int64_t>(kUnixEpochTicks);
+}
+
+// "YYYY-MM-DD HH:MM" of a tick count, in local time.
+inline std::string TicksToLocalText(uint64_t ticks) {
+  time_t seconds = TicksToUnixSeconds(ticks);
+  struct tm local;
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
 }

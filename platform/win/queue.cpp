@@ -294,29 +294,31 @@ void ResetThreadState() {
 
 using namespace win;
 
-BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// Queues a posted message on the thread's queue and wakes the thread.
+BOOL PostToThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto q = QueueOf(threadId);
   if (!q) return FALSE;
   {
     std::lock_guard<std::mutex> lock(q->mutex);
-    q->posted.push_back(MSG{nullptr, msg, wParam, lParam, DWORD(PlatformClockNowMs()), {0, 0}});
+    q->posted.push_back(MSG{hwnd, msg, wParam, lParam, DWORD(PlatformClockNowMs()), {0, 0}});
   }
   WakeThread(threadId);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return PostToThread(threadId, nullptr, msg, wParam, lParam);
 }
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(GetCurrentThreadId(), msg, wParam, lParam);
   DWORD owner = OwnerThread(hwnd);
   if (!owner) return IsRemote(hwnd) && RemotePostMessage(hwnd, msg, wParam, lParam);
-  auto q = QueueOf(owner);
-  if (!q) return FALSE;
-  {
-    std::lock_guard<std::mutex> lock(q->mutex);
-    q->posted.push_back(MSG{hwnd, msg, wParam, lParam, DWORD(PlatformClockNowMs()), {0, 0}});
-  }
-  WakeThread(owner);
-  return TRUE;
+  return PostToThread(owner, hwnd, msg, wParam, lParam);
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

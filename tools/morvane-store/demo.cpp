@@ -10,11 +10,12 @@
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/text.h"
 #include "platform/sim/sim.h"
+#include "platform/sys/filetime.h"
 
 namespace {
 const char kDemoAccount[] = "Work Mail";
 const char kDemoAddress[] = "Ann Lee <ann.lee@example.com>";
-constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kSecond = static_cast<int64_t>(kTicksPerSecond);  // in ticks, signed
 
 struct Sample {
   const char* pszFolder;  // path below the IPM subtree
@@ -109,7 +110,7 @@ int64_t MidnightToday() {
   localtime_r(&now, &local);
   local.tm_hour = local.tm_min = local.tm_sec = 0;
   local.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&local)) * kTicksPerSecond + 116444736000000000LL;
+  return UnixSecondsToTicks(static_cast<int64_t>(mktime(&local)));
 }
 
 std::string LongSubject() {
@@ -142,11 +143,11 @@ int64_t SampleTime(const Sample& s, int64_t midnight) {
   const int64_t kTodaysSamplesEnd = 12 * 3600;
   int64_t seconds = s.nMinutesAfterMidnight * 60LL;
   if (s.nDaysAgo == 0) {
-    int64_t elapsed = (FileTimeNow() - midnight) / kTicksPerSecond;
+    int64_t elapsed = (FileTimeNow() - midnight) / kSecond;
     if (elapsed < kTodaysSamplesEnd)
       seconds = seconds * std::max<int64_t>(elapsed, 0) / kTodaysSamplesEnd;
   }
-  return midnight + (static_cast<int64_t>(-s.nDaysAgo) * 86400 + seconds) * kTicksPerSecond;
+  return midnight + (static_cast<int64_t>(-s.nDaysAgo) * 86400 + seconds) * kSecond;
 }
 
 bool AddSample(CStoreDb& db, int64_t storeId, const Sample& s, int64_t midnight, DWORD simSlot) {

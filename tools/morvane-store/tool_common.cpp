@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/sys/filetime.h"
 #include "platform/sys/text.h"
 #include "tools/morvane-store/store_tool.h"
 
@@ -56,12 +57,7 @@ bool ParseCount(const std::string& text, long long minimum, long long* value) {
 }
 
 std::string LocalTimeText(int64_t filetime) {
-  time_t seconds = static_cast<time_t>((filetime - 116444736000000000LL) / 10000000);
-  struct tm local;
-  localtime_r(&seconds, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
-  return buf;
+  return TicksToLocalText(static_cast<uint64_t>(filetime));
 }
 
 // Sender name and address of "Name <addr>"; a bare address names itself.

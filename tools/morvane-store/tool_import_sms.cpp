@@ -8,6 +8,7 @@
 
 #include "platform/import/sms_backup.h"
 #include "platform/mapi/text.h"
+#include "platform/sys/filetime.h"
 #include "tools/morvane-store/import_progress.h"
 #include "tools/morvane-store/import_report.h"
 #include "tools/morvane-store/tool_commands.h"
@@ -25,7 +26,7 @@ struct SmsFolder {
 };
 
 int64_t FileTimeOfJavaMs(int64_t ms) {
-  return ms * 10000 + 116444736000000000LL;
+  return ms * 10000 + static_cast<int64_t>(kUnixEpochTicks);
 }
 }  // namespace
 
