@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tool_process.h"
+
 namespace {
 const int kMessages = 10000;
 const int kBatch = 500;  // the importer's own batch
@@ -83,13 +85,7 @@ int RunTool(const std::vector<std::string>& args, long* maxRssKb = nullptr,
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    std::vector<char*> argv;
-    std::string tool = ToolPath();
-    argv.push_back(const_cast<char*>(tool.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
+    ExecTool(ToolPath(), args);
   }
   int status = 0;
   struct rusage usage = {};

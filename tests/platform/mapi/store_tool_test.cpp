@@ -11,17 +11,13 @@
 
 #include "platform/sys/text.h"
 #include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 struct ToolRun {
   int exitCode = -1;
   std::string out, err;
 };
-
-std::string ToolPath() {
-  const char* dir = std::getenv("MORVANE_BIN_DIR");
-  return std::string(dir ? dir : ".") + "/morvane-store";
-}
 
 std::string ReadAll(int fd) {
   std::string text;
@@ -41,13 +37,7 @@ pid_t Spawn(const std::vector<std::string>& args, int* outFd, int* errFd) {
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
-    std::vector<char*> argv;
-    std::string tool = ToolPath();
-    argv.push_back(const_cast<char*>(tool.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
+    ExecTool(StoreToolPath(), args);
   }
   close(out[1]);
   close(err[1]);

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tool_process.h"
+
 namespace {
 const std::string kFixtures = MORVANE_IMPORT_FIXTURES;
 
@@ -22,11 +24,6 @@ struct ToolRun {
   int exitCode = -1;
   std::string out, err;
 };
-
-std::string ToolPath() {
-  const char* dir = std::getenv("MORVANE_BIN_DIR");
-  return std::string(dir ? dir : ".") + "/morvane-store";
-}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,13 +39,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outPath,
     FILE* out = std::freopen(outPath.c_str(), "w", stdout);
     FILE* err = std::freopen(errPath.c_str(), "w", stderr);
     if (!out || !err) _exit(126);
-    std::vector<char*> argv;
-    std::string tool = ToolPath();
-    argv.push_back(const_cast<char*>(tool.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
+    ExecTool(StoreToolPath(), args);
   }
   return pid;
 }
