@@ -88,9 +88,11 @@ class CContentsSource : public CTableSource {
   std::vector<ULONG> m_columns;
   std::vector<bool> m_computed;
   std::vector<int64_t> m_tagBinds;
-  std::string m_strSelect;    // "SELECT ... FROM messages m WHERE folder, limit id"
-  std::string m_strKey;       // the key column, e.g. "m.subject"; empty: no sort, by id
-  std::string m_strKeyOrder;  // the key as it sorts, e.g. "m.subject COLLATE NOCASE"
+  std::string m_strSelect;       // "SELECT ... FROM messages m WHERE folder, limit id", one of:
+  std::string m_strSelectPlain;  // messages have no properties beyond their columns
+  std::string m_strSelectAsk;    // a message may have more: each row tells whether it has
+  std::string m_strKey;          // the key column, e.g. "m.subject"; empty: no sort, by id
+  std::string m_strKeyOrder;     // the key as it sorts, e.g. "m.subject COLLATE NOCASE"
   bool m_bDescending = false;
   bool m_bPrefetch = false;
   int64_t m_nLastId = 0;  // messages made after Start are not rows of this table
@@ -213,10 +215,13 @@ void CContentsSource::BuildSelect(const std::vector<ULONG>& columns) {
       m_strSelect += ", m.";
       m_strSelect += MessageColumnName(c);
     }
-    m_strSelect += ", EXISTS(SELECT 1 FROM message_props WHERE message_id = m.id)";
   }
   // "+" keeps the id limit from steering SQLite away from the folder's indexes.
-  m_strSelect += " FROM messages m WHERE m.folder_id = ? AND +m.id <= ?";
+  const char* from = " FROM messages m WHERE m.folder_id = ? AND +m.id <= ?";
+  m_strSelectPlain = m_strSelect + ", 0" + from;
+  m_strSelectAsk =
+      m_strSelect + ", EXISTS(SELECT 1 FROM message_props WHERE message_id = m.id)" + from;
+  m_strSelect = m_strSelectAsk;
 }
 
 CStatement CContentsSource::Query(const std::string& sql) {
@@ -402,6 +407,11 @@ HRESULT CContentsSource::ReadValuesDescending(size_t limit, TableRows* rows, siz
 
 HRESULT CContentsSource::ReadMore(size_t maxRows, TableRows* rows, bool* pbDone) {
   std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+  if (m_bPrefetch) {
+    // Most stores keep no message properties beyond the columns: then no row needs asking.
+    CStatement any = m_db->Prepare("SELECT 1 FROM message_props LIMIT 1");
+    m_strSelect = any.Step() == SQLITE_ROW ? m_strSelectAsk : m_strSelectPlain;
+  }
   rows->nColumns = m_columns.size();
   size_t limit = std::max<size_t>(maxRows, 1);
   size_t total = 0;
