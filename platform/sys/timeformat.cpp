@@ -13,9 +13,17 @@ const wchar_t* const kMonthNames[12] = {L"January",   L"February", L"March",    
                                         L"May",       L"June",     L"July",     L"August",
                                         L"September", L"October",  L"November", L"December"};
 
+// Digits written here: std::to_wstring goes through the wide printf and its locale, which
+// the inbox would pay for every message time it lists.
 std::wstring Number(unsigned value, size_t minDigits) {
-  std::wstring text = std::to_wstring(value);
-  while (text.size() < minDigits) text.insert(text.begin(), L'0');
+  wchar_t digits[16];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  std::wstring text(minDigits > n ? minDigits - n : 0, L'0');
+  while (n > 0) text.push_back(digits[--n]);
   return text;
 }
 
