@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/resources/strings.h"
-#include "app/store/mapi_folder.h"
 #include "app/store/mapi_message.h"
 #include "app/store/mapiex.h"
 #include "app/store/store_text.h"
+#include "bench/sms_inbox_fill.h"
 #include "platform/sys/debug.h"
 
 namespace {
@@ -36,33 +36,7 @@ std::string PrepareStore(int nMessages) {
   std::string path = root + "/store-" + std::to_string(nMessages) + ".db";
   PlatformSetStorePath(path.c_str());
   if (std::filesystem::exists(path)) return path;
-  CMAPIEX mapi;
-  mapi.Logon();
-  mapi.OpenStore(L"SMS");
-  CMapiFolder* pInbox = mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
-  for (int i = 0; i < nMessages; ++i) {
-    IMessage* pMessage = nullptr;
-    if (pInbox == nullptr || FAILED(pInbox->GetFolder()->CreateMessage(nullptr, 0, &pMessage)))
-      break;
-    std::wstring subject = L"Message number " + std::to_wstring(i) + L" with some text";
-    std::wstring sender = L"Sender " + std::to_wstring(i % 97);
-    SPropValue values[6] = {};
-    values[0].ulPropTag = PR_MESSAGE_CLASS_W;
-    values[0].Value.lpszW = const_cast<LPWSTR>(L"IPM.SMStext");
-    values[1].ulPropTag = PR_SUBJECT_W;
-    values[1].Value.lpszW = const_cast<LPWSTR>(subject.c_str());
-    values[2].ulPropTag = PR_SENDER_NAME_W;
-    values[2].Value.lpszW = const_cast<LPWSTR>(sender.c_str());
-    values[3].ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
-    values[3].Value.lpszW = const_cast<LPWSTR>(L"+8613800000000");
-    values[4].ulPropTag = PR_MESSAGE_FLAGS;
-    values[4].Value.ul = (i % 3 == 0) ? 0 : MSGFLAG_READ;
-    values[5].ulPropTag = PR_MESSAGE_DELIVERY_TIME;
-    values[5].Value.ft.dwHighDateTime = 0x01C93300u + static_cast<DWORD>(i);
-    pMessage->SetProps(6, values, nullptr);
-    pMessage->SaveChanges(0);
-    pMessage->Release();
-  }
+  FillSmsInbox(nMessages);
   return path;
 }
 

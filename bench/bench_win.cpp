@@ -91,14 +91,19 @@ long OneMsTimerTicksInOneSecond(HWND hwnd) {
   return gCount;
 }
 
-void BM_HeadlessRealTimeOneMsTimerTicksInOneSecond(benchmark::State& state) {
-  PlatformAttachBackend(std::make_unique<HeadlessBackend>(240, 400, /*realtime=*/true));
+// The ticks of a 1 ms timer in one second on the backend, which goes again afterwards.
+void CountTicksOn(benchmark::State& state, std::unique_ptr<Backend> backend) {
+  PlatformAttachBackend(std::move(backend));
   HWND hwnd = CreateCounter();
   long ticks = 0;
   for (auto _ : state) ticks = OneMsTimerTicksInOneSecond(hwnd);
   state.counters["ticks_of_1000"] = double(ticks);
   DestroyWindow(hwnd);
   PlatformAttachBackend(nullptr);
+}
+
+void BM_HeadlessRealTimeOneMsTimerTicksInOneSecond(benchmark::State& state) {
+  CountTicksOn(state, std::make_unique<HeadlessBackend>(240, 400, /*realtime=*/true));
 }
 BENCHMARK(BM_HeadlessRealTimeOneMsTimerTicksInOneSecond)
     ->Iterations(1)
@@ -116,13 +121,7 @@ void BM_SdlOneMsTimerTicksInOneSecond(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  PlatformAttachBackend(std::move(backend));
-  HWND hwnd = CreateCounter();
-  long ticks = 0;
-  for (auto _ : state) ticks = OneMsTimerTicksInOneSecond(hwnd);
-  state.counters["ticks_of_1000"] = double(ticks);
-  DestroyWindow(hwnd);
-  PlatformAttachBackend(nullptr);
+  CountTicksOn(state, std::move(backend));
 }
 BENCHMARK(BM_SdlOneMsTimerTicksInOneSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -101,6 +101,12 @@ class MainWindowRig : public StoreTest {
     });
   }
   CMainWindow& View() { return m_frame->MainWindow(); }
+  // The row of the account named strName among the list's accounts, or -1.
+  int AccountRow(const std::wstring& strName) {
+    for (int i = 0; i < View().List().AccountCount(); ++i)
+      if (View().List().AccountName(i) == strName) return i;
+    return -1;
+  }
 
   std::unique_ptr<HeadlessScreen> m_screen;
   CMessageLoop m_loop;

@@ -57,9 +57,7 @@ TEST_F(MainWindowTest, CommandLineNShowsTheAccountPage) {
 
 TEST_F(MainWindowTest, TappingAnAccountRowOpensThatAccount) {
   Start(L"N");
-  int nWork = -1;
-  for (int i = 0; i < View().List().AccountCount(); ++i)
-    if (View().List().AccountName(i) == L"Work") nWork = i;
+  const int nWork = AccountRow(L"Work");
   ASSERT_GE(nWork, 0);
   PostMessageW(View().m_hWnd, UM_ROW_TAPPED, nWork, 0);
   WaitForLoad();
@@ -203,9 +201,7 @@ TEST_F(MainWindowTest, AnOpenFolderDropdownMovesToItsLandscapePlaceOnRotation) {
 
 TEST_F(MainWindowTest, PickingAnAccountInTheDropdownOpensIt) {
   Start(L"");
-  int nWork = -1;
-  for (int i = 0; i < View().List().AccountCount(); ++i)
-    if (View().List().AccountName(i) == L"Work") nWork = i;
+  const int nWork = AccountRow(L"Work");
   ASSERT_GE(nWork, 0);
   SendMessageW(View().m_hWnd, UM_ACCOUNT_PICKED, nWork, 0);
   WaitForLoad();

@@ -135,9 +135,7 @@ TEST_F(MainWindowUseTest, TheClearQuestionNamesTheAccount) {
   EXPECT_EQ(View().ClearQuestionText(),
             L"All messages in your Inbox and Send Items folders including any subfolders will be "
             L"deleted from 'Messages' account. Do you want to continue?");
-  int nWork = -1;
-  for (int i = 0; i < View().List().AccountCount(); ++i)
-    if (View().List().AccountName(i) == L"Work") nWork = i;
+  const int nWork = AccountRow(L"Work");
   ASSERT_GE(nWork, 0);
   SendMessageW(View().m_hWnd, UM_ACCOUNT_PICKED, nWork, 0);
   WaitForLoad();
