@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "app/resources/bitmaps.h"
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/imaging/imaging.h"
 

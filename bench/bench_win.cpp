@@ -10,7 +10,7 @@
 #include "platform/backend/headless.h"
 #include "platform/backend/sdl.h"
 #include "platform/win/automation.h"
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/testing.h"
 #include "platform/win/win.h"
 

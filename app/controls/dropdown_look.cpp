@@ -1,7 +1,8 @@
 #include "app/controls/dropdown_look.h"
 
 #include "app/scroll/scroll_bar.h"
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 #include "platform/win/win.h"
 
 BOOL DropdownScreenIsLandscape() {

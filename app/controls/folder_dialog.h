@@ -15,7 +15,7 @@
 #include "app/store/entry_id.h"
 #include "app/store/mapiex.h"
 #include "platform/gdi/gdi.h"
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 
 #define FOLDER_DIALOG_MOVE 0
 #define FOLDER_DIALOG_MANAGE 1

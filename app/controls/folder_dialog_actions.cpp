@@ -10,9 +10,9 @@
 #include "app/store/mapi_folder.h"
 #include "app/store/mapi_util.h"
 #include "app/store/store_session.h"
-#include "platform/win/menu.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/menu.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 

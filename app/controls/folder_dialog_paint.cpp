@@ -4,7 +4,8 @@
 #include "app/controls/folder_dialog_rows.h"
 #include "app/list/inbox_context.h"
 #include "app/scroll/scroll_bar.h"
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ void CFolderDialog::PaintScrollBar(HDC hdc) {
 }
 
 void CFolderDialog::PaintHeader(HDC hdc) {
-  DrawBitmap(hdc, 0, 0, m_bLandscape ? IDB_FOLDER_HEADER_LANDSCAPE : IDB_FOLDER_HEADER_PORTRAIT, m_hInstance);
+  DrawBitmap(hdc, 0, 0, m_bLandscape ? IDB_FOLDER_HEADER_LANDSCAPE : IDB_FOLDER_HEADER_PORTRAIT,
+             m_hInstance);
   HFONT hFont = CreatePointFont(hdc, HEADER_FONT_POINTS, L"TAHOMA", HEADER_FONT_WEIGHT);
   const int nOldMode = SetBkMode(hdc, TRANSPARENT);
   const COLORREF crOldText = SetTextColor(hdc, RGB(0, 0, 0));

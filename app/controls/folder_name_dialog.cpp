@@ -5,9 +5,9 @@
 #include "app/skin/dialog_title.h"
 #include "app/skin/shell/shell_helpers.h"
 #include "platform/gdi/gdi.h"
-#include "platform/win/edit.h"
 #include "platform/win/resource.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/edit.h"
+#include "platform/win/shellui/softkey.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 
 // The edit text read back is at most this many characters.
 #define FOLDER_NAME_CHARS 259

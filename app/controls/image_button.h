@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 #include "platform/win/win.h"
 
 // Button indices, the wParam of UM_BUTTON_CLICKED.

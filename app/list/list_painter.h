@@ -8,7 +8,8 @@
 
 #include "app/list/message_item.h"
 #include "app/scroll/list_touch.h"
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 #include "app/skin/skin_images.h"
 #include "platform/win/win.h"
 

@@ -13,7 +13,7 @@
 #include "platform/mapi/mapi.h"
 #include "platform/sys/sync.h"
 #include "platform/sys/text.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/store/mapi_util.h"
 #include "app/store/store_text.h"
 #include "platform/sys/systime.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 

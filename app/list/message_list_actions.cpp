@@ -9,7 +9,7 @@
 #include "app/store/store_session.h"
 #include "app/store/store_text.h"
 #include "platform/mail/mail.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ int CMessageList::MoveSelected(int nFolderRow) {
   CMapiFolder* pCurrent = m_mapi.GetCurrentFolder();
   if (pCurrent == nullptr || pCurrent->GetFolder() == nullptr) return 0;
   ULONG ulObjType = 0;
-  IMAPIProp* pDestination = session.OpenStoreEntry(destination.Size(), destination.Bytes(),
-                                                   &ulObjType, MAPI_MODIFY);
+  IMAPIProp* pDestination =
+      session.OpenStoreEntry(destination.Size(), destination.Bytes(), &ulObjType, MAPI_MODIFY);
   if (pDestination == nullptr) return 0;
   if (ulObjType == MAPI_FOLDER) {
     SBinary entry = {row.cbEntryID, row.lpEntryID};

@@ -5,7 +5,7 @@
 #include "app/store/mapi_folder.h"
 #include "app/store/store_session.h"
 #include "app/store/store_text.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 
 HRESULT CMessageList::DeleteRow(int nRow) {
   MessageItem row;

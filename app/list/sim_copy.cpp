@@ -11,7 +11,7 @@
 #include "app/store/store_session.h"
 #include "app/store/store_text.h"
 #include "platform/sim/sim.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 

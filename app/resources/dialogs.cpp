@@ -1,8 +1,8 @@
 #include "app/resources/dialogs.h"
 
-#include "platform/win/dialog.h"
-#include "platform/win/edit.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/edit.h"
 
 namespace {
 

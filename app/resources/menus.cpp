@@ -1,7 +1,7 @@
 #include "app/resources/menus.h"
 
-#include "platform/win/menu.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/menu.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "app/resources/resource_ids.h"
 #include "platform/sys/registry.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/store/store_session.h"
 #include "platform/mapi/mapi.h"
 #include "platform/sys/module.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/shell/shared_fonts.h"
 #include "platform/sys/module.h"
 #include "platform/win/resource.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/shell/title_area.h"
 #include "app/skin/shell/shell_helpers.h"
 #include "platform/win/resource.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 
 namespace {
 

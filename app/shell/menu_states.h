@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win/menu.h"
+#include "platform/win/shellui/menu.h"
 
 // What the menu rules read of the message list and the main window.
 class IMenuStateSource {

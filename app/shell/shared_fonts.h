@@ -2,7 +2,8 @@
 // until the program ends.
 #pragma once
 
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 
 FontTable& SharedFontTable();
 // Creates the fonts once; later calls do nothing.

@@ -5,7 +5,8 @@
 
 #include "app/resources/resource_ids.h"
 #include "app/shell/bounded_text.h"
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 #include "platform/win/resource.h"
 
 namespace {

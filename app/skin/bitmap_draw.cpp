@@ -1,6 +1,8 @@
 // Resource bitmaps drawn opaque, with per-pixel alpha or stretched, and straight lines.
 // Each call creates and deletes its own GDI objects.
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+
+#include "app/skin/font_table.h"
 #include "platform/win/resource.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The dialog title line: a white strip with the bold title and a black rule under it.
 #include "app/skin/dialog_title.h"
 
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 #include "platform/win/win.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // The shared Tahoma fonts, point-size and bold fonts, and the screen's capabilities.
+#include "app/skin/font_table.h"
+
 #include <algorithm>
 #include <cwchar>
 
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
 
 namespace {
 

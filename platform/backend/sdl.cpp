@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend/sdl_input.h"
+#include "platform/backend/sdl_input_internal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl_input.h"
+#include "platform/backend/sdl_input_internal.h"
 
 namespace {
 

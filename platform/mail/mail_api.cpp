@@ -7,7 +7,7 @@
 #include "platform/mapi/entry_id.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/text.h"
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 
 namespace {
 std::mutex g_accountLock;

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "platform/win/dialog.h"
-#include "platform/win/edit.h"
-#include "platform/win/menu.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/edit.h"
+#include "platform/win/shellui/menu.h"
+#include "platform/win/shellui/softkey.h"
 
 namespace {
 int g_instanceTag;

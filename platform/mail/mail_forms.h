@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 #include "platform/win/win.h"
 
 struct FormField {

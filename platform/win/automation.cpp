@@ -1,7 +1,7 @@
 #include "platform/win/automation.h"
 
 #include "platform/backend/clock.h"
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/window_internal.h"
 
 namespace win {

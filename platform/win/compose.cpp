@@ -5,7 +5,7 @@
 
 #include "platform/backend/clock.h"
 #include "platform/win/screen.h"
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/window_internal.h"
 
 namespace win {

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/gdi/window_link_internal.h"
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/window_internal.h"
 
 using namespace win;

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 #include "platform/win/window_internal.h"
 
 namespace {

@@ -1,13 +1,12 @@
 // What the layers below the window system need of it, registered with them when the program
 // starts (before main): the drawing layer's window surfaces, painting, screen size and
 // resources; the instance endpoint's answers to other processes.
-#include "platform/win/lower_layer_links.h"
-
 #include "platform/gdi/window_link_internal.h"
 #include "platform/sys/instance_endpoint.h"
+#include "platform/win/lower_layer_links_internal.h"
 #include "platform/win/resource.h"
-#include "platform/win/surface.h"
-#include "platform/win/window_request_handler.h"
+#include "platform/win/surface_internal.h"
+#include "platform/win/window_request_handler_internal.h"
 
 namespace {
 

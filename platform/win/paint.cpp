@@ -1,5 +1,5 @@
 // Invalidation, WM_PAINT generation and the windows' backing surfaces.
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/window_internal.h"
 
 namespace win {

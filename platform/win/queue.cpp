@@ -8,7 +8,7 @@
 
 #include "platform/backend/clock.h"
 #include "platform/sys/ipc.h"
-#include "platform/win/queue_state.h"
+#include "platform/win/queue_state_internal.h"
 
 namespace win {
 namespace {

@@ -10,7 +10,7 @@ enum class ResourceType { String, Menu, Dialog, Accelerator, Icon, Bitmap };
 // A resource is an opaque pointer to data whose layout belongs to its type:
 //   String       const wchar_t* (zero-terminated)
 //   Accelerator  const AcceleratorResource*
-//   Menu, Dialog, Icon, Bitmap: the structures of platform/win/menu.h, dialog.h and
+//   Menu, Dialog, Icon, Bitmap: the structures of platform/win/shellui/menu.h, dialog.h and
 //   platform/gdi/gdi.h
 void RegisterResource(HINSTANCE hInstance, ResourceType type, UINT id, const void* data);
 const void* FindResourceData(HINSTANCE hInstance, ResourceType type, UINT id);

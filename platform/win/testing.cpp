@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/win/automation.h"
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/window_internal.h"
 
 using namespace win;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/clock.h"
-#include "platform/win/queue_state.h"
+#include "platform/win/queue_state_internal.h"
 
 namespace win {
 

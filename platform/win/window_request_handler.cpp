@@ -1,8 +1,6 @@
 // Answers other processes' requests on the UI thread that owns the windows. The instance's
 // endpoint (platform/sys) is below the window system: this handler's maker is registered with
 // it when the window system starts.
-#include "platform/win/window_request_handler.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,8 +8,9 @@
 
 #include "platform/sys/instance_endpoint.h"
 #include "platform/sys/ipc.h"
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 #include "platform/win/win.h"
+#include "platform/win/window_request_handler_internal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "platform/sys/ipc.h"
-#include "platform/win/lower_layer_links.h"
+#include "platform/win/lower_layer_links_internal.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
 #include "platform/win/window_internal.h"

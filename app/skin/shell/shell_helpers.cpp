@@ -1,8 +1,8 @@
 #include "app/skin/shell/shell_helpers.h"
 
-#include "platform/win/dialog.h"
-#include "platform/win/menu.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/menu.h"
+#include "platform/win/shellui/softkey.h"
 
 namespace {
 

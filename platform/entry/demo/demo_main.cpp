@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/entry/entry.h"
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/win.h"
 
 namespace {

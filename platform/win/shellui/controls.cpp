@@ -1,8 +1,8 @@
 // The simple controls that dialog templates name: static text and the push button.
 #include "platform/win/shellui/controls.h"
 
-#include "platform/win/dialog.h"
-#include "platform/win/edit.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/edit.h"
 #include "platform/win/shellui/look.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win/edit.h"
 #include "platform/win/resource.h"
 #include "platform/win/shellui/controls.h"
 #include "platform/win/shellui/dialog_internal.h"
+#include "platform/win/shellui/edit.h"
 #include "platform/win/shellui/look.h"
 #include "platform/win/taskbar.h"
 

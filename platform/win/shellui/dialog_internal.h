@@ -1,7 +1,7 @@
 // What the dialog manager shares with message boxes and full-screen initialisation.
 #pragma once
 
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 
 struct DialogState {
   DLGPROC pfnProc = nullptr;

@@ -1,6 +1,6 @@
 // The edit control window: a CEditModel drawn with the shell's control font, one line
 // scrolled sideways to keep the caret in view, or wrapped lines scrolled up and down.
-#include "platform/win/edit.h"
+#include "platform/win/shellui/edit.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 // SHInitDialog: full-screen dialogs with the taskbar's OK button.
-#include "platform/win/dialog.h"
 #include "platform/win/screen.h"
+#include "platform/win/shellui/dialog.h"
 #include "platform/win/shellui/dialog_internal.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 #include "platform/win/taskbar.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/menu.h"
+#include "platform/win/shellui/menu.h"
 
 struct MenuItem {
   UINT fType = MFT_STRING;  // MFT_STRING, MFT_SEPARATOR, with MFT_RADIOCHECK

@@ -1,13 +1,13 @@
 // MessageBoxW: a modal dialog over the work area with the caption in bold, the icon and
 // the text, answered by its soft keys (or Enter and Escape).
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 
 #include <string>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win/menu.h"
 #include "platform/win/screen.h"
 #include "platform/win/shellui/look.h"
+#include "platform/win/shellui/menu.h"
 #include "platform/win/shellui/softkey_internal.h"
 
 namespace {

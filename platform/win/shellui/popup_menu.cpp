@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win/menu.h"
 #include "platform/win/screen.h"
 #include "platform/win/shellui/look.h"
+#include "platform/win/shellui/menu.h"
 #include "platform/win/shellui/menu_model.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // soft-key area of the screen draws the current bar and takes the taps and soft keys.
 // A bar becomes current when it is shown: the window system activates a window it shows,
 // and a bar hands the activation straight back.
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 
 #include <algorithm>
 #include <map>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win/menu.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
 #include "platform/win/shellui/look.h"
+#include "platform/win/shellui/menu.h"
 #include "platform/win/shellui/softkey_internal.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "app/resources/menus.h"
 #include "app/resources/ui_messages.h"
 #include "app/store/mapiex.h"
-#include "platform/win/dialog.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/screen.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/msgbox.h"
+#include "platform/win/shellui/softkey.h"
 #include "tests/app/controls/folder_dialog_rig.h"
 
 namespace {

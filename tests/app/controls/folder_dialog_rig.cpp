@@ -6,10 +6,10 @@
 #include "app/list/inbox_context.h"
 #include "app/resources/resources.h"
 #include "app/store/mapiex.h"
-#include "platform/win/dialog.h"
-#include "platform/win/edit.h"
 #include "platform/win/screen.h"
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/edit.h"
+#include "tests/support/shellui_test_util.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/controls/folder_dialog.h"
 #include "platform/win/testing.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 struct PostedMessage {
   UINT uMsg;

@@ -10,13 +10,13 @@
 #include "app/resources/menus.h"
 #include "app/resources/ui_messages.h"
 #include "app/store/mapiex.h"
-#include "platform/win/dialog.h"
-#include "platform/win/menu.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/menu.h"
+#include "platform/win/shellui/softkey.h"
 #include "tests/app/controls/folder_dialog_rig.h"
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "tests/support/shellui_test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/sys/debug.h"
 #include "platform/win/resource.h"
 #include "platform/win/testing.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 #include "tests/support/resource_instance.h"
 
 namespace {

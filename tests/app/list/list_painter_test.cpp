@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/sys/debug.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 #include "tests/support/resource_instance.h"
 #include "tests/support/screenshot.h"
 

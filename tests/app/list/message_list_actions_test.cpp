@@ -4,7 +4,7 @@
 
 #include "app/list/inbox_context.h"
 #include "app/resources/ui_messages.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 #include "tests/app/list/message_list_fixture.h"
 
 namespace {

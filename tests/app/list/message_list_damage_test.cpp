@@ -11,7 +11,7 @@
 #include "app/list/message_list.h"
 #include "platform/mapi/mapi.h"
 #include "platform/sys/debug.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 #include "platform/win/testing.h"
 #include "tests/support/test_folder.h"
 

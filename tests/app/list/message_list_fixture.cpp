@@ -6,7 +6,7 @@
 #include "app/list/inbox_context.h"
 #include "app/resources/ui_messages.h"
 #include "platform/sys/sync.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 

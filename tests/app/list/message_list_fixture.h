@@ -10,7 +10,7 @@
 
 #include "app/list/message_list.h"
 #include "platform/win/testing.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 struct AskedQuestion {
   std::wstring strText;

@@ -12,7 +12,7 @@
 
 #include "app/resources/ui_messages.h"
 #include "tests/app/list/message_list_fixture.h"
-#include "tests/platform/sys/process.h"
+#include "tests/support/process.h"
 
 namespace {
 

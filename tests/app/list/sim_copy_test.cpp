@@ -6,9 +6,9 @@
 #include "app/store/mapi_message.h"
 #include "app/store/mapiex.h"
 #include "platform/sim/sim.h"
-#include "platform/win/msgbox.h"
+#include "platform/win/shellui/msgbox.h"
 #include "platform/win/testing.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "app/skin/shell/shell_helpers.h"
-#include "platform/win/dialog.h"
-#include "platform/win/edit.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/edit.h"
+#include "platform/win/shellui/softkey.h"
 #include "platform/win/taskbar.h"
 #include "platform/win/testing.h"
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "tests/support/shellui_test_util.h"
 
 namespace {
 

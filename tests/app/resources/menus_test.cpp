@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/skin/shell/shell_helpers.h"
-#include "platform/win/menu.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
-#include "platform/win/softkey.h"
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "platform/win/shellui/menu.h"
+#include "platform/win/shellui/softkey.h"
+#include "tests/support/shellui_test_util.h"
 
 namespace {
 

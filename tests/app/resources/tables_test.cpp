@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/resources/dialogs.h"
-#include "platform/win/dialog.h"
-#include "platform/win/edit.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/edit.h"
 #include "platform/win/win.h"
 #include "tests/support/resource_instance.h"
 

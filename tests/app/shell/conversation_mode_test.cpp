@@ -9,12 +9,12 @@
 
 #include "app/resources/resource_ids.h"
 #include "platform/sys/registry.h"
-#include "platform/win/dialog.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/msgbox.h"
 #include "platform/win/testing.h"
-#include "tests/platform/sys/temp_dir.h"
 #include "tests/support/resource_instance.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

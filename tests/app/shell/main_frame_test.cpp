@@ -18,10 +18,10 @@
 #include "platform/mapi/mapi.h"
 #include "platform/sys/sync.h"
 #include "platform/win/resource.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
-#include "tests/platform/gdi/gdi_test_util.h"
-#include "tests/platform/sys/ipc_client.h"
+#include "tests/support/gdi_test_util.h"
+#include "tests/support/ipc_client.h"
 #include "tests/support/test_folder.h"
 
 namespace {

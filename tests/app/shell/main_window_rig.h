@@ -17,7 +17,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/message_loop.h"
 #include "platform/win/testing.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 class MainWindowRig : public StoreTest {
  protected:

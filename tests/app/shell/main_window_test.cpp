@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 #include "tests/app/shell/main_window_rig.h"
 
 namespace {

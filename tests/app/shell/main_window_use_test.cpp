@@ -7,8 +7,8 @@
 
 #include "app/resources/ui_messages.h"
 #include "app/shell/bounded_text.h"
-#include "platform/win/msgbox.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/msgbox.h"
+#include "platform/win/shellui/softkey.h"
 #include "tests/app/shell/main_window_rig.h"
 #include "tests/support/screenshot.h"
 

@@ -12,7 +12,7 @@
 #include "app/shell/bounded_text.h"
 #include "app/skin/shell/shell_helpers.h"
 #include "platform/win/resource.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
 #include "tests/support/resource_instance.h"
 

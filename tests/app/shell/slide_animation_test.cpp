@@ -8,7 +8,7 @@
 
 #include "app/resources/ui_messages.h"
 #include "platform/win/testing.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/shell/title_area.h"
 #include "platform/imaging/imaging.h"
 #include "platform/win/testing.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 #include "tests/support/resource_instance.h"
 #include "tests/support/screenshot.h"
 

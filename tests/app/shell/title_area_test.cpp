@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/shell/bounded_text.h"
-#include "app/skin/drawing.h"
+#include "app/skin/bitmap_draw.h"
+#include "app/skin/font_table.h"
 #include "platform/imaging/imaging.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 #include "tests/support/resource_instance.h"
 
 namespace {

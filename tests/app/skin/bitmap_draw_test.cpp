@@ -1,9 +1,11 @@
 // Resource bitmaps drawn opaque, stretched and blended, and the line drawer.
+#include "app/skin/bitmap_draw.h"
+
 #include <gtest/gtest.h>
 
-#include "app/skin/drawing.h"
+#include "app/skin/font_table.h"
 #include "platform/win/resource.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 #include "tests/support/resource_instance.h"
 
 namespace {

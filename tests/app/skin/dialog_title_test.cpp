@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/testing.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // The shared font table, point-size and bold fonts, screen capabilities.
+#include "app/skin/font_table.h"
+
 #include <gtest/gtest.h>
 
-#include "app/skin/drawing.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "app/skin/bitmap_draw.h"
+#include "tests/support/gdi_test_util.h"
 
 namespace {
 

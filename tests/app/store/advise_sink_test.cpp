@@ -9,7 +9,7 @@
 
 #include "app/store/mapiex.h"
 #include "platform/win/win.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/store/mapi_message.h"
 #include "app/store/mapiex.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 namespace {
 

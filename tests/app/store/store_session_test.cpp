@@ -7,7 +7,7 @@
 #include "app/store/mapi_folder.h"
 #include "app/store/mapi_util.h"
 #include "app/store/mapiex.h"
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The SDL backend's translation of desktop events: pen, keys, rotation, and typed text
 // that gives each character exactly once beside its key press.
-#include "platform/backend/sdl_input.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "platform/backend/sdl_input_internal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi_internal.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 
 namespace {
 

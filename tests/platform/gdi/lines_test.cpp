@@ -1,7 +1,7 @@
 // Pens and lines: crisp pixels on pixel centres, end point left out.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 
 namespace {
 

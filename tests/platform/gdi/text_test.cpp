@@ -9,7 +9,7 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/sys/debug.h"
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/gdi/gdi_test_util.h"
+#include "tests/support/gdi_test_util.h"
 
 namespace {
 

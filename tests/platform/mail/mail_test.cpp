@@ -10,10 +10,10 @@
 #include "platform/mail/mail_forms.h"
 #include "platform/mail/mail_store.h"
 #include "platform/mapi/store_ops.h"
-#include "platform/win/dialog.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 
 namespace {
 // Steps played while a form waits for the user; with none left the form is cancelled.

@@ -9,10 +9,10 @@
 #include "platform/mail/mail_forms.h"
 #include "platform/sys/module.h"
 #include "platform/sys/registry.h"
-#include "platform/win/dialog.h"
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 
 namespace {
 // The module takes these from the program; referring to them keeps them in this one.

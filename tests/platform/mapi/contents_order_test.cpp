@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/win/testing.h"
 #include "platform/win/win.h"
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 
 namespace {
 class ThreadRecordingSink : public RecordingSink {

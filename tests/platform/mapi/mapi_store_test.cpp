@@ -9,7 +9,7 @@
 #include "platform/mapi/store_db.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/sys/debug.h"
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 
 namespace {
 class StoreTest : public TempStoreTest {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 
 namespace {
 

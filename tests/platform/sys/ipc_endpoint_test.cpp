@@ -8,8 +8,8 @@
 
 #include "platform/sys/debug.h"
 #include "platform/sys/instance_endpoint.h"
-#include "tests/platform/sys/ipc_client.h"
-#include "tests/platform/sys/temp_dir.h"
+#include "tests/support/ipc_client.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "platform/sys/ipc.h"
 #include "platform/sys/sync.h"
 #include "platform/sys/text.h"
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 #include "platform/win/testing.h"
 #include "platform/win/win.h"
-#include "tests/platform/sys/ipc_client.h"
-#include "tests/platform/sys/process.h"
-#include "tests/platform/sys/temp_dir.h"
+#include "tests/support/ipc_client.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/sys/debug.h"
 #include "platform/sys/error.h"
-#include "tests/platform/sys/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -5,14 +5,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "platform/sys/text.h"
-#include "tests/platform/sys/process.h"
-#include "tests/platform/sys/temp_dir.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/sys/debug.h"
 #include "platform/sys/options.h"
 #include "platform/sys/text.h"
-#include "tests/platform/sys/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 TEST(TextTest, RoundTripsEveryPlane) {
   std::wstring text = L"a\u00e9\u20ac";

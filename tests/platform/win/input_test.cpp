@@ -5,7 +5,7 @@
 #include "platform/win/screen.h"
 #include "platform/win/taskbar.h"
 #include "platform/win/testing.h"
-#include "tests/platform/win/recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 

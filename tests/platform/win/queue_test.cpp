@@ -7,7 +7,7 @@
 
 #include "platform/win/modal.h"
 #include "platform/win/testing.h"
-#include "tests/platform/win/recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/testing.h"
-#include "tests/platform/win/recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 

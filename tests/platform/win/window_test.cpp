@@ -4,9 +4,9 @@
 
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
-#include "platform/win/surface.h"
+#include "platform/win/surface_internal.h"
 #include "platform/win/testing.h"
-#include "tests/platform/win/recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win/menu.h"
+#include "platform/win/shellui/menu.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the text, an optional icon and its answer keys in the soft-key bar.
 #pragma once
 
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L

@@ -1,15 +1,15 @@
-#include "platform/win/dialog.h"
+#include "platform/win/shellui/dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win/edit.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/edit.h"
+#include "platform/win/shellui/msgbox.h"
 #include "platform/win/testing.h"
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "tests/support/shellui_test_util.h"
 
 namespace {
 

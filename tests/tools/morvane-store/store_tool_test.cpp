@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/sys/text.h"
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 #include "tests/support/tool_process.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/win/edit.h"
+#include "platform/win/shellui/edit.h"
 #include "platform/win/testing.h"
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "tests/support/shellui_test_util.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
-// Drawing primitives shared by every window of the inbox: the table of Tahoma fonts and its
-// text drawer, point-size and bold fonts, the screen's device capabilities, resource
-// bitmaps drawn opaque, with alpha or stretched, and lines.
+// Text primitives shared by every window of the inbox: the table of Tahoma fonts and its text
+// drawer, point-size and bold fonts, the screen's device capabilities.
 #pragma once
 
 #include "platform/gdi/gdi.h"
@@ -35,11 +34,3 @@ HFONT CreatePointFont(HDC hdc, int nPoints, LPCWSTR szFace, int nWeight);
 HFONT CreateBoldFont(HFONT hFont);
 // The screen's value of a device capability; -1 without a screen DC.
 int GetScreenDeviceCaps(int nIndex);
-
-// Resource bitmaps, loaded from the module on every call.
-BOOL DrawBitmap(HDC hdc, int x, int y, UINT uBitmapId, HINSTANCE hModule);
-BOOL DrawBitmapAlpha(HDC hdc, int x, int y, UINT uBitmapId, HINSTANCE hModule);
-BOOL StretchBitmap(HDC hdc, int x, int y, int cx, int cy, UINT uBitmapId, HINSTANCE hModule);
-
-BOOL DrawLine(HDC hdc, int x1, int y1, int x2, int y2, int nPenStyle, int nPenWidth,
-              COLORREF crColor);

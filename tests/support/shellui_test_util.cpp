@@ -1,12 +1,12 @@
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "tests/support/shellui_test_util.h"
 
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
 #include <cwchar>
 
-#include "platform/win/dialog.h"
-#include "platform/win/menu.h"
+#include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/menu.h"
 
 CRecordingWindow::CRecordingWindow(HINSTANCE hInstance, LPCWSTR title) {
   WNDCLASSW wc = {};

@@ -1,13 +1,13 @@
-#include "platform/win/softkey.h"
+#include "platform/win/shellui/softkey.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/win/menu.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
 #include "platform/win/screen.h"
+#include "platform/win/shellui/menu.h"
+#include "platform/win/shellui/msgbox.h"
 #include "platform/win/testing.h"
-#include "tests/platform/shellui/shellui_test_util.h"
+#include "tests/support/shellui_test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/platform/win/recorder.h"
+#include "tests/support/recorder.h"
 
 namespace {
 Recorder* gRecorder = nullptr;

@@ -1,7 +1,7 @@
 // The SIM card's SMS storage: slots, capacity, a full card and a missing card.
 #include "platform/sim/sim.h"
 
-#include "tests/platform/mapi/mapi_test_util.h"
+#include "tests/support/mapi_test_util.h"
 
 namespace {
 class SimTest : public TempStoreTest {

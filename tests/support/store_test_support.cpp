@@ -1,4 +1,4 @@
-#include "tests/app/store/store_test_support.h"
+#include "tests/support/store_test_support.h"
 
 #include <stdlib.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win/menu.h"
+#include "platform/win/shellui/menu.h"
 
 namespace {
 
