@@ -233,8 +233,12 @@ HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>
   return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
 }
 
-HRESULT UpdateMessage(CStoreDb& db, int64_t messageId, const std::vector<PropVal>& props,
-                      std::vector<ULONG>* failedTags) {
+namespace {
+
+// A change of one message's properties: in one transaction, the change `write` makes and the
+// change-log record that tells the message's folder, committed together.
+template <typename Write>
+HRESULT ModifyMessage(CStoreDb& db, int64_t messageId, Write write) {
   CWriteTxn txn(db);
   if (!txn.IsOpen()) return MAPI_E_BUSY;
   int64_t storeId = 0, folderId = 0;
@@ -245,7 +249,7 @@ HRESULT UpdateMessage(CStoreDb& db, int64_t messageId, const std::vector<PropVal
     storeId = stmt.Int(0);
     folderId = stmt.Int(1);
   }
-  HRESULT hr = WriteMessageProps(db, messageId, props, failedTags);
+  HRESULT hr = write();
   if (FAILED(hr)) return hr;
   if (!LogChange(db, fnevObjectModified, MAPI_MESSAGE, storeId, MessageEid(messageId),
                  FolderEid(folderId)))
@@ -253,37 +257,33 @@ HRESULT UpdateMessage(CStoreDb& db, int64_t messageId, const std::vector<PropVal
   return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
 }
 
+}  // namespace
+
+HRESULT UpdateMessage(CStoreDb& db, int64_t messageId, const std::vector<PropVal>& props,
+                      std::vector<ULONG>* failedTags) {
+  return ModifyMessage(db, messageId,
+                       [&] { return WriteMessageProps(db, messageId, props, failedTags); });
+}
+
 HRESULT DeleteMessageProps(CStoreDb& db, int64_t messageId, const std::vector<ULONG>& tags) {
-  std::vector<PropVal> nulls;
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  int64_t storeId = 0, folderId = 0;
-  {
-    CStatement stmt = db.Prepare("SELECT store_id, folder_id FROM messages WHERE id = ?");
-    stmt.Bind(1, messageId);
-    if (stmt.Step() != SQLITE_ROW) return MAPI_E_OBJECT_DELETED;
-    storeId = stmt.Int(0);
-    folderId = stmt.Int(1);
-  }
-  for (ULONG tag : tags) {
-    const MessageColumn* column = FindMessageColumn(tag);
-    if (column && column->ulTag != PR_MESSAGE_FLAGS && column->ulTag != PR_LAST_MODIFICATION_TIME &&
-        column->ulTag != PR_CREATION_TIME) {
-      std::string sql =
-          std::string("UPDATE messages SET ") + column->pszColumn + " = NULL WHERE id = ?";
-      CStatement stmt = db.Prepare(sql.c_str());
-      stmt.Bind(1, messageId);
-      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
-    } else if (!column) {
-      CStatement stmt = db.Prepare("DELETE FROM message_props WHERE message_id = ? AND tag = ?");
-      stmt.Bind(1, messageId).Bind(2, static_cast<int64_t>(tag));
-      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+  return ModifyMessage(db, messageId, [&]() -> HRESULT {
+    for (ULONG tag : tags) {
+      const MessageColumn* column = FindMessageColumn(tag);
+      if (column && column->ulTag != PR_MESSAGE_FLAGS &&
+          column->ulTag != PR_LAST_MODIFICATION_TIME && column->ulTag != PR_CREATION_TIME) {
+        std::string sql =
+            std::string("UPDATE messages SET ") + column->pszColumn + " = NULL WHERE id = ?";
+        CStatement stmt = db.Prepare(sql.c_str());
+        stmt.Bind(1, messageId);
+        if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+      } else if (!column) {
+        CStatement stmt = db.Prepare("DELETE FROM message_props WHERE message_id = ? AND tag = ?");
+        stmt.Bind(1, messageId).Bind(2, static_cast<int64_t>(tag));
+        if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+      }
     }
-  }
-  if (!LogChange(db, fnevObjectModified, MAPI_MESSAGE, storeId, MessageEid(messageId),
-                 FolderEid(folderId)))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+    return S_OK;
+  });
 }
 
 HRESULT CopyMessages(CStoreDb& db, int64_t srcFolderId, const std::vector<int64_t>& ids,
