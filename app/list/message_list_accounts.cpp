@@ -15,19 +15,6 @@ namespace {
 constexpr size_t ACCOUNT_QUESTION_CHARS = 512;
 constexpr DWORD SELECT_ACCOUNT_PAUSE_MS = 100;
 
-// Counts the shown rows before the first node named strName; TRUE when one was found.
-BOOL CountRowsBefore(const CFolderNode& node, const std::wstring& strName, LONG& nRow) {
-  for (const FOLDERENTRY& entry : node.entries) {
-    if (entry.nKind != FOLDER_KIND_PLAIN && entry.nKind != FOLDER_KIND_PARENT) continue;
-    if (entry.strName == strName) return TRUE;
-    ++nRow;
-    if (entry.nKind == FOLDER_KIND_PARENT && entry.bExpanded == 1 && entry.pChild != nullptr &&
-        CountRowsBefore(*entry.pChild, strName, nRow))
-      return TRUE;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 BOOL CMessageList::LoadAccounts() {
@@ -108,8 +95,12 @@ BOOL CMessageList::OpenAccount() {
 
 void CMessageList::LocateFolderRow() {
   CInboxContext& context = GetInboxContext();
-  LONG nRow = 0;
-  if (CountRowsBefore(context.folderTree, m_strFolderName, nRow)) context.nFolderIndex = nRow;
+  // The first shown row of that name; without one the index stays.
+  ForEachVisibleFolder(&context.folderTree, [&](int nRow, const FolderRow& row) {
+    if (row.pEntry->strName != m_strFolderName) return true;
+    context.nFolderIndex = nRow;
+    return false;
+  });
 }
 
 BOOL CMessageList::SelectAccount(int nIndex) {

@@ -46,6 +46,18 @@ TEST_F(MessageListLoadTest, LoadsTheInboxNewestFirstWithFallbackTexts) {
   EXPECT_EQ(m_pList->Touch().RowCount(), 4);  // the scroll geometry follows the rows
 }
 
+// Opening an account puts the folder index on the Inbox's row of the account's folder tree.
+TEST_F(MessageListLoadTest, OpeningAnAccountPutsTheFolderIndexOnTheInboxRow) {
+  GetInboxContext().nFolderIndex = 99;
+  OpenAccount(L"SMS");
+  CInboxContext& context = GetInboxContext();
+  ASSERT_GT(CountVisibleFolders(&context.folderTree), 1);
+  FOLDERENTRY* pEntry = FindVisibleFolder(&context.folderTree, context.nFolderIndex);
+  ASSERT_NE(pEntry, nullptr);
+  EXPECT_EQ(pEntry->strName, L"Inbox");
+  EXPECT_TRUE(pEntry->entryID.Equals(context.folderEntryID));
+}
+
 TEST_F(MessageListLoadTest, AnEmptyFolderEndsIdleWithNoRows) {
   OpenAccount(L"SMS");
   EXPECT_EQ(m_pList->RowCount(), 0);
