@@ -69,10 +69,11 @@ class Smoke : public ::testing::Test {
 TEST_F(Smoke, DemoOnSdlShowsTheTappedSquareAndRotates) {
   std::string shot = dir + "/demo.png";
   std::string rotated = dir + "/rotated.png";
-  // The window is zoomed twice: screen pixel (60, 150) is window pixel (120, 300).
+  // The window is zoomed twice: screen pixel (60, 150) is window pixel (120, 300). The shot
+  // waits two seconds after the click, so a busy machine still shows the tap.
   std::string feed =
       "w=$(timeout 20 xdotool search --sync --name Morvane | head -1); "
-      "xdotool mousemove --window $w 120 300 click 1; sleep 0.5; "
+      "xdotool mousemove --window $w 120 300 click 1; sleep 2; "
       "echo \"shot " +
       shot + "\"; echo rotate; echo \"wait 200\"; echo \"shot " + rotated + "\"; echo quit";
   std::string script = "export XDG_RUNTIME_DIR=" + dir + "; (" + feed + ") | " +
