@@ -10,28 +10,18 @@
 #include <vector>
 
 #include "app/list/list_painter.h"
-#include "app/resources/resources.h"
 #include "app/resources/ui_messages.h"
 #include "app/skin/offscreen_surface.h"
 #include "platform/sys/debug.h"
 #include "platform/win/testing.h"
 #include "platform/win/window_impl.h"
+#include "tests/support/resource_instance.h"
 
 namespace {
 
 constexpr int kTop = 26;  // the work area's top on the screen
 constexpr int kRows = 10000;
 const RECT kListArea = {0, 53, 240, 348};
-
-HINSTANCE Instance() {
-  static int anchor;
-  static HINSTANCE instance = [] {
-    HINSTANCE h = reinterpret_cast<HINSTANCE>(&anchor);
-    RegisterProgramResources(h);
-    return h;
-  }();
-  return instance;
-}
 
 std::vector<MessageItem> Rows() {
   static const wchar_t* kClasses[] = {L"IPM.SMStext", L"IPM.Note", L"IPM.MMS", L"IPM.SMStext.SIM"};
@@ -102,7 +92,7 @@ class CFlingHost : public CWindowImpl<CFlingHost> {
     RECT rcClient = {0, 0, 240, 348};
     FillRect(frame.GetDC(), &rcClient, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     ListPaintParams params;
-    params.hInstance = Instance();
+    params.hInstance = ProgramResourceInstance();
     params.nLayout = 1;
     params.pRows = &rows;
     params.pTouch = &touch;
@@ -202,7 +192,7 @@ void BM_PaintVisibleRows(benchmark::State& state) {
   surface.Create(hdcScreen, 240, 348);
   ReleaseDC(nullptr, hdcScreen);
   ListPaintParams params;
-  params.hInstance = Instance();
+  params.hInstance = ProgramResourceInstance();
   params.nLayout = 1;
   params.pRows = &host.rows;
   params.pTouch = &host.touch;

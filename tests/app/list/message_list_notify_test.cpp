@@ -7,19 +7,12 @@
 #include "app/resources/ui_messages.h"
 #include "platform/sim/sim.h"
 #include "tests/app/list/message_list_fixture.h"
+#include "tests/app/list/sim_slots.h"
 
 namespace {
 
 class MessageListNotifyTest : public MessageListTest {
  protected:
-  DWORD SimUsed() {
-    HSIM hSim = nullptr;
-    DWORD used = 0, total = 0;
-    EXPECT_EQ(SimInitialize(0, nullptr, 0, &hSim), S_OK);
-    EXPECT_EQ(SimGetSmsStorageStatus(hSim, SIM_SMSSTORAGE_SIM, &used, &total), S_OK);
-    SimDeinitialize(hSim);
-    return used;
-  }
   DWORD WriteSimSlot() {
     HSIM hSim = nullptr;
     EXPECT_EQ(SimInitialize(0, nullptr, 0, &hSim), S_OK);
@@ -169,7 +162,7 @@ TEST_P(MessageListSimMoveTest, MovingASimMessageOutFreesItsSlot) {
   ASSERT_EQ(PlatformSimSetPresent(TRUE), S_OK);
   ASSERT_EQ(PlatformSimSetCapacity(20), S_OK);
   DWORD dwSlot = WriteSimSlot();
-  DWORD dwUsed = SimUsed();
+  DWORD dwUsed = SimSlotsUsed();
   TestMessage sim;
   sim.strClass = GetParam().szClass;
   sim.strSubject = L"on the card";
@@ -180,7 +173,7 @@ TEST_P(MessageListSimMoveTest, MovingASimMessageOutFreesItsSlot) {
   m_pList->Touch().SetSelection(1);
   MoveMessage(id, PR_STORE_INBOX_ENTRYID, PR_IPM_WASTEBASKET_ENTRYID);
   ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 1; }));
-  EXPECT_EQ(SimUsed(), dwUsed - static_cast<DWORD>(GetParam().nSlotsFreed));
+  EXPECT_EQ(SimSlotsUsed(), dwUsed - static_cast<DWORD>(GetParam().nSlotsFreed));
   EXPECT_EQ(RowSubjects(), std::vector<std::wstring>{L"stays"});
 }
 

@@ -8,6 +8,7 @@
 #include "platform/sim/sim.h"
 #include "platform/win/shellui/msgbox.h"
 #include "platform/win/testing.h"
+#include "tests/app/list/sim_slots.h"
 #include "tests/support/store_test_support.h"
 
 namespace {
@@ -70,15 +71,6 @@ class SimCopyTest : public StoreTest {
     return msg;
   }
 
-  DWORD SimUsed() {
-    HSIM hSim = nullptr;
-    DWORD used = 0, total = 0;
-    EXPECT_EQ(SimInitialize(0, nullptr, 0, &hSim), S_OK);
-    EXPECT_EQ(SimGetSmsStorageStatus(hSim, SIM_SMSSTORAGE_SIM, &used, &total), S_OK);
-    SimDeinitialize(hSim);
-    return used;
-  }
-
   bool ReadSim(DWORD index, SIMMESSAGE& message) {
     HSIM hSim = nullptr;
     if (FAILED(SimInitialize(0, nullptr, 0, &hSim))) return false;
@@ -132,7 +124,7 @@ TEST_F(SimCopyTest, CopyToSimWritesTheCardAndFilesAReadSimCopy) {
   SelectNew(Sms(L"+8613800000000", L"Meet at six"), L"Bo");
   ASSERT_EQ(CopyToSim(m_request), S_OK);
   EXPECT_TRUE(g_boxes.empty());
-  EXPECT_EQ(SimUsed(), 1u);
+  EXPECT_EQ(SimSlotsUsed(), 1u);
   SIMMESSAGE onCard;
   ASSERT_TRUE(ReadSim(1, onCard));
   EXPECT_STREQ(onCard.lpszAddress, L"+8613800000000");
@@ -189,7 +181,7 @@ TEST_F(SimCopyTest, FullOrMissingCardWarnsAndChangesNothing) {
     SCOPED_TRACE(c.caption);
     ASSERT_EQ(PlatformSimSetPresent(TRUE), S_OK);
     FillSim(c.filled);
-    DWORD usedBefore = SimUsed();
+    DWORD usedBefore = SimSlotsUsed();
     ASSERT_EQ(PlatformSimSetPresent(c.present), S_OK);
     SelectNew(Sms(L"10086", L"hello"), L"Bo");
     size_t nOthers = Copies().size();
@@ -201,7 +193,7 @@ TEST_F(SimCopyTest, FullOrMissingCardWarnsAndChangesNothing) {
     EXPECT_EQ(g_boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(Copies().size(), nOthers);
     ASSERT_EQ(PlatformSimSetPresent(TRUE), S_OK);
-    EXPECT_EQ(SimUsed(), usedBefore);
+    EXPECT_EQ(SimSlotsUsed(), usedBefore);
   }
 }
 
@@ -236,7 +228,7 @@ TEST_F(SimCopyTest, CopyToPhoneMakesAPhoneMessageAndKeepsTheCardEntry) {
   EXPECT_EQ(copies[0].simIndex, 0);
   EXPECT_EQ(copies[0].strSubject, L"From the card");
   EXPECT_EQ(copies[0].flags & MSGFLAG_READ, static_cast<LONG>(MSGFLAG_READ));
-  EXPECT_EQ(SimUsed(), 1u);
+  EXPECT_EQ(SimSlotsUsed(), 1u);
 }
 
 TEST_F(SimCopyTest, EmptySenderAddressFallsBackToTheRowName) {
@@ -269,19 +261,19 @@ TEST_F(SimCopyTest, ActsOnlyOnARowOfTheList) {
   m_request.pRows = nullptr;
   EXPECT_EQ(CopyToPhone(m_request, 0), E_FAIL);
   EXPECT_TRUE(Copies().empty());
-  EXPECT_EQ(SimUsed(), 0u);
+  EXPECT_EQ(SimSlotsUsed(), 0u);
   EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(SimCopyTest, DeleteFromSimFreesTheSlot) {
   FillSim(2);
   EXPECT_EQ(DeleteFromSim(1), S_OK);
-  EXPECT_EQ(SimUsed(), 1u);
+  EXPECT_EQ(SimSlotsUsed(), 1u);
   EXPECT_TRUE(FAILED(DeleteFromSim(1)));  // already free
   ASSERT_EQ(PlatformSimSetPresent(FALSE), S_OK);
   EXPECT_TRUE(FAILED(DeleteFromSim(2)));
   ASSERT_EQ(PlatformSimSetPresent(TRUE), S_OK);
-  EXPECT_EQ(SimUsed(), 1u);
+  EXPECT_EQ(SimSlotsUsed(), 1u);
 }
 
 }  // namespace
