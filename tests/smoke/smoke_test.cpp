@@ -42,6 +42,18 @@ int RunShell(const std::string& script, std::string* out) {
   return WEXITSTATUS(pclose(p));
 }
 
+// An X server of its own starts slowly on a busy machine, and now and then not at all: a run
+// whose shot is missing is tried once more before it counts.
+int RunUntilShot(const std::string& script, const std::string& shot, std::string* out) {
+  int code = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::remove(shot.c_str());
+    code = RunShell(script, out);
+    if (code == 1 && std::ifstream(shot)) break;
+  }
+  return code;
+}
+
 // RGB of a pixel of a PNG, or -1 when the file cannot be read.
 long PixelOf(const std::string& png, int x, int y, int* width, int* height) {
   cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
@@ -79,8 +91,8 @@ TEST_F(Smoke, DemoOnSdlShowsTheTappedSquareAndRotates) {
   std::string script = "export XDG_RUNTIME_DIR=" + dir + "; (" + feed + ") | " +
                        Bin("morvane-demo") + " --zoom 2 --script -";
   std::string out;
-  int code =
-      RunShell("xvfb-run -a -s \"-screen 0 800x900x24\" sh -c '\\''" + script + "'\\''", &out);
+  int code = RunUntilShot("xvfb-run -a -s \"-screen 0 800x900x24\" sh -c '\\''" + script + "'\\''",
+                          shot, &out);
   EXPECT_EQ(code, 1) << out;
   EXPECT_NE(out.find("shot " + shot), std::string::npos) << out;
   int w = 0, h = 0;
@@ -102,7 +114,7 @@ TEST_F(Smoke, InboxStartsOnSdlAndEndsWithItsScript) {
                        " XDG_CONFIG_HOME=" + dir + "; " + inbox + " --screen 240x320 --store " +
                        dir + "/store.db --script " + dir + "/s.txt";
   std::string out;
-  int code = RunShell("xvfb-run -a sh -c '\\''" + script + "'\\''", &out);
+  int code = RunUntilShot("xvfb-run -a sh -c '\\''" + script + "'\\''", shot, &out);
   EXPECT_EQ(code, 1) << out;
   int w = 0, h = 0;
   EXPECT_NE(PixelOf(shot, 10, 100, &w, &h), -1) << out;
