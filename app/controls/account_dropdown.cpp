@@ -31,7 +31,8 @@ CAccountDropDown::~CAccountDropDown() {
 
 RECT CAccountDropDown::WindowRectFor(BOOL bLandscape, int nAccountRows) {
   const CGeometryTable geometry;
-  RECT rc = geometry.Get(GEO_ACCOUNT_DROPDOWN_ANCHOR, 0, bLandscape);
+  // The anchor is the same on every screen of an orientation.
+  RECT rc = geometry.Get(GEO_ACCOUNT_DROPDOWN_ANCHOR, 1, bLandscape);
   const int k = nAccountRows - 1;  // the closing row is not listed
   const int nLimit = DropdownRowLimit(bLandscape);
   const int nRowHeight = DropdownRowHeight(bLandscape);

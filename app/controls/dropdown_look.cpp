@@ -9,6 +9,10 @@ BOOL DropdownScreenIsLandscape() {
   return LandscapeFlagForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
+int DropdownScreenLayoutIndex() {
+  return LayoutIndexForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
 int DropdownRowLimit(BOOL bLandscape) {
   return bLandscape ? DROPDOWN_ROW_LIMIT_LANDSCAPE : DROPDOWN_ROW_LIMIT_PORTRAIT;
 }

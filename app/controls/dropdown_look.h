@@ -46,6 +46,8 @@ enum DropdownSlot {
 
 // Landscape when the screen is at least as wide as it is high.
 BOOL DropdownScreenIsLandscape();
+// The screen's layout index (0: 240 x 320 or 320 x 240).
+int DropdownScreenLayoutIndex();
 int DropdownRowLimit(BOOL bLandscape);
 
 // The background slot of a row: pressed while the finger or Enter holds the selected row,

@@ -201,6 +201,8 @@ void CFolderDialog::LayOut() {
   // On a short screen the dialog ends above the list's bottom; rows below it could never be
   // scrolled into view.
   if (m_rcList.bottom > m_rcClient.bottom) m_rcList.bottom = m_rcClient.bottom;
+  // On a 320-pixel-wide screen the rows and their scroll bar end at the dialog's right edge.
+  if (m_rcClient.right > 0 && m_rcList.right > m_rcClient.right) m_rcList.right = m_rcClient.right;
   m_scroller.SetLayout(ListRowHeight(m_nLayout, m_bLandscape),
                        CountVisibleFolders(&GetInboxContext().folderTree),
                        m_rcList.bottom - m_rcList.top, m_rcList.top, m_bLandscape);

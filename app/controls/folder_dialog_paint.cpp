@@ -9,10 +9,8 @@
 
 namespace {
 
-// The rows' left edge and, by orientation, their right edge; the top is the list's.
+// The rows' left edge; their right edge and top are the list's.
 constexpr int ROW_LEFT = 0;
-constexpr int ROW_RIGHT_PORTRAIT = 240;
-constexpr int ROW_RIGHT_LANDSCAPE = 400;
 constexpr int NAME_INDENT = 40;
 constexpr int INDENT_PER_LEVEL = 10;
 // The expander image, relative to the row's top-left at depth 0.
@@ -51,7 +49,7 @@ void CFolderDialog::PaintRows(HDC hdc) {
   const int nOffset = static_cast<int>(m_scroller.offset);
   const int nSelection = m_scroller.selection;
   const bool bPressedLook = m_scroller.tapPending || m_scroller.keyHeld;
-  const int nRight = m_bLandscape ? ROW_RIGHT_LANDSCAPE : ROW_RIGHT_PORTRAIT;
+  const int nRight = m_rcList.right;
   const int nLandscape = m_bLandscape ? 1 : 0;
   const int nBottomLimit = m_rcClient.bottom;
 
@@ -93,7 +91,7 @@ void CFolderDialog::PaintRows(HDC hdc) {
 }
 
 void CFolderDialog::PaintScrollBar(HDC hdc) {
-  const ScrollBarMetrics metrics = FolderDialogScrollBarMetrics(m_bLandscape);
+  const ScrollBarMetrics metrics = FolderDialogScrollBarMetrics(m_bLandscape, m_rcList.right);
   RECT rcThumb;
   if (!ScrollThumbRect(metrics, m_scroller.RowCount(), m_scroller.offset, &rcThumb)) return;
   DrawSkinImage(m_images, FOLDER_SLOT_SCROLL_TRACK, hdc, metrics.rcTrack);

@@ -80,9 +80,9 @@ CFolderDropDown::~CFolderDropDown() {
 
 // ---- Placement ------------------------------------------------------------------------------
 
-RECT CFolderDropDown::WindowRectFor(BOOL bLandscape, int nRowCount) {
+RECT CFolderDropDown::WindowRectFor(BOOL bLandscape, int nRowCount, int nLayout) {
   const CGeometryTable geometry;
-  RECT rc = geometry.Get(GEO_FOLDER_DROPDOWN, 0, bLandscape);
+  RECT rc = geometry.Get(GEO_FOLDER_DROPDOWN, nLayout, bLandscape);
   if (!bLandscape && nRowCount > DROPDOWN_ROW_LIMIT_PORTRAIT) {
     rc.top += kOverflowInset;
     rc.bottom -= kOverflowInset;
@@ -90,8 +90,8 @@ RECT CFolderDropDown::WindowRectFor(BOOL bLandscape, int nRowCount) {
   return rc;
 }
 
-RECT CFolderDropDown::WindowRectNow(BOOL bLandscape) {
-  return WindowRectFor(bLandscape, CountRows());
+RECT CFolderDropDown::WindowRectNow(BOOL bLandscape, int nLayout) {
+  return WindowRectFor(bLandscape, CountRows(), nLayout);
 }
 
 int CFolderDropDown::CountRows() {
@@ -99,7 +99,7 @@ int CFolderDropDown::CountRows() {
 }
 
 RECT CFolderDropDown::PlaceNow() const {
-  return WindowRectNow(DropdownScreenIsLandscape());
+  return WindowRectNow(DropdownScreenIsLandscape(), DropdownScreenLayoutIndex());
 }
 
 // ---- Layout ---------------------------------------------------------------------------------

@@ -22,10 +22,10 @@ class CFolderDropDown : public CDropDownWindow<CFolderDropDown> {
   // Where the window goes in its owner's client area for a tree of nRowCount visible rows:
   // the fixed place of the orientation, 3 pixels shorter at the top and at the bottom in
   // portrait when the rows overflow. Every placement follows this one rule, so opening and
-  // closing folders never drifts.
-  static RECT WindowRectFor(BOOL bLandscape, int nRowCount);
+  // closing folders never drifts. A 320 x 240 screen (layout 0) has its own landscape place.
+  static RECT WindowRectFor(BOOL bLandscape, int nRowCount, int nLayout = 1);
   // The same for the rows the tree shows now.
-  static RECT WindowRectNow(BOOL bLandscape);
+  static RECT WindowRectNow(BOOL bLandscape, int nLayout = 1);
   // Rows the tree shows now (the engine's row count is this after every layout).
   static int CountRows();
 

@@ -38,19 +38,19 @@ constexpr int TEXT_WEIGHT = FW_NORMAL;
 constexpr int ROW_TEXT_CHARS = 259;
 constexpr int STRING_CHARS = 260;
 
-// Scroll bar: track and thumb column, the track's top, by orientation.
-constexpr int BAR_TRACK_X_PORTRAIT = 233;
-constexpr int BAR_TRACK_X_LANDSCAPE = 393;
-constexpr int BAR_THUMB_X_PORTRAIT = 235;
-constexpr int BAR_THUMB_X_LANDSCAPE = 395;
+// Scroll bar: track and thumb column, back from the list's right edge, and the track's top
+// by orientation.
+constexpr int BAR_TRACK_FROM_RIGHT = 7;
+constexpr int BAR_THUMB_FROM_RIGHT = 5;
 constexpr int BAR_TOP_PORTRAIT = 53;
 constexpr int BAR_TOP_LANDSCAPE = 47;
 constexpr int BAR_THUMB_WIDTH = 4;
 
-// Where the delete button sits in a row.
-constexpr int DELETE_X_PORTRAIT = 180;
+// Where the delete button sits in a row: back from the list's right edge, down from the
+// row's top.
+constexpr int DELETE_FROM_RIGHT_PORTRAIT = 60;
 constexpr int DELETE_Y_PORTRAIT = 7;
-constexpr int DELETE_X_LANDSCAPE = 338;
+constexpr int DELETE_FROM_RIGHT_LANDSCAPE = 62;
 constexpr int DELETE_Y_LANDSCAPE = 0;
 
 const FontTable& OwnFonts() {
@@ -155,7 +155,7 @@ class CListPainter {
 
     PaintTexts(item, L, R, T, bHighlighted);
     PaintIcon(i, item, L, T, bHighlighted);
-    if (!m_p.bAccountMode && m_p.bDeleteMode) PaintDeleteButton(L, T);
+    if (!m_p.bAccountMode && m_p.bDeleteMode) PaintDeleteButton(R, T);
   }
 
   UINT SelectedBitmap() const {
@@ -212,13 +212,13 @@ class CListPainter {
     DrawSkinImage(*m_p.pIcons, nSlot, m_hdc, rc);
   }
 
-  void PaintDeleteButton(int L, int T) {
+  void PaintDeleteButton(int R, int T) {
     const RECT& rcMarker = m_touch.MarkerRect();
     // The marker's fourth value is its height.
     const RECT rc = {rcMarker.left, T + rcMarker.top, rcMarker.right,
                      T + rcMarker.top + rcMarker.bottom};
     const bool bPressed = m_touch.TapPending() && PtInRect(&rc, m_touch.PenPosition());
-    const int x = L + (m_p.bLandscape ? DELETE_X_LANDSCAPE : DELETE_X_PORTRAIT);
+    const int x = R - (m_p.bLandscape ? DELETE_FROM_RIGHT_LANDSCAPE : DELETE_FROM_RIGHT_PORTRAIT);
     const int y = T + (m_p.bLandscape ? DELETE_Y_LANDSCAPE : DELETE_Y_PORTRAIT);
     DrawBitmapAlpha(m_hdc, x, y, bPressed ? BMP_DELETE_PRESSED : BMP_DELETE, m_p.hInstance);
   }
@@ -228,8 +228,8 @@ class CListPainter {
     const int nLength = static_cast<int>(m_touch.ThumbLength());
     const bool bLandscape = m_p.bLandscape != FALSE;
     const int nTop = bLandscape ? BAR_TOP_LANDSCAPE : BAR_TOP_PORTRAIT;
-    const int xThumb = bLandscape ? BAR_THUMB_X_LANDSCAPE : BAR_THUMB_X_PORTRAIT;
-    DrawBitmap(m_hdc, bLandscape ? BAR_TRACK_X_LANDSCAPE : BAR_TRACK_X_PORTRAIT, nTop,
+    const int xThumb = m_rcList.right - BAR_THUMB_FROM_RIGHT;
+    DrawBitmap(m_hdc, m_rcList.right - BAR_TRACK_FROM_RIGHT, nTop,
                bLandscape ? BMP_TRACK_LANDSCAPE : BMP_TRACK_PORTRAIT, m_p.hInstance);
     const int y = nTop - t;
     StretchBitmap(m_hdc, xThumb, y, BAR_THUMB_WIDTH, nLength, BMP_THUMB_BODY, m_p.hInstance);

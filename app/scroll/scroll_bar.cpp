@@ -5,8 +5,9 @@ ScrollBarMetrics DropdownScrollBarMetrics(BOOL bLandscape, int nRight) {
   return {5, {162, 0, 169, 245}, 245, 245, 164, 168, 49};
 }
 
-ScrollBarMetrics FolderDialogScrollBarMetrics(BOOL bLandscape) {
-  if (bLandscape) return {3, {393, 0, 399, 186}, 186, 162, 395, 399, 54};
+ScrollBarMetrics FolderDialogScrollBarMetrics(BOOL bLandscape, int nRight) {
+  if (bLandscape)
+    return {3, {nRight - 7, 0, nRight - 1, 186}, 186, 162, nRight - 5, nRight - 1, 54};
   return {6, {233, 0, 240, 348}, 348, 324, 235, 239, 54};
 }
 

@@ -22,7 +22,8 @@ struct ScrollBarMetrics {
 // Dropdowns. nRight is the landscape track's right edge: 166 in the folder dropdown, the right
 // edge of the client area in the account dropdown.
 ScrollBarMetrics DropdownScrollBarMetrics(BOOL bLandscape, int nRight);
-ScrollBarMetrics FolderDialogScrollBarMetrics(BOOL bLandscape);
+// The folder dialog; nRight is the list's right edge (the landscape bar ends there).
+ScrollBarMetrics FolderDialogScrollBarMetrics(BOOL bLandscape, int nRight = 400);
 
 // Thumb length: (H / rowCount) * N, or the short thumb for very long lists.
 int ScrollThumbLength(const ScrollBarMetrics& metrics, int nRowCount);

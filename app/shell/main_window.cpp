@@ -144,7 +144,7 @@ void CMainWindow::LayOutList() {
   touch.SetListArea(rcList);
   touch.SetRowHeight(ListRowHeight(m_layout.nLayout, m_layout.bLandscape));
   m_list.SetLayoutIndex(m_layout.nLayout);
-  touch.SetMarkerRect(RowMarkerRect(m_layout.bLandscape));
+  touch.SetMarkerRect(RowMarkerRect(m_layout.nLayout, m_layout.bLandscape));
   m_list.SetList(TRUE);
 }
 

@@ -190,9 +190,10 @@ void CMainWindow::DrawTitleArea(HDC hdc) {
   m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, bButtons, m_strTitle.c_str(),
                             [this](HDC hdcButtons, int bLandscape) {
                               const FontTable& fonts = SharedFontTable();
-                              m_accountButton.SetLandscape(bLandscape);
-                              m_folderButton.SetLandscape(bLandscape);
-                              m_newMessageButton.SetLandscape(bLandscape);
+                              const int bWide = WideTitleButtons(m_layout.nLayout, bLandscape);
+                              m_accountButton.SetLandscape(bWide);
+                              m_folderButton.SetLandscape(bWide);
+                              m_newMessageButton.SetLandscape(bWide);
                               m_accountButton.Draw(hdcButtons, fonts);
                               m_folderButton.Draw(hdcButtons, fonts);
                               m_newMessageButton.Draw(hdcButtons);

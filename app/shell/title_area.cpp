@@ -249,7 +249,8 @@ void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
 }
 
 RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape) {
-  RECT rc = geometry.Get(GEO_ACCOUNT_DROPDOWN_ANCHOR, 0, bLandscape);
+  // The anchor is the same on every screen of an orientation.
+  RECT rc = geometry.Get(GEO_ACCOUNT_DROPDOWN_ANCHOR, 1, bLandscape);
   int nRowHeight = DropdownRowHeight(bLandscape);
   int nMaxRows = bLandscape ? 4 : 5;
   if (k > nMaxRows)

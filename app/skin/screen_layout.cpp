@@ -30,7 +30,11 @@ bool IsByLayout(GeometryEntry entry) {
 }  // namespace
 
 CGeometryTable::CGeometryTable()
-    : rcAccountDropdown{0, 0, 0, 0}, m_rcPortrait{}, m_rcLandscape{}, m_rcByLayout{} {
+    : rcAccountDropdown{0, 0, 0, 0},
+      m_rcPortrait{},
+      m_rcLandscape{},
+      m_rcShortLandscape{},
+      m_rcByLayout{} {
   m_rcPortrait[GEO_HEADER] = R(0, 0, 240, 54);
   m_rcLandscape[GEO_HEADER] = R(0, 0, 400, 47);
   m_rcPortrait[GEO_ACCOUNT_BUTTON] = R(0, 5, 97, 46);
@@ -47,6 +51,17 @@ CGeometryTable::CGeometryTable()
   m_rcLandscape[GEO_ACCOUNT_DROPDOWN_ANCHOR] = R(10, 42, 176, 42);
   m_rcPortrait[GEO_FOLDER_DROPDOWN] = R(28, 45, 197, 290);
   m_rcLandscape[GEO_FOLDER_DROPDOWN] = R(174, 42, 340, 186);
+  // 320 x 240: the narrow button faces at the landscape header's height, the new-message
+  // button as far from the right edge as on a 400-wide screen, the dropdowns below their
+  // buttons.
+  m_rcShortLandscape[GEO_HEADER] = R(0, 0, 320, 47);
+  m_rcShortLandscape[GEO_ACCOUNT_BUTTON] = R(10, 3, 107, 44);
+  m_rcShortLandscape[GEO_ACCOUNT_BUTTON_TEXT] = R(15, 10, 85, 30);
+  m_rcShortLandscape[GEO_FOLDER_BUTTON] = R(109, 3, 206, 44);
+  m_rcShortLandscape[GEO_FOLDER_BUTTON_TEXT] = R(115, 10, 185, 30);
+  m_rcShortLandscape[GEO_NEW_MESSAGE_BUTTON] = R(270, 3, 311, 44);
+  m_rcShortLandscape[GEO_ACCOUNT_DROPDOWN_ANCHOR] = R(10, 42, 176, 42);
+  m_rcShortLandscape[GEO_FOLDER_DROPDOWN] = R(109, 42, 275, 186);
   for (int layout = 0; layout < 2; ++layout) {
     m_rcByLayout[layout][0][GEO_TITLE_TEXT] = R(20, 15, 240, 40);
     m_rcByLayout[layout][1][GEO_TITLE_TEXT] = R(20, 15, 320, 40);
@@ -54,6 +69,9 @@ CGeometryTable::CGeometryTable()
     m_rcByLayout[layout][1][GEO_STATUS_STRIP] = R(0, 155, 400, 188);
     m_rcByLayout[layout][1][GEO_STATUS_TEXT] = R(5, 158, 400, 188);
   }
+  m_rcByLayout[0][1][GEO_LIST_AREA] = R(0, 47, 320, 188);
+  m_rcByLayout[0][1][GEO_STATUS_STRIP] = R(0, 155, 320, 188);
+  m_rcByLayout[0][1][GEO_STATUS_TEXT] = R(5, 158, 320, 188);
   m_rcByLayout[1][0][GEO_LIST_AREA] = R(0, 53, 240, 348);
   m_rcByLayout[1][0][GEO_STATUS_STRIP] = R(0, 324, 240, 350);
   m_rcByLayout[1][0][GEO_STATUS_TEXT] = R(5, 324, 240, 350);
@@ -68,6 +86,7 @@ RECT CGeometryTable::Get(GeometryEntry entry, int nLayout, int bLandscape) const
   int layout = nLayout == 0 ? 0 : 1;
   int landscape = bLandscape ? 1 : 0;
   if (IsByLayout(entry)) return m_rcByLayout[layout][landscape][entry];
+  if (layout == 0 && landscape) return m_rcShortLandscape[entry];
   return landscape ? m_rcLandscape[entry] : m_rcPortrait[entry];
 }
 
@@ -82,4 +101,13 @@ int DropdownRowHeight(int bLandscape) {
 
 RECT RowMarkerRect(int bLandscape) {
   return bLandscape ? RECT{338, 0, 391, 47} : RECT{180, 7, 233, 49};
+}
+
+RECT RowMarkerRect(int nLayout, int bLandscape) {
+  if (nLayout == 0 && bLandscape) return RECT{258, 0, 311, 47};
+  return RowMarkerRect(bLandscape);
+}
+
+int WideTitleButtons(int nLayout, int bLandscape) {
+  return bLandscape && nLayout != 0 ? 1 : 0;
 }

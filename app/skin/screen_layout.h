@@ -1,6 +1,6 @@
 // The screen-layout rule and the main window's fixed geometry. Nothing is scaled: every
-// rectangle is a fixed pixel value chosen by the landscape flag (and, for a few entries,
-// by the layout index as well).
+// rectangle is a fixed pixel value chosen by the landscape flag and, for a few entries and
+// for the 320 x 240 screen (layout 0 in landscape), by the layout index as well.
 #pragma once
 
 #include "platform/sys/types.h"
@@ -44,9 +44,18 @@ class CGeometryTable {
  private:
   RECT m_rcPortrait[GEO_COUNT];
   RECT m_rcLandscape[GEO_COUNT];
+  // A 320 x 240 screen: the 400-wide title area would be cut off at 320 pixels.
+  RECT m_rcShortLandscape[GEO_COUNT];
   RECT m_rcByLayout[2][2][GEO_COUNT];  // [layout][landscape]
 };
 
 int ListRowHeight(int nLayout, int bLandscape);
 int DropdownRowHeight(int bLandscape);
+// The delete button's place in a row of a 240- or 400-wide list; its fourth value is its
+// height.
 RECT RowMarkerRect(int bLandscape);
+// The same for the layout: on a 320 x 240 screen it sits at the right end of a 320-wide row.
+RECT RowMarkerRect(int nLayout, int bLandscape);
+// The wide title-button faces fit only a 400-pixel title area; a 320 x 240 screen takes the
+// narrow ones.
+int WideTitleButtons(int nLayout, int bLandscape);

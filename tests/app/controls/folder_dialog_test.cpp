@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The dialog ends at 268 on the short screen: the list ends there too.
                       LayoutCase{"Qvga", 240, 320, 54, {0, 53, 240, 268}, FALSE},
                       LayoutCase{"WqvgaLandscape", 400, 240, 47, {0, 47, 400, 186}, TRUE},
-                      LayoutCase{"QvgaLandscape", 320, 240, 47, {0, 47, 400, 186}, TRUE}),
+                      // The rows end at the 320-pixel screen's right edge.
+                      LayoutCase{"QvgaLandscape", 320, 240, 47, {0, 47, 320, 186}, TRUE}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 struct ModeCase {

@@ -206,7 +206,8 @@ TEST_F(FolderDropdownTest, LandscapeTogglesNeverMoveTheWindow) {
     BuildContextTree({{0, L"Inbox"}, {1, L"A"}, {1, L"B"}, {1, L"C"}, {0, L"Outbox"}});
     FolderRig rig(size.nWidth, size.nHeight);
     rig.Open();
-    const RECT kLandscape = {174, 42, 340, 186};
+    // Below the folder button, which on a 320-wide screen is further left.
+    const RECT kLandscape = size.nWidth == 320 ? RECT{109, 42, 275, 186} : RECT{174, 42, 340, 186};
     EXPECT_EQ(RectText(rig.Place()), RectText(kLandscape));
     EXPECT_EQ(rig.dropdown.Scroller().RowHeight(), 36);
     rig.Tap(20, 18);

@@ -54,6 +54,7 @@ struct Layout {
 const Layout kTall = {"240x400", 1, FALSE, 240, 348, {0, 53, 240, 348}, 59, {180, 7, 233, 49}};
 const Layout kShort = {"240x320", 0, FALSE, 240, 268, {0, 53, 240, 348}, 54, {180, 7, 233, 49}};
 const Layout kWide = {"400x240", 1, TRUE, 400, 188, {0, 47, 400, 188}, 47, {338, 0, 391, 47}};
+const Layout kSmallWide = {"320x240", 0, TRUE, 320, 188, {0, 47, 320, 188}, 47, {258, 0, 311, 47}};
 
 MessageItem Message(const std::wstring& strName, const std::wstring& strTime,
                     const std::wstring& strSubject, bool bRead = true) {
@@ -412,6 +413,9 @@ TEST_F(ListPainterTest, DeleteButtonsOnlyInMessageModeWithDeleteModeOn) {
       {"message mode, delete mode, landscape", kWide, FALSE, TRUE, false, 215},
       {"held on the marker", kTall, FALSE, TRUE, true, 214},
       {"held on the marker, landscape", kWide, FALSE, TRUE, true, 214},
+      // On 320 x 240 the button sits at the right end of the 320-wide row.
+      {"message mode, delete mode, 320x240", kSmallWide, FALSE, TRUE, false, 215},
+      {"held on the marker, 320x240", kSmallWide, FALSE, TRUE, true, 214},
       {"message mode without delete mode", kTall, FALSE, FALSE, false, 0},
       {"account mode, delete mode", kTall, TRUE, TRUE, false, 0},
   };
@@ -428,7 +432,7 @@ TEST_F(ListPainterTest, DeleteButtonsOnlyInMessageModeWithDeleteModeOn) {
     if (c.bPressed) PenDown(c.layout.rcMarker.left + 10, RowTop(1) + c.layout.rcMarker.top + 10);
     const TestCanvas& canvas = Paint();
     const int T = RowTop(1);
-    const int x0 = c.layout.bLandscape ? 338 : 180;
+    const int x0 = c.layout.rcMarker.left;
     const int y0 = T + (c.layout.bLandscape ? 0 : 7);
     TestCanvas expected(c.layout.cx, c.layout.cy);
     expected.Fill(kWhite);
@@ -447,10 +451,11 @@ TEST_F(ListPainterTest, DeleteButtonsOnlyInMessageModeWithDeleteModeOn) {
 // ---- Scroll bar -----------------------------------------------------------------------------
 
 TEST_F(ListPainterTest, TheScrollBarShowsOnlyWhenTheRowsExceedAPage) {
-  for (const Layout* layout : {&kTall, &kWide}) {
+  for (const Layout* layout : {&kTall, &kWide, &kSmallWide}) {
     SCOPED_TRACE(layout->pszName);
     const int nPage = (layout->rcList.bottom - layout->rcList.top) / layout->nRowHeight;
-    const int xTrack = layout->bLandscape ? 393 : 233;
+    // The track's 7 columns end at the list's right edge: 233, 393, or 313 on 320 x 240.
+    const int xTrack = layout->rcList.right - 7;
     const int yTrack = layout->rcList.top;
     auto track = BitmapCanvas(layout->bLandscape ? 202 : 201, 7, 295);
     LayOut(*layout, Messages(nPage));
