@@ -18,6 +18,7 @@ TEST(ScrollBar, ThumbFollowsTheOffset) {
   const ScrollBarMetrics accountLandscape = DropdownScrollBarMetrics(TRUE, 220);
   const ScrollBarMetrics dialog = FolderDialogScrollBarMetrics(FALSE);
   const ScrollBarMetrics dialogLandscape = FolderDialogScrollBarMetrics(TRUE);
+  const ScrollBarMetrics dialog320 = FolderDialogScrollBarMetrics(TRUE, 320);
   const ThumbCase kCases[] = {
       {"five rows, no bar", dropdown, 5, 0.0f, FALSE, {}},
       // (245 / 6) * 5 = 200; one row of travel moves it by 245 - 200.
@@ -35,6 +36,7 @@ TEST(ScrollBar, ThumbFollowsTheOffset) {
       // (348 / 7) * 6 = 294; travel base 324.
       {"dialog, seven rows half way", dialog, 7, -27.0f, TRUE, {235, 15, 239, 309}},
       {"landscape dialog, four rows", dialogLandscape, 4, 0.0f, TRUE, {395, 0, 399, 138}},
+      {"320-wide dialog, four rows", dialog320, 4, 0.0f, TRUE, {315, 0, 319, 138}},
   };
   for (const ThumbCase& c : kCases) {
     SCOPED_TRACE(c.pszName);
@@ -51,10 +53,14 @@ TEST(ScrollBar, ThumbFollowsTheOffset) {
 TEST(ScrollBar, TracksOfEachListAndLayout) {
   const RECT kTracks[] = {
       DropdownScrollBarMetrics(FALSE, 0).rcTrack, DropdownScrollBarMetrics(TRUE, 166).rcTrack,
-      FolderDialogScrollBarMetrics(FALSE).rcTrack, FolderDialogScrollBarMetrics(TRUE).rcTrack};
-  const RECT kExpected[] = {
-      {162, 0, 169, 245}, {159, 0, 166, 144}, {233, 0, 240, 348}, {393, 0, 399, 186}};
-  for (int i = 0; i < 4; ++i) {
+      FolderDialogScrollBarMetrics(FALSE).rcTrack, FolderDialogScrollBarMetrics(TRUE).rcTrack,
+      FolderDialogScrollBarMetrics(TRUE, 320).rcTrack};
+  const RECT kExpected[] = {{162, 0, 169, 245},
+                            {159, 0, 166, 144},
+                            {233, 0, 240, 348},
+                            {393, 0, 399, 186},
+                            {313, 0, 319, 186}};
+  for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(kTracks[i].left, kExpected[i].left) << i;
     EXPECT_EQ(kTracks[i].right, kExpected[i].right) << i;
     EXPECT_EQ(kTracks[i].bottom, kExpected[i].bottom) << i;

@@ -75,6 +75,62 @@ TEST_F(MainWindowUseTest, TheDeleteButtonAsksAndMovesTheMessageOnlyOnYes) {
   }
 }
 
+// On a 320 x 240 screen everything the message page offers lies inside the screen: the
+// three title buttons, the list and its scroll bar, and in delete mode the X of each row.
+// The 400-wide landscape places used to be cut off at 320 pixels.
+TEST_F(MainWindowUseTest, OnA320x240ScreenTheButtonsTheBarAndTheXLieInside) {
+  for (int i = 0; i < 6; ++i) {
+    TestMessage msg;
+    msg.strSubject = L"More " + std::to_wstring(i);
+    AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+  }
+  Start(L"", 320, 240);
+  ASSERT_EQ(View().Layout(), 0);
+  ASSERT_EQ(View().Landscape(), 1);
+  const RECT rcClient = View().ClientRect();
+  ASSERT_EQ(rcClient.right, 320);
+  for (GeometryEntry entry : {GEO_HEADER, GEO_ACCOUNT_BUTTON, GEO_FOLDER_BUTTON,
+                              GEO_NEW_MESSAGE_BUTTON, GEO_LIST_AREA, GEO_STATUS_STRIP}) {
+    SCOPED_TRACE(entry);
+    const RECT rc = View().GeometryRect(entry);
+    EXPECT_GE(rc.left, 0);
+    EXPECT_LE(rc.right, rcClient.right);
+  }
+  // The list's scroll bar: its 7 columns end at the list's right edge, and with more rows
+  // than a page it is drawn there (not the white ground).
+  const CListTouch& touch = View().List().Touch();
+  ASSERT_GT(touch.RowCount(), touch.VisibleRows());
+  EXPECT_EQ(touch.ListArea().right, 320);
+  const int yBar = 26 + touch.ListArea().top + 2;
+  bool bBarDrawn = false;
+  for (int x = 313; x < 320; ++x) bBarDrawn = bBarDrawn || m_screen->Pixel(x, yBar) != 0xFFFFFF;
+  EXPECT_TRUE(bBarDrawn);
+  // The new-message button answers a tap at its centre: it shows pressed while held.
+  const RECT rcNew = View().GeometryRect(GEO_NEW_MESSAGE_BUTTON);
+  const int xNew = (rcNew.left + rcNew.right) / 2, yNew = 26 + (rcNew.top + rcNew.bottom) / 2;
+  const COLORREF crUp = m_screen->Pixel(xNew - 15, yNew);
+  m_screen->PenDown(xNew, yNew);
+  EXPECT_NE(m_screen->Pixel(xNew - 15, yNew), crUp);
+  m_screen->PenUp(160, 26 + 170);  // released on the status strip: nothing starts
+
+  // Delete mode: the row's X sits at the right end of the 320-wide row, left of the bar,
+  // and a tap on it asks the question; Yes moves the message.
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2001, 0);
+  ASSERT_TRUE(View().List().DeleteMode());
+  const RECT rcMarker = touch.MarkerRect();
+  EXPECT_EQ(rcMarker.left, 258);
+  EXPECT_LE(rcMarker.right, touch.ListArea().right - 7);
+  const int nBefore = CountIn(PR_STORE_INBOX_ENTRYID);
+  bool bAnswered = false;
+  AnswerWith(L"Confirmation", VK_RETURN, &bAnswered);
+  m_screen->Tap((rcMarker.left + rcMarker.right) / 2, 26 + touch.ListArea().top + 23);
+  m_screen->SetIdleHook(nullptr);
+  EXPECT_TRUE(bAnswered) << "a tap on the X asked nothing";
+  EXPECT_TRUE(PumpUntil([&] { return View().List().RowCount() == nBefore - 1; }));
+  EXPECT_EQ(CountIn(PR_STORE_INBOX_ENTRYID), nBefore - 1);
+  EXPECT_EQ(CountIn(PR_IPM_WASTEBASKET_ENTRYID), 1);
+}
+
 // Enter's key-down answers a message box; its key-up then reaches the main window. It used to
 // open the selected message as if Enter had been pressed on the list.
 TEST_F(MainWindowUseTest, EnterThatAnswersAQuestionOpensNoMessage) {
@@ -243,6 +299,17 @@ TEST_F(MainWindowScreenTest, MessagePagePortrait) {
 TEST_F(MainWindowScreenTest, AccountPageLandscape) {
   Start(L"N", 400, 240);
   EXPECT_TRUE(ScreenMatches("screen_account_page_400x240.png"));
+}
+
+// The 320 x 240 screen has places of its own: narrow title buttons, the X and the bars
+// at the right end of its 320-wide rows.
+TEST_F(MainWindowScreenTest, MessagePageAndDeleteModeOn320x240) {
+  Start(L"", 320, 240);
+  EXPECT_TRUE(ScreenMatches("screen_message_page_320x240.png"));
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2001, 0);
+  m_screen->PumpUntilIdle();
+  ASSERT_TRUE(View().List().DeleteMode());
+  EXPECT_TRUE(ScreenMatches("screen_delete_mode_320x240.png"));
 }
 
 TEST_F(MainWindowScreenTest, FolderDropdownOpenPortrait) {
