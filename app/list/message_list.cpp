@@ -71,6 +71,16 @@ void CMessageList::TellDamagedStore() {
   if (strError.rfind(kDamagedStorePrefix, 0) != 0) return;
   std::wstring strText = Utf8ToWide(strError);
   strText[0] = L'T';  // a sentence of its own: "The message store is damaged: PATH"
+  m_bDamageTold = true;
+  Ask(Parent(), strText, L"Inbox", MB_OK | MB_ICONERROR);
+}
+
+// The load thread has only posted; the box is asked here, on the window's thread.
+void CMessageList::TellDamageFound() {
+  char szPath[4096];
+  const char* pszPath = PlatformGetStorePath(szPath, sizeof(szPath));
+  std::wstring strText = L"The message store is damaged: ";
+  if (pszPath != nullptr) strText += Utf8ToWide(pszPath);
   Ask(Parent(), strText, L"Inbox", MB_OK | MB_ICONERROR);
 }
 
@@ -105,6 +115,9 @@ BOOL CMessageList::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case UM_LIST_RELOAD:
       ReloadForArrivals();
+      return TRUE;
+    case UM_LIST_STORE_DAMAGED:
+      TellDamageFound();
       return TRUE;
     case UM_LIST_ROWS_CHANGED:
       OnRowsChanged(static_cast<int>(static_cast<INT_PTR>(wParam)), lParam);

@@ -82,6 +82,8 @@ class CMessageList {
   // ---- Accounts ----
   BOOL LoadAccounts();
   void TellDamagedStore();
+  // Damage met after the start (a load reading a damaged folder), told once; window's thread.
+  void TellDamageFound();
   void ShowAccounts();
   void SetAccountMode(BOOL bAccounts);
   BOOL AccountMode() const { return m_bAccountMode; }
@@ -223,6 +225,8 @@ class CMessageList {
   int m_nUnreadCount = 0;
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bIdle{true};
+  // The user was told the store is damaged (or a load has asked to tell it): once is enough.
+  std::atomic<bool> m_bDamageTold{false};
 
   int m_nSortKey = SORT_KEY_RECEIVED;
   int m_nSortDirection = SORT_DESCENDING;

@@ -192,7 +192,10 @@ void CMessageList::RunLoad(const LoadJob& job) {
       break;
     }
   }
+  bool bDamaged = m_mapi.ContentsDamaged();
   m_loadMessage.Close();
+  // The rows read so far are shown; that the rest could not be read is told, once.
+  if (bDamaged && !m_bDamageTold.exchange(true)) Post(UM_LIST_STORE_DAMAGED);
   if (!bUnreadTaken) TakeUnreadCount();
   // A read-out table is dropped here rather than by the window's thread at the next reload
   // (dropping one of 100,000 rows takes a quarter of a second); a fresh one, unread, takes

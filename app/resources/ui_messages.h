@@ -32,6 +32,8 @@
 #define UM_LIST_ROWS_CHANGED (UM_LIST_FIRST + 1)  // wParam = selection or -1, lParam = steps
 // Arrivals in the shown folder ask for one reload, which serves all that came before it.
 #define UM_LIST_RELOAD (UM_LIST_FIRST + 2)
+// A load met a damaged store file: the window's thread tells the user.
+#define UM_LIST_STORE_DAMAGED (UM_LIST_FIRST + 3)
 
 // Scroll animations (333 to 338) and the page slide.
 #define ID_TIMER_SLIDE 339

@@ -70,10 +70,16 @@ bool CMapiFolder::SortContents(ULONG nOrder, ULONG ulPropTag) {
 }
 
 bool CMapiFolder::NextMessage(CMapiMessage& message, bool bUnreadOnly) {
+  m_bContentsDamaged = false;
   if (m_pContents == nullptr) return false;
   for (;;) {
     CRowSet rows;
-    if (FAILED(m_pContents->QueryRows(1, 0, rows.Receive())) || !rows.HasOneRow()) return false;
+    HRESULT hr = m_pContents->QueryRows(1, 0, rows.Receive());
+    if (FAILED(hr)) {
+      m_bContentsDamaged = hr == MAPI_E_CORRUPT_STORE;
+      return false;
+    }
+    if (!rows.HasOneRow()) return false;
     const SPropValue* pFlags = rows.Find(PR_MESSAGE_FLAGS);
     if (bUnreadOnly && pFlags != nullptr && (pFlags->Value.ul & MSGFLAG_READ) != 0) continue;
     const SPropValue* pEntryID = rows.Find(PR_ENTRYID);

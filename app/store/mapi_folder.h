@@ -29,6 +29,8 @@ class CMapiFolder : public CMapiObject {
 
   // Opens the next message of the contents table (only unread ones when asked).
   bool NextMessage(CMapiMessage& message, bool bUnreadOnly);
+  // The last NextMessage ended because the store file is damaged, not at the table's end.
+  bool ContentsDamaged() const { return m_bContentsDamaged; }
   // Opens the next subfolder of the hierarchy table into child, with its name.
   bool NextChildFolder(CMapiFolder& child, std::wstring& strName);
   // Whether the next row of the hierarchy table opens as a folder (the row is consumed).
@@ -52,5 +54,6 @@ class CMapiFolder : public CMapiObject {
 
   IMAPITable* m_pHierarchy = nullptr;
   IMAPITable* m_pContents = nullptr;
+  bool m_bContentsDamaged = false;
   std::wstring m_strName;
 };

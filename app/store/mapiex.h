@@ -64,6 +64,8 @@ class CMAPIEX {
   int GetItemCount();
   bool SortContents(ULONG nOrder, ULONG ulPropTag);
   bool NextMessage(CMapiMessage& message, bool bUnreadOnly);
+  // The last NextMessage met a damaged store file.
+  bool ContentsDamaged() const;
 
   // Notifications of the open store; needs STORE_NOTIFY_OK. Registering again cancels the
   // earlier registration first.

@@ -56,3 +56,7 @@ bool CMAPIEX::SortContents(ULONG nOrder, ULONG ulPropTag) {
 bool CMAPIEX::NextMessage(CMapiMessage& message, bool bUnreadOnly) {
   return m_pFolder != nullptr && m_pFolder->NextMessage(message, bUnreadOnly);
 }
+
+bool CMAPIEX::ContentsDamaged() const {
+  return m_pFolder != nullptr && m_pFolder->ContentsDamaged();
+}

@@ -1,19 +1,29 @@
-// A damaged store file is told in a message box when the list starts, instead of showing as
-// an empty folder; a store that is only missing or foreign asks nothing.
+// A damaged store file is told in a message box when the list starts, or when a load meets
+// the damage later, instead of showing as an empty folder; a store that is only missing or
+// foreign asks nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/list/inbox_context.h"
 #include "app/list/message_list.h"
+#include "app/resources/ui_messages.h"
 #include "platform/mapi/mapi.h"
 #include "platform/sys/debug.h"
+#include "platform/sys/sync.h"
 #include "platform/win/shellui/msgbox.h"
 #include "platform/win/testing.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
@@ -55,6 +65,144 @@ TEST(MessageListDamageTest, ADamagedStoreIsToldInAMessageBoxOnce) {
   PlatformSetStorePath(nullptr);
   PlatformSetDebugSink(nullptr);
   SetMessageListMessageBox(nullptr);
+}
+
+CMessageList* g_pHostedList = nullptr;
+
+LRESULT HostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg >= UM_LIST_FIRST && uMsg <= UM_LIST_LAST && g_pHostedList != nullptr &&
+      g_pHostedList->OnListMessage(uMsg, wParam, lParam))
+    return 0;
+  return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+// Fills the store with morvane-store in a process of its own, so that no connection of this
+// one holds the file's pages when they are overwritten.
+void BulkDeliver(const std::string& path, int nMessages) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int fdNull = open("/dev/null", O_WRONLY);
+    dup2(fdNull, 1);
+    dup2(fdNull, 2);
+    ExecTool(StoreToolPath(),
+             {"--store", path, "bulk-deliver", "SMS", "Inbox", std::to_string(nMessages)});
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Overwrites a leaf page of the messages table in the middle of the file with garbage; the
+// table's last page stays whole, so the folder opens and the damage is met while reading.
+void DamageMessagesPage(const std::string& path) {
+  sqlite3* pDb = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &pDb), SQLITE_OK);
+  sqlite3_exec(pDb, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  std::vector<int> pages;
+  int nPageSize = 0;
+  sqlite3_stmt* pStmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(pDb,
+                               "SELECT pageno, pgsize FROM dbstat WHERE name = 'messages' AND "
+                               "pagetype = 'leaf' ORDER BY pageno",
+                               -1, &pStmt, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(pDb);
+  while (sqlite3_step(pStmt) == SQLITE_ROW) {
+    pages.push_back(sqlite3_column_int(pStmt, 0));
+    nPageSize = sqlite3_column_int(pStmt, 1);
+  }
+  sqlite3_finalize(pStmt);
+  sqlite3_close(pDb);
+  ASSERT_GE(pages.size(), 3u);
+  std::vector<char> garbage(static_cast<size_t>(nPageSize), '\x5a');
+  int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  off_t offset = static_cast<off_t>(pages[pages.size() / 2] - 1) * nPageSize;
+  ASSERT_EQ(pwrite(fd, garbage.data(), garbage.size(), offset),
+            static_cast<ssize_t>(garbage.size()));
+  close(fd);
+}
+
+void WaitIdle(CMessageList& list, HeadlessScreen& screen) {
+  HANDLE hEvent = CreateEventW(nullptr, FALSE, FALSE, L"InboxThreadEnd");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!list.IsIdle() && std::chrono::steady_clock::now() < deadline)
+    WaitForSingleObject(hEvent, 50);
+  CloseHandle(hEvent);
+  ASSERT_TRUE(list.IsIdle());
+  screen.PumpUntilIdle();
+}
+
+// A page of the messages table overwritten after the start: the load shows what it could
+// read, and the window's thread asks the box once, not at every reload.
+TEST(MessageListDamageTest, DamageMetByALoadIsToldInAMessageBoxOnce) {
+  std::string dir = NewTestFolder("morvane-list-damage-load");
+  std::string path = dir + "/store.db";
+  constexpr int kMessages = 400;
+  BulkDeliver(path, kMessages);
+  DamageMessagesPage(path);
+
+  std::mutex debugLock;  // the load thread tells the damage on the debug output
+  std::vector<std::wstring> debugLines;
+  PlatformSetDebugSink([&](const std::wstring& line) {
+    std::lock_guard<std::mutex> guard(debugLock);
+    debugLines.push_back(line);
+  });
+  PlatformSetStorePath(path.c_str());
+  HeadlessScreen screen(240, 400);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = &HostProc;
+  wc.lpszClassName = L"MessageListDamageHost";
+  RegisterClassW(&wc);
+  HWND hWnd = CreateWindowW(L"MessageListDamageHost", L"", WS_VISIBLE, 0, 26, 240, 348, nullptr,
+                            nullptr, nullptr, nullptr);
+  ASSERT_NE(hWnd, nullptr);
+  int nBoxes = 0;
+  screen.SetIdleHook([&] {
+    if (FindWindowW(nullptr, L"Inbox") == nullptr) return false;
+    ++nBoxes;
+    screen.InjectKey(VK_RETURN);
+    return true;
+  });
+  {
+    CMessageList list;
+    g_pHostedList = &list;
+    CListTouch& touch = list.Touch();
+    touch.SetParentWindow(hWnd);
+    touch.SetListArea(RECT{0, 53, 240, 53 + 5 * 59});
+    touch.SetRowHeight(59);
+    list.SetList(TRUE);
+    list.InitListResources();
+    EXPECT_EQ(nBoxes, 0);  // the store opened: the damage lies further in
+    GetInboxContext().strAccountName = L"SMS";
+    list.FindCurrentAccount();
+    list.SetAccountMode(FALSE);
+    for (int nLoad = 0; nLoad < 2; ++nLoad) {
+      ASSERT_TRUE(list.Reload(nLoad == 0 ? TRUE : FALSE, FALSE));
+      WaitIdle(list, screen);
+      EXPECT_EQ(nBoxes, 1) << "load " << nLoad;
+      EXPECT_LT(list.RowCount(), kMessages);
+    }
+    g_pHostedList = nullptr;
+  }
+  bool bToldOnDebug = false;
+  for (const std::wstring& line : debugLines)
+    bToldOnDebug = bToldOnDebug || line.find(L"the message store is damaged") != std::wstring::npos;
+  EXPECT_TRUE(bToldOnDebug);
+  screen.SetIdleHook(nullptr);
+  DestroyWindow(hWnd);
+  UnregisterClassW(L"MessageListDamageHost", nullptr);
+  CInboxContext& context = GetInboxContext();
+  ClearFolderTree(&context.folderTree);
+  context.accountRows.clear();
+  context.strAccountName.clear();
+  context.strFolderName.clear();
+  context.folderEntryID.Clear();
+  context.nAccountIndex = 0;
+  context.nFolderIndex = 0;
+  PlatformSetStorePath(nullptr);
+  PlatformSetDebugSink(nullptr);
 }
 
 }  // namespace
