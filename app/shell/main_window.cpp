@@ -248,11 +248,19 @@ LRESULT CMainWindow::OnKeyUp(UINT uMsg, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 LRESULT CMainWindow::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  if (wParam == ID_TIMER_SLIDE_FRAME_CHECK) {
+    KillTimer(m_hWnd, ID_TIMER_SLIDE_FRAME_CHECK);
+    m_slideTrace.OnLastTickChecked();
+    return 0;
+  }
   // The list's scroll animations stand still while a slide runs.
-  if (m_pSlide->IsSliding() || wParam == ID_TIMER_SLIDE)
+  if (m_pSlide->IsSliding() || wParam == ID_TIMER_SLIDE) {
     m_pSlide->SlideTick(static_cast<UINT_PTR>(wParam));
-  else
+    if (wParam == ID_TIMER_SLIDE && m_slideTrace.OnSlideTick(m_pSlide->IsSliding()))
+      SetTimer(m_hWnd, ID_TIMER_SLIDE_FRAME_CHECK, SLIDE_TIMER_PERIOD_MS, nullptr);
+  } else {
     m_list.OnScrollTimer(static_cast<UINT_PTR>(wParam));
+  }
   Repaint();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "app/shell/conversation_mode.h"
 #include "app/shell/menu_states.h"
 #include "app/shell/slide_animation.h"
+#include "app/shell/slide_frame_trace.h"
 #include "app/shell/title_area.h"
 #include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"
@@ -235,6 +236,7 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   CFolderDropDown m_folderDropDown;
   CFolderDialog m_folderDialog;
   std::unique_ptr<CSlideAnimation> m_pSlide;
+  CSlideFrameTrace m_slideTrace;
   CConversationMode m_conversationMode;
   CMessageList m_list;
 };

@@ -15,6 +15,7 @@ cairo_surface_t* gScreen = nullptr;
 // Windows of any thread mark the screen; only the UI thread composes it.
 std::atomic<bool> gDirty{true};
 uint64_t gLastMinute = UINT64_MAX;
+std::atomic<uint64_t> gPresentedFrames{0};
 
 void EnsureScreen() {
   Backend* b = GetBackend();
@@ -75,6 +76,7 @@ void ComposeNow() {
   GetBackend()->Present(cairo_image_surface_get_data(gScreen), width,
                         cairo_image_surface_get_height(gScreen),
                         cairo_image_surface_get_stride(gScreen));
+  ++gPresentedFrames;
 }
 
 void ResetScreen() {
@@ -88,4 +90,8 @@ void ResetScreen() {
 cairo_surface_t* PlatformScreenSurface() {
   win::EnsureScreen();
   return win::gScreen;
+}
+
+uint64_t PlatformPresentedFrames() {
+  return win::gPresentedFrames.load();
 }

@@ -25,3 +25,6 @@ HWND PlatformGetSoftKeyBarWindow();
 void PlatformSetScreenSize(int width, int height);
 // Swaps width and height (portrait <-> landscape).
 void PlatformRotateScreen();
+
+// Frames the screen has handed to the backend since the start; any thread may read it.
+uint64_t PlatformPresentedFrames();
