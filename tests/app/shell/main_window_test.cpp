@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cwchar>
+
 #include "platform/win/shellui/softkey.h"
 #include "tests/app/shell/main_window_rig.h"
 
@@ -269,6 +272,39 @@ TEST_F(MainWindowTest, ASwipeSlidesTheNextAccountsPageIn) {
   EXPECT_FALSE(View().Slide()->IsSliding());
   EXPECT_EQ(View().CurrentAccountName(), strSecond);
   Stop();
+}
+
+// The frame trace counts, for each slide, the ticks of its timer that found no frame presented
+// since the tick before; the virtual clock presents after every step, so none is missed.
+TEST_F(MainWindowTest, TheFrameTraceTellsEachSlidesTicksAndMissedFrames) {
+  for (bool bTraced : {false, true}) {
+    if (bTraced) setenv("MORVANE_FRAME_TRACE", "1", 1);
+    m_debugLines.clear();
+    Start(L"");
+    SendMessageW(View().m_hWnd, UM_SWIPE, 1, 0);
+    WaitForLoad();
+    m_screen->Advance(2000);
+    EXPECT_FALSE(View().Slide()->IsSliding());
+    Stop();
+    unsetenv("MORVANE_FRAME_TRACE");
+    std::vector<std::wstring> reports;
+    for (const std::wstring& line : m_debugLines)
+      if (line.rfind(L"slide frames: ", 0) == 0) reports.push_back(line);
+    if (!bTraced) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    int nTicks = 0, nMissed = -1, nGap = 0;
+    ASSERT_EQ(swscanf(reports[0].c_str(),
+                      L"slide frames: %d ticks, %d without a frame, longest tick gap %d ms",
+                      &nTicks, &nMissed, &nGap),
+              3)
+        << reports[0];
+    EXPECT_GE(nTicks, 1);
+    EXPECT_EQ(nMissed, 0);
+    EXPECT_LE(nGap, SLIDE_TIMER_PERIOD_MS);
+  }
 }
 
 }  // namespace
