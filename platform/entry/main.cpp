@@ -12,9 +12,9 @@
 #include "platform/entry/entry.h"
 #include "platform/entry/options.h"
 #include "platform/entry/script_runner.h"
+#include "platform/sys/ipc.h"
 #include "platform/sys/options.h"
 #include "platform/win/automation.h"
-#include "platform/sys/ipc.h"
 
 namespace {
 
