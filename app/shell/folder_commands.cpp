@@ -20,13 +20,6 @@ const UINT kQuestionStyle = MB_YESNO | MB_ICONEXCLAMATION;
 // The Clear question names the account in a text of at most this many characters.
 const size_t kClearTextChars = 512;
 
-// The account name as the user knows it.
-std::wstring ShownAccountName(const CMainWindow& window, const std::wstring& strAccount) {
-  if (strAccount == L"ActiveSync") return window.Text(IDS_OUTLOOK_EMAIL);
-  if (strAccount == L"SMS") return window.Text(IDS_MESSAGES);
-  return strAccount;
-}
-
 std::wstring LoadText(UINT id) {
   WCHAR buffer[MAIN_WINDOW_TEXT_CHARS] = {0};
   LoadStringW(_Module.GetInstance(), id, buffer, MAIN_WINDOW_TEXT_CHARS);
@@ -57,7 +50,7 @@ std::wstring CMainWindow::ClearQuestionText() const {
   const std::wstring strFormat = LoadText(IDS_CLEAR_ALL_QUESTION);
   // Cut cleanly when the account name is long; never overrun.
   return FormatBoundedTo(kClearTextChars, strFormat.c_str(),
-                         ShownAccountName(*this, m_strAccountName).c_str());
+                         AccountDisplayName(m_strAccountName, m_accountTexts).c_str());
 }
 
 LRESULT CMainWindow::ClearAccount() {

@@ -51,6 +51,9 @@ void CMainWindow::LoadTexts() {
     LoadStringW(hInstance, id, buffer, MAIN_WINDOW_TEXT_CHARS);
     m_texts.push_back(LoadedText{id, buffer});
   }
+  // The title area's account and count texts are four of these.
+  m_accountTexts =
+      AccountTexts{Text(IDS_MESSAGES), Text(IDS_OUTLOOK_EMAIL), Text(IDS_UNREAD), Text(IDS_ITEMS)};
 }
 
 const std::wstring& CMainWindow::Text(UINT id) const {
@@ -107,7 +110,6 @@ LRESULT CMainWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_list.Touch().SetParentWindow(m_hWnd);
   m_list.InitListResources();
 
-  m_accountTexts = LoadAccountTexts(m_hInstance);
   m_hMmsLibrary = LoadLibraryW(L"mms.dll");
   CopyListNames();
   HandleStartRequest(m_strCommandLine);

@@ -1,6 +1,5 @@
 // The title area: the account, folder and new-message buttons, the title text, and the two
 // dropdowns that the buttons open.
-#include "app/list/inbox_context.h"
 #include "app/resources/resource_ids.h"
 #include "app/shell/main_window.h"
 #include "app/shell/shared_fonts.h"
@@ -17,12 +16,7 @@ ImageButtonDescriptor CMainWindow::ButtonDescriptor(int nIndex, GeometryEntry en
 void CMainWindow::RebuildAccountButton() {
   m_strAccountName = m_list.CurrentAccountName();
   ImageButtonDescriptor desc = ButtonDescriptor(BUTTON_ACCOUNT, GEO_ACCOUNT_BUTTON);
-  if (m_strAccountName == L"SMS")
-    desc.strCaption = Text(IDS_MESSAGES);
-  else if (m_strAccountName == L"ActiveSync")
-    desc.strCaption = Text(IDS_OUTLOOK_EMAIL);
-  else
-    desc.strCaption = m_strAccountName;
+  desc.strCaption = AccountDisplayName(m_strAccountName, m_accountTexts);
   desc.rcCaption = GeometryRect(GEO_ACCOUNT_BUTTON_TEXT);
   m_accountButton.Build(desc);
 }
@@ -159,8 +153,7 @@ LRESULT CMainWindow::OnShowDropdown(UINT, WPARAM wParam, LPARAM, BOOL&) {
 LRESULT CMainWindow::OnAccountPicked(UINT, WPARAM wParam, LPARAM, BOOL&) {
   m_list.SelectAccount(static_cast<int>(wParam));
   m_accountButton.SetOpen(false);
-  m_strAccountName = m_list.CurrentAccountName();
-  m_strFolderName = GetInboxContext().strFolderName;
+  // The rebuild takes the account and folder names from the list.
   RebuildAccountAndFolderButtons();
   RepaintRect(GEO_ACCOUNT_BUTTON, FALSE);
   m_accountDropDown.Hide();
@@ -171,7 +164,6 @@ LRESULT CMainWindow::OnAccountPicked(UINT, WPARAM wParam, LPARAM, BOOL&) {
 LRESULT CMainWindow::OnFolderPicked(UINT, WPARAM, LPARAM, BOOL&) {
   m_list.SelectSavedFolder();
   m_folderButton.SetOpen(false);
-  m_strFolderName = GetInboxContext().strFolderName;
   RebuildFolderButton();
   PostItemsChanged();
   m_folderDropDown.Hide();

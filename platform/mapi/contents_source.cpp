@@ -72,6 +72,7 @@ class CContentsSource : public CTableSource {
   void Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId, int64_t folderId);
   void BindKey(CStatement& stmt, int index, const SortValue& key);
   HRESULT ReadMissing(size_t limit, TableRows* rows, size_t* added);
+  HRESULT ReadGroup(size_t limit, std::vector<ReadRow>* read);
   HRESULT ReadValuesAscending(size_t limit, TableRows* rows, size_t* added);
   HRESULT ReadValuesDescending(size_t limit, TableRows* rows, size_t* added);
 
@@ -316,16 +317,22 @@ HRESULT CContentsSource::ReadMissing(size_t limit, TableRows* rows, size_t* adde
   return S_OK;
 }
 
+// The rows whose value equals the last one handed out, after its message id, by id.
+HRESULT CContentsSource::ReadGroup(size_t limit, std::vector<ReadRow>* read) {
+  int first = static_cast<int>(m_tagBinds.size()) + 3;
+  CStatement group =
+      Query(m_strSelect + " AND " + m_strKeyOrder + " = ? AND m.id > ? ORDER BY m.id LIMIT ?");
+  BindKey(group, first, m_key);
+  group.Bind(first + 1, m_nAfterId);
+  return Run(group, first + 2, limit, read);
+}
+
 HRESULT CContentsSource::ReadValuesAscending(size_t limit, TableRows* rows, size_t* added) {
   int first = static_cast<int>(m_tagBinds.size()) + 3;
   std::vector<ReadRow> read;
   if (m_bHaveKey) {
     // The rest of the values equal to the last one handed out, then the greater ones.
-    CStatement group =
-        Query(m_strSelect + " AND " + m_strKeyOrder + " = ? AND m.id > ? ORDER BY m.id LIMIT ?");
-    BindKey(group, first, m_key);
-    group.Bind(first + 1, m_nAfterId);
-    HRESULT hr = Run(group, first + 2, limit, &read);
+    HRESULT hr = ReadGroup(limit, &read);
     if (FAILED(hr)) return hr;
   }
   size_t fromGroup = read.size();
@@ -356,11 +363,7 @@ HRESULT CContentsSource::ReadValuesDescending(size_t limit, TableRows* rows, siz
   int first = static_cast<int>(m_tagBinds.size()) + 3;
   std::vector<ReadRow> read;
   if (m_bInGroup) {
-    CStatement group =
-        Query(m_strSelect + " AND " + m_strKeyOrder + " = ? AND m.id > ? ORDER BY m.id LIMIT ?");
-    BindKey(group, first, m_key);
-    group.Bind(first + 1, m_nAfterId);
-    HRESULT hr = Run(group, first + 2, limit, &read);
+    HRESULT hr = ReadGroup(limit, &read);
     if (FAILED(hr)) return hr;
     if (!read.empty()) m_nAfterId = read.back().nId;
     if (read.size() < limit) m_bInGroup = false;  // the values below it come next
