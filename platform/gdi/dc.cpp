@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cwchar>
-#include <mutex>
-#include <unordered_set>
+#include <memory>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/sys/handle_registry.h"
 
 using namespace gdi;
 
@@ -14,13 +14,11 @@ namespace {
 
 std::atomic<int> g_screenDpi{96};
 
-std::mutex& DcLock() {
-  static std::mutex lock;
-  return lock;
-}
+typedef CHandleRegistry<HDC__, std::unique_ptr<HDC__>> DcTable;
 
-std::unordered_set<HDC>& Dcs() {
-  static auto* dcs = new std::unordered_set<HDC>();
+// A DC's handle is its record's address; the table owns every live DC.
+DcTable& Dcs() {
+  static auto* dcs = new DcTable(HandleValues::Addresses);
   return *dcs;
 }
 
@@ -31,17 +29,14 @@ void SelectDefaults(HDC hdc) {
 }
 
 HDC NewDc(DcKind kind, HWND hwnd) {
-  HDC hdc = new HDC__();
-  hdc->kind = kind;
-  hdc->hwnd = hwnd;
+  auto dc = std::make_unique<HDC__>();
+  dc->kind = kind;
+  dc->hwnd = hwnd;
   if (kind == DcKind::Memory) {
-    hdc->bitmap = StockBitmap();
-    hdc->bitmap->nSelections++;
+    dc->bitmap = StockBitmap();
+    dc->bitmap->nSelections++;
   }
-  {
-    std::lock_guard<std::mutex> guard(DcLock());
-    Dcs().insert(hdc);
-  }
+  HDC hdc = static_cast<HDC>(Dcs().Add(std::move(dc)));
   SelectDefaults(hdc);
   return hdc;
 }
@@ -51,15 +46,12 @@ void Release(GdiObject* object) {
 }
 
 BOOL FreeDc(HDC hdc) {
-  {
-    std::lock_guard<std::mutex> guard(DcLock());
-    if (Dcs().erase(hdc) == 0) return FALSE;
-  }
-  Release(hdc->bitmap);
-  Release(hdc->pen);
-  Release(hdc->brush);
-  Release(hdc->font);
-  delete hdc;
+  std::unique_ptr<HDC__> dc = Dcs().Remove(hdc);
+  if (dc == nullptr) return FALSE;
+  Release(dc->bitmap);
+  Release(dc->pen);
+  Release(dc->brush);
+  Release(dc->font);
   return TRUE;
 }
 
@@ -112,9 +104,7 @@ void MakePrivate(GdiBitmap* bitmap) {
 namespace gdi {
 
 bool IsDc(HDC hdc) {
-  if (hdc == nullptr) return false;
-  std::lock_guard<std::mutex> guard(DcLock());
-  return Dcs().count(hdc) != 0;
+  return Dcs().Contains(hdc);
 }
 
 bool BeginRead(HDC hdc, Target* source) {

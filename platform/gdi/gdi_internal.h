@@ -65,6 +65,7 @@ struct GdiFont : GdiObject {
 // Registered handles; a pointer not in the registry is not an object.
 GdiObject* LookUp(HGDIOBJ handle);
 GdiObject* LookUp(HGDIOBJ handle, ObjectKind kind);
+// The registry owns the object from here on (DeleteObject destroys it).
 HGDIOBJ Register(GdiObject* object);
 GdiBitmap* StockBitmap();
 GdiFont* SystemFont();

@@ -4,25 +4,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
+#include <memory>
 
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/window_link_internal.h"
+#include "platform/sys/handle_registry.h"
 
 namespace gdi {
 namespace {
 
 constexpr int kMaxBitmapSide = 16384;
 
-std::mutex& RegistryLock() {
-  static std::mutex lock;
-  return lock;
-}
+typedef CHandleRegistry<GdiObject, std::unique_ptr<GdiObject>> ObjectTable;
 
-std::unordered_set<GdiObject*>& Registry() {
-  static auto* objects = new std::unordered_set<GdiObject*>();
+// A handle is its object's address; the table owns every live object.
+ObjectTable& Registry() {
+  static auto* objects = new ObjectTable(HandleValues::Addresses);
   return *objects;
 }
 
@@ -105,20 +103,18 @@ GdiFont::~GdiFont() {
 GdiObject* LookUp(HGDIOBJ handle) {
   if (handle == nullptr) return nullptr;
   Stock();
-  std::lock_guard<std::mutex> guard(RegistryLock());
-  auto* object = static_cast<GdiObject*>(handle);
-  return Registry().count(object) != 0 ? object : nullptr;
+  return Registry().Find(handle);
 }
 
 GdiObject* LookUp(HGDIOBJ handle, ObjectKind kind) {
-  GdiObject* object = LookUp(handle);
-  return object != nullptr && object->kind == kind ? object : nullptr;
+  if (handle == nullptr) return nullptr;
+  Stock();
+  return Registry().Find(handle, int(kind));
 }
 
 HGDIOBJ Register(GdiObject* object) {
-  std::lock_guard<std::mutex> guard(RegistryLock());
-  Registry().insert(object);
-  return object;
+  if (object == nullptr) return nullptr;
+  return Registry().Add(std::unique_ptr<GdiObject>(object), int(object->kind));
 }
 
 GdiBitmap* StockBitmap() {
@@ -242,11 +238,7 @@ int GetObjectW(HGDIOBJ obj, int cbBuffer, LPVOID buffer) {
 BOOL DeleteObject(HGDIOBJ obj) {
   GdiObject* object = LookUp(obj);
   if (object == nullptr || object->bStock || object->nSelections > 0) return FALSE;
-  {
-    std::lock_guard<std::mutex> guard(RegistryLock());
-    Registry().erase(object);
-  }
-  delete object;
+  Registry().Remove(object);  // destroys it
   return TRUE;
 }
 

@@ -2,17 +2,22 @@
 // by every bitmap loaded from them (a bitmap that is drawn into gets its own copy first).
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/png_decode.h"
+#include "platform/sys/handle_registry.h"
 
 using namespace gdi;
 
 struct HICON__ {
-  cairo_surface_t* surface = nullptr;  // ARGB32, premultiplied
+  explicit HICON__(cairo_surface_t* pixels) : surface(pixels) {}
+  HICON__(const HICON__&) = delete;
+  HICON__& operator=(const HICON__&) = delete;
+  ~HICON__() { cairo_surface_destroy(surface); }
+  cairo_surface_t* surface;  // ARGB32, premultiplied
 };
 
 namespace {
@@ -49,14 +54,16 @@ cairo_surface_t* Decoded(const BitmapResource* res) {
   return cairo_surface_reference(surface);
 }
 
-std::unordered_set<HICON>& Icons() {
-  static auto* icons = new std::unordered_set<HICON>();
+typedef CHandleRegistry<HICON__, std::unique_ptr<HICON__>> IconTable;
+
+// An icon's handle is its record's address; the table owns every live icon.
+IconTable& Icons() {
+  static auto* icons = new IconTable(HandleValues::Addresses);
   return *icons;
 }
 
 bool IsIcon(HICON icon) {
-  std::lock_guard<std::mutex> guard(ResourceLock());
-  return Icons().count(icon) != 0;
+  return Icons().Contains(icon);
 }
 
 const BitmapResource* Find(HINSTANCE hInstance, LPCWSTR name, bool icon) {
@@ -89,12 +96,9 @@ HICON NewIcon(const BitmapResource* res, int width, int height) {
   if (res == nullptr || width < 0 || height < 0) return nullptr;
   cairo_surface_t* decoded = Decoded(res);
   if (decoded == nullptr) return nullptr;
-  HICON icon = new HICON__();
-  icon->surface = Scaled(decoded, width, height);
+  auto icon = std::make_unique<HICON__>(Scaled(decoded, width, height));
   cairo_surface_destroy(decoded);
-  std::lock_guard<std::mutex> guard(ResourceLock());
-  Icons().insert(icon);
-  return icon;
+  return static_cast<HICON>(Icons().Add(std::move(icon)));
 }
 
 HBITMAP NewBitmapFrom(const BitmapResource* res, int width, int height) {
@@ -126,13 +130,7 @@ HICON LoadIconW(HINSTANCE hInstance, LPCWSTR name) {
 }
 
 BOOL DestroyIcon(HICON icon) {
-  {
-    std::lock_guard<std::mutex> guard(ResourceLock());
-    if (Icons().erase(icon) == 0) return FALSE;
-  }
-  cairo_surface_destroy(icon->surface);
-  delete icon;
-  return TRUE;
+  return Icons().Remove(icon) != nullptr ? TRUE : FALSE;  // destroys it
 }
 
 BOOL PlatformGetIconSize(HICON icon, SIZE* size) {

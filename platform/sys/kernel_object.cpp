@@ -2,18 +2,15 @@
 
 #include <map>
 #include <mutex>
-#include <unordered_map>
+
+#include "platform/sys/handle_registry.h"
 
 namespace {
 
-struct HandleTable {
-  std::mutex lock;
-  std::unordered_map<uintptr_t, std::shared_ptr<CKernelObject>> objects;
-  uintptr_t next = 0x1000;
-};
+typedef CHandleRegistry<CKernelObject, std::shared_ptr<CKernelObject>> HandleTable;
 
 HandleTable& Handles() {
-  static HandleTable* table = new HandleTable;  // lives until the very end of the process
+  static HandleTable* table = new HandleTable(HandleValues::Numbers, 0x1000);  // lives to the end
   return *table;
 }
 
@@ -30,30 +27,20 @@ NameTable& Names() {
 }  // namespace
 
 HANDLE InsertHandle(std::shared_ptr<CKernelObject> object) {
-  HandleTable& table = Handles();
-  std::lock_guard<std::mutex> hold(table.lock);
-  uintptr_t value = table.next;
-  table.next += 4;  // never reused, never odd
-  table.objects[value] = std::move(object);
-  return reinterpret_cast<HANDLE>(value);
+  int nKind = object != nullptr ? object->GetKind() : 0;
+  return Handles().Add(std::move(object), nKind);
 }
 
 std::shared_ptr<CKernelObject> LookupHandle(HANDLE handle) {
-  HandleTable& table = Handles();
-  std::lock_guard<std::mutex> hold(table.lock);
-  auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it != table.objects.end() ? it->second : nullptr;
+  return Handles().Share(handle);
+}
+
+std::shared_ptr<CKernelObject> LookupHandle(HANDLE handle, CKernelObject::Kind kind) {
+  return Handles().Share(handle, kind);
 }
 
 bool RemoveHandle(HANDLE handle) {
-  std::shared_ptr<CKernelObject> last;  // destroyed outside the lock
-  HandleTable& table = Handles();
-  std::lock_guard<std::mutex> hold(table.lock);
-  auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-  if (it == table.objects.end()) return false;
-  last = std::move(it->second);
-  table.objects.erase(it);
-  return true;
+  return Handles().Remove(handle) != nullptr;  // the last reference goes outside the lock
 }
 
 std::shared_ptr<CKernelObject> FindOrCreateNamed(

@@ -21,8 +21,9 @@ class CKernelObject {
 
 // A new handle for the object.
 HANDLE InsertHandle(std::shared_ptr<CKernelObject> object);
-// The object of a live handle, or null.
+// The object of a live handle, or null; with a kind, null also for an object of another.
 std::shared_ptr<CKernelObject> LookupHandle(HANDLE handle);
+std::shared_ptr<CKernelObject> LookupHandle(HANDLE handle, CKernelObject::Kind kind);
 bool RemoveHandle(HANDLE handle);
 
 // Named objects of the process. `create` runs under the table's lock when the name is

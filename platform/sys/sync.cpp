@@ -126,9 +126,7 @@ class CThreadObject : public CKernelObject {
 
 template <typename T>
 std::shared_ptr<T> LookupAs(HANDLE handle, CKernelObject::Kind kind) {
-  std::shared_ptr<CKernelObject> object = LookupHandle(handle);
-  if (!object || object->GetKind() != kind) return nullptr;
-  return std::static_pointer_cast<T>(object);
+  return std::static_pointer_cast<T>(LookupHandle(handle, kind));
 }
 
 struct EventArgs {

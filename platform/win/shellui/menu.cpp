@@ -1,31 +1,21 @@
-#include <map>
 #include <memory>
-#include <mutex>
 
+#include "platform/sys/handle_registry.h"
 #include "platform/win/resource.h"
 #include "platform/win/shellui/menu_model.h"
 
 namespace {
 
-// Handles are numbers that are never reused, so a stale handle names no menu.
-struct MenuTable {
-  std::mutex lock;
-  std::map<uintptr_t, std::unique_ptr<MenuData>> menus;
-  uintptr_t nextHandle = 0x4000;
-};
+typedef CHandleRegistry<MenuData, std::unique_ptr<MenuData>> MenuTable;
 
+// Handles are numbers that are never reused, so a stale handle names no menu.
 MenuTable& Table() {
-  static MenuTable* table = new MenuTable;  // lives as long as the process
+  static MenuTable* table = new MenuTable(HandleValues::Numbers, 0x4000);  // lives to the end
   return *table;
 }
 
 HMENU NewMenu() {
-  MenuTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.lock);
-  uintptr_t handle = table.nextHandle;
-  table.nextHandle += 4;
-  table.menus[handle] = std::make_unique<MenuData>();
-  return reinterpret_cast<HMENU>(handle);
+  return static_cast<HMENU>(Table().Add(std::make_unique<MenuData>()));
 }
 
 void DestroyItemPopup(MenuItem& item) {
@@ -43,12 +33,11 @@ bool Contains(HMENU hMenu, HMENU hWanted) {
 }
 
 bool IsOwnedAnywhere(HMENU hWanted) {
-  MenuTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.lock);
-  for (const auto& entry : table.menus)
-    for (const MenuItem& item : entry.second->items)
+  return Table().AnyOf([hWanted](const MenuData& menu) {
+    for (const MenuItem& item : menu.items)
       if (item.hSubMenu == hWanted) return true;
-  return false;
+    return false;
+  });
 }
 
 // Builds the item that the MF_* flags describe; false when a popup handle is unusable
@@ -144,10 +133,7 @@ bool BuildFromResource(HMENU hMenu, const MenuResource& resource) {
 }  // namespace
 
 MenuData* LookUpMenu(HMENU hMenu) {
-  MenuTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.lock);
-  auto found = table.menus.find(reinterpret_cast<uintptr_t>(hMenu));
-  return found != table.menus.end() ? found->second.get() : nullptr;
+  return Table().Find(hMenu);
 }
 
 MenuItemRef FindMenuItem(HMENU hMenu, UINT item, UINT uFlags) {
@@ -166,15 +152,8 @@ HMENU CreatePopupMenu() {
 }
 
 BOOL DestroyMenu(HMENU hMenu) {
-  std::unique_ptr<MenuData> menu;
-  {
-    MenuTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    auto found = table.menus.find(reinterpret_cast<uintptr_t>(hMenu));
-    if (found == table.menus.end()) return FALSE;
-    menu = std::move(found->second);
-    table.menus.erase(found);
-  }
+  std::unique_ptr<MenuData> menu = Table().Remove(hMenu);
+  if (menu == nullptr) return FALSE;
   for (MenuItem& item : menu->items) DestroyItemPopup(item);
   return TRUE;
 }
