@@ -14,6 +14,7 @@
 
 #include "app/controls/account_dropdown.h"
 #include "app/controls/folder_dropdown.h"
+#include "app/list/account_rows.h"
 #include "app/list/inbox_context.h"
 #include "app/resources/strings.h"
 #include "app/resources/ui_messages.h"
@@ -96,7 +97,7 @@ void PrepareContext() {
   CMAPIEX mapi;
   mapi.Logon();
   context.accountRows.clear();
-  mapi.EnumerateAccounts(context.accountRows);
+  EnumerateAccounts(mapi, context.accountRows);
   MessageItem closing;
   closing.strTitle = L"New E-mail Account";
   context.accountRows.push_back(closing);

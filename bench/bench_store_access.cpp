@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/list/account_rows.h"
 #include "app/resources/strings.h"
 #include "app/store/mapi_message.h"
 #include "app/store/mapiex.h"
@@ -86,7 +87,7 @@ void BM_EnumerateAccounts(benchmark::State& state) {
     CMAPIEX mapi;
     mapi.Logon();
     std::vector<MessageItem> accounts;
-    benchmark::DoNotOptimize(mapi.EnumerateAccounts(accounts));
+    benchmark::DoNotOptimize(EnumerateAccounts(mapi, accounts));
   }
 }
 BENCHMARK(BM_EnumerateAccounts)->Unit(benchmark::kMillisecond);

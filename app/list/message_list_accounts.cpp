@@ -1,5 +1,6 @@
 // Account rows, opening an account, switching accounts by index or by a swipe, and deleting
 // an account.
+#include "app/list/account_rows.h"
 #include "app/list/inbox_context.h"
 #include "app/list/message_list.h"
 #include "app/resources/resource_ids.h"
@@ -26,7 +27,7 @@ BOOL CMessageList::LoadAccounts() {
 
 BOOL CMessageList::LoadAccountsWith(CMAPIEX& mapi) {
   std::vector<MessageItem>& rows = GetInboxContext().accountRows;
-  if (!mapi.Initialize() || !mapi.EnumerateAccounts(rows)) return FALSE;
+  if (!mapi.Initialize() || !EnumerateAccounts(mapi, rows)) return FALSE;
   MessageItem closing;
   closing.strTitle = LoadStoreString(IDS_NEW_EMAIL_ACCOUNT);
   closing.strDetail = LoadStoreString(IDS_TAP_TO_SETUP_ACCOUNT);

@@ -1,12 +1,11 @@
 // CMAPIEX: one window's way to the message store. It starts COM and MAPI, logs on, opens
-// one message store at a time, holds the current folder, lists the stores as accounts,
+// one message store at a time, holds the current folder, lists the message stores,
 // registers the notification sinks and tears everything down in a fixed order.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
-#include "app/list/message_item.h"
 #include "app/store/advise_sink.h"
 #include "platform/mapi/mapi.h"
 
@@ -17,6 +16,16 @@ class CMapiMessage;
 constexpr ULONG PR_STORE_INBOX_ENTRYID = 0x81060102;
 // The store property that names the second special folder (the outbox).
 constexpr ULONG PR_STORE_OUTBOX_ENTRYID = 0x81040102;
+
+// One named message store of the stores table, met while the stores are listed: its store
+// and inbox are then the lister's open store and current folder.
+struct StoreListing {
+  std::wstring strDisplayName;
+  ULONG cbEntryID = 0;              // the store's entry identifier, none when the row has none;
+  const BYTE* lpEntryID = nullptr;  // the bytes last only for the visit
+  LONG nUnread = 0;                 // the inbox's unread count; 0 when it cannot be read
+};
+using StoreVisitor = std::function<void(const StoreListing& store)>;
 
 // Event masks of the message list's registrations.
 constexpr ULONG SESSION_EVENT_MASK = 0x7C;
@@ -48,8 +57,10 @@ class CMAPIEX {
   // The address in angle brackets of the store's PR_EMAIL_ADDRESS_W; unchanged when there is
   // no store or no such property.
   void GetStoreEmailAddress(std::wstring& strAddress);
-  // Appends one account row per store; the outcome of the last row read (false for none).
-  bool EnumerateAccounts(std::vector<MessageItem>& accounts);
+  // Reads the stores table row by row: a row with a display name opens that store (by name)
+  // and its inbox with its contents table, then is visited. True when the last row read had
+  // a name (false for none); the last visited store and its inbox stay open.
+  bool EnumerateStores(const StoreVisitor& fnVisit);
   // Non-zero when both identifiers name the same object; 0 on failure or without a session.
   ULONG CompareEntryIDs(ULONG cbEntryID1, const BYTE* lpEntryID1, ULONG cbEntryID2,
                         const BYTE* lpEntryID2);
@@ -85,8 +96,6 @@ class CMAPIEX {
   void ReplaceStore(IMsgStore* pMsgStore);
   void ForgetStoreConnection();
   CMapiFolder* AdoptFolder(CMapiFolder* pFolder, bool bReplace);
-  bool AddAccountRow(const std::wstring& strDisplayName, const SPropValue* pEntryID,
-                     std::vector<MessageItem>& accounts);
 
   IMAPISession* m_pSession = nullptr;
   IMsgStore* m_pMsgStore = nullptr;

@@ -1,10 +1,8 @@
-// Listing the message stores as account rows.
-#include "app/resources/resource_ids.h"
+// Listing the message stores, and a store's e-mail address.
 #include "app/store/mapi_folder.h"
 #include "app/store/mapi_util.h"
 #include "app/store/mapiex.h"
 #include "app/store/store_select.h"
-#include "app/store/store_text.h"
 
 namespace {
 
@@ -27,31 +25,7 @@ void CMAPIEX::GetStoreEmailAddress(std::wstring& strAddress) {
   strAddress = AddressOfEmailValue(PropText(props.Get()[0]));
 }
 
-bool CMAPIEX::AddAccountRow(const std::wstring& strDisplayName, const SPropValue* pEntryID,
-                            std::vector<MessageItem>& accounts) {
-  if (strDisplayName.empty()) return false;
-  MessageItem item;
-  item.strName = strDisplayName;
-  item.strTitle = strDisplayName;
-  OpenStore(strDisplayName.c_str());
-  CMapiFolder* pInbox = OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
-  if (pInbox != nullptr) {
-    GetContentsTable();
-    item.nCount = pInbox->GetUnreadCount();
-  }
-  if (strDisplayName == L"ActiveSync") {
-    item.strTitle = LoadStoreString(IDS_OUTLOOK_EMAIL);
-  } else if (strDisplayName == L"SMS") {
-    item.strTitle = LoadStoreString(IDS_MESSAGES);
-  } else {
-    GetStoreEmailAddress(item.strDetail);
-  }
-  if (pEntryID != nullptr) item.SetEntryID(pEntryID->Value.bin.cb, pEntryID->Value.bin.lpb);
-  accounts.push_back(std::move(item));
-  return true;
-}
-
-bool CMAPIEX::EnumerateAccounts(std::vector<MessageItem>& accounts) {
+bool CMAPIEX::EnumerateStores(const StoreVisitor& fnVisit) {
   IMAPITable* pTable = OpenStoresTable(m_pSession);
   if (pTable == nullptr) return false;
   bool bOutcome = false;
@@ -59,8 +33,22 @@ bool CMAPIEX::EnumerateAccounts(std::vector<MessageItem>& accounts) {
     CRowSet rows;
     if (FAILED(pTable->QueryRows(1, 0, rows.Receive())) || !rows.HasOneRow()) break;
     const SPropValue* pName = rows.Find(PR_DISPLAY_NAME_W);
-    std::wstring strName = pName != nullptr ? PropText(*pName) : std::wstring();
-    bOutcome = AddAccountRow(strName, rows.Find(PR_ENTRYID), accounts);
+    StoreListing store;
+    if (pName != nullptr) store.strDisplayName = PropText(*pName);
+    // A store without a name is not listed (an empty name would select any store).
+    bOutcome = !store.strDisplayName.empty();
+    if (!bOutcome) continue;
+    if (const SPropValue* pEntryID = rows.Find(PR_ENTRYID)) {
+      store.cbEntryID = pEntryID->Value.bin.cb;
+      store.lpEntryID = pEntryID->Value.bin.lpb;
+    }
+    OpenStore(store.strDisplayName.c_str());
+    CMapiFolder* pInbox = OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+    if (pInbox != nullptr) {
+      GetContentsTable();
+      store.nUnread = pInbox->GetUnreadCount();
+    }
+    fnVisit(store);
   }
   ReleaseInterface(pTable);
   return bOutcome;

@@ -125,8 +125,7 @@ TEST_F(AdviseTest, RegistrationIsCancelledOnItsStoreAfterTheStoreChanged) {
   ASSERT_TRUE(mapi.Logon());
   ASSERT_TRUE(mapi.OpenStore(L"SMS"));
   ASSERT_TRUE(mapi.AdviseStore(&Recorder::Callback, &first, STORE_EVENT_MASK));
-  std::vector<MessageItem> accounts;
-  ASSERT_TRUE(mapi.EnumerateAccounts(accounts));  // leaves "Work Mail" open
+  ASSERT_TRUE(mapi.EnumerateStores([](const StoreListing&) {}));  // leaves "Work Mail" open
   EXPECT_TRUE(mapi.UnadviseStore());
   EXPECT_EQ(mapi.GetStoreConnection(), 0u);
   ASSERT_TRUE(mapi.OpenStore(L"SMS"));

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/store/mapi_folder.h"
 #include "app/store/mapi_util.h"
@@ -24,7 +26,15 @@ class MapiexTest : public StoreTest {
   }
 };
 
-TEST_F(MapiexTest, EnumeratesThePlatformStoresAndAnEmailStore) {
+// What a visit saw, copied while its identifier bytes last.
+struct VisitedStore {
+  std::wstring strName;
+  CEntryID entryID;
+  LONG nUnread;
+  std::wstring strOpenStore;  // the store the lister had open during the visit
+};
+
+TEST_F(MapiexTest, ListsEachStoreWithItsInboxOpen) {
   CreateEmailStore(L"Work Mail", L"Ann Lee <ann@example.com>");
   AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});  // unread
   TestMessage read;
@@ -36,31 +46,24 @@ TEST_F(MapiexTest, EnumeratesThePlatformStoresAndAnEmailStore) {
   CMAPIEX mapi;
   ASSERT_TRUE(mapi.Logon());
   ASSERT_TRUE(mapi.Initialize());
-  std::vector<MessageItem> accounts;
-  EXPECT_TRUE(mapi.EnumerateAccounts(accounts));
+  std::vector<VisitedStore> visited;
+  EXPECT_TRUE(mapi.EnumerateStores([&](const StoreListing& store) {
+    visited.push_back({store.strDisplayName, CEntryID(store.cbEntryID, store.lpEntryID),
+                       store.nUnread, OpenStoreName(mapi)});
+  }));
   const struct {
     const wchar_t* name;
-    const wchar_t* title;
-    const wchar_t* detail;
     LONG unread;
-  } expected[] = {
-      {L"SMS", L"Messages", L"", 1},
-      {L"ActiveSync", L"Outlook E-mail", L"", 0},
-      {L"Work Mail", L"Work Mail", L"ann@example.com", 2},
-  };
-  ASSERT_EQ(accounts.size(), 3u);
-  for (size_t i = 0; i < accounts.size(); ++i) {
+  } expected[] = {{L"SMS", 1}, {L"ActiveSync", 0}, {L"Work Mail", 2}};
+  ASSERT_EQ(visited.size(), 3u);
+  for (size_t i = 0; i < visited.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(accounts[i].strName, expected[i].name);
-    EXPECT_EQ(accounts[i].strTitle, expected[i].title);
-    EXPECT_EQ(accounts[i].strDetail, expected[i].detail);
-    EXPECT_EQ(accounts[i].nCount, expected[i].unread);
-    CEntryID storeID = StoreEntryID(expected[i].name);
-    EXPECT_TRUE(storeID.Equals(accounts[i].cbEntryID, accounts[i].lpEntryID));
-    EXPECT_EQ(accounts[i].dwFlags, 0u);
-    EXPECT_TRUE(accounts[i].strSubject.empty());
+    EXPECT_EQ(visited[i].strName, expected[i].name);
+    EXPECT_EQ(visited[i].nUnread, expected[i].unread);
+    EXPECT_EQ(visited[i].strOpenStore, expected[i].name);
+    EXPECT_TRUE(StoreEntryID(expected[i].name).Equals(visited[i].entryID));
   }
-  // The last account's store and inbox stay open.
+  // The last store and its inbox stay open.
   EXPECT_EQ(OpenStoreName(mapi), L"Work Mail");
   ASSERT_NE(mapi.GetCurrentFolder(), nullptr);
   EXPECT_TRUE(mapi.GetCurrentFolder()->GetEntryID().Equals(
@@ -71,18 +74,18 @@ TEST_F(MapiexTest, EnumeratesThePlatformStoresAndAnEmailStore) {
 }
 
 // The service refuses empty display names, so the test blanks stores in the database.
-TEST_F(MapiexTest, AccountsResultIsTheOutcomeOfTheLastStore) {
+TEST_F(MapiexTest, ListingResultIsTheOutcomeOfTheLastStore) {
   const struct {
     const wchar_t* blanked;
-    size_t rows;
+    size_t visits;
     bool result;
   } cases[] = {
-      {L"Second", 3, false},  // last store nameless: earlier rows stay appended
+      {L"Second", 3, false},  // last store nameless: earlier stores were still visited
       {L"First", 3, true},
       {nullptr, 4, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.rows);
+    SCOPED_TRACE(c.visits);
     TearDown();
     SetUp();
     CreateEmailStore(L"First", L"F <f@example.com>");
@@ -103,10 +106,12 @@ TEST_F(MapiexTest, AccountsResultIsTheOutcomeOfTheLastStore) {
     }
     CMAPIEX mapi;
     ASSERT_TRUE(mapi.Logon());
-    std::vector<MessageItem> accounts;
-    EXPECT_EQ(mapi.EnumerateAccounts(accounts), c.result);
-    EXPECT_EQ(accounts.size(), c.rows);
-    for (const MessageItem& row : accounts) EXPECT_FALSE(row.strName.empty());
+    std::vector<std::wstring> names;
+    EXPECT_EQ(mapi.EnumerateStores(
+                  [&](const StoreListing& store) { names.push_back(store.strDisplayName); }),
+              c.result);
+    EXPECT_EQ(names.size(), c.visits);
+    for (const std::wstring& name : names) EXPECT_FALSE(name.empty());
   }
 }
 
@@ -217,8 +222,7 @@ TEST_F(MapiexTest, FailedLogonLeavesTheSessionEmpty) {
   EXPECT_FALSE(mapi.Logon());
   EXPECT_EQ(mapi.GetSession(), nullptr);
   EXPECT_FALSE(mapi.OpenStore(L"SMS"));
-  std::vector<MessageItem> accounts;
-  EXPECT_FALSE(mapi.EnumerateAccounts(accounts));
+  EXPECT_FALSE(mapi.EnumerateStores([](const StoreListing&) { ADD_FAILURE(); }));
 }
 
 // Without a name the default store opens; when no store is the default the open one stays.
@@ -244,9 +248,7 @@ TEST_F(MapiexTest, OpenStoreWithoutNameAndWithoutDefaultKeepsTheOpenStore) {
 
 TEST_F(MapiexTest, OperationsWithoutSessionOrStoreFail) {
   CMAPIEX mapi;
-  std::vector<MessageItem> accounts;
-  EXPECT_FALSE(mapi.EnumerateAccounts(accounts));
-  EXPECT_TRUE(accounts.empty());
+  EXPECT_FALSE(mapi.EnumerateStores([](const StoreListing&) { ADD_FAILURE(); }));
   EXPECT_FALSE(mapi.OpenStore(L"SMS"));
   EXPECT_EQ(mapi.OpenRootFolder(true), nullptr);
   EXPECT_EQ(mapi.GetContentsTable(), nullptr);

@@ -167,6 +167,5 @@ TEST_F(StoreSessionTest, FailedLogonLeavesObjectsThatFailEverything) {
   EXPECT_FALSE(mapi.Logon());
   EXPECT_EQ(mapi.GetSession(), nullptr);
   EXPECT_FALSE(mapi.OpenStore(L"SMS"));
-  std::vector<MessageItem> accounts;
-  EXPECT_FALSE(mapi.EnumerateAccounts(accounts));
+  EXPECT_FALSE(mapi.EnumerateStores([](const StoreListing&) { ADD_FAILURE(); }));
 }
