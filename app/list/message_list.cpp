@@ -116,6 +116,13 @@ BOOL CMessageList::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case UM_LIST_RELOAD:
       ReloadForArrivals();
       return TRUE;
+    case UM_LIST_NOTIFY:
+      WorkOffEvents();
+      return TRUE;
+    case UM_LIST_LOAD_ENDED:
+      // A reload for notifications waited for the running load to end.
+      if (m_bReloadPending) ReloadForArrivals();
+      return TRUE;
     case UM_LIST_STORE_DAMAGED:
       TellDamageFound();
       return TRUE;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -188,19 +189,46 @@ class CMessageList {
   CEntryID CurrentFolderID() const;
 
   // ---- message_list_notify.cpp ----
+  // A store notification kept until it is worked off; owns its identifiers.
+  struct StoreEvent {
+    ULONG ulEventType = 0;
+    ULONG ulObjType = 0;
+    CEntryID id, parentID, oldID, oldParentID;
+  };
+  // The window steps that the events of one slice ask for, taken once at its end.
+  struct NotifySteps {
+    bool bRowsChanged = false;
+    int nSelection = -1;
+    LPARAM lSteps = 0;
+    bool bRowRemoved = false;  // UM_ITEMS_CHANGED when the folder is then empty
+    bool bCount = false;       // count, then UM_COUNTS_CHANGED
+    bool bRepaint = false;
+    bool bFolders = false;  // refresh the folder tree
+  };
+  // What a reload for notifications does once it has started.
+  enum : UINT {
+    RELOAD_FOR_ARRIVAL = 0x1,  // UM_ITEMS_CHANGED when the folder was empty before
+    RELOAD_FOR_MOVE_IN = 0x2,  // the item count becomes 1 and UM_ITEMS_CHANGED
+    RELOAD_FOR_CHANGE = 0x4,   // UM_ITEMS_CHANGED when the folder holds 0 or 1 items
+  };
   static LONG StoreEventCallback(LPVOID lpvContext, ULONG cNotification, LPNOTIFICATION lpNotif);
   static LONG SessionEventCallback(LPVOID lpvContext, ULONG cNotification, LPNOTIFICATION lpNotif);
-  // Each answers FALSE when a reload it asked for gave up (the rest of the delivery waits).
-  BOOL OnMessageCreated(const OBJECT_NOTIFICATION& obj);
+  // Works off queued store events for at most one slice of time, then asks for the rest.
+  void WorkOffEvents();
+  void HandleEvent(const StoreEvent& event, NotifySteps& steps);
+  void TakeSteps(const NotifySteps& steps);
+  void AskReload(UINT uReasons);
   void ReloadForArrivals();
-  void OnMessageDeleted(const OBJECT_NOTIFICATION& obj);
-  void OnMessageModified(const OBJECT_NOTIFICATION& obj);
-  void OnMessageMoved(const OBJECT_NOTIFICATION& obj);
-  void OnMessageCopied(const OBJECT_NOTIFICATION& obj);
+  void OnMessageCreated(const StoreEvent& event);
+  void OnMessageDeleted(const StoreEvent& event, NotifySteps& steps);
+  void OnMessageModified(const StoreEvent& event, NotifySteps& steps);
+  void OnMessageMoved(const StoreEvent& event, NotifySteps& steps);
+  void OnMessageCopied(const StoreEvent& event);
   void OnStoreObjectEvent(const NOTIFICATION& notification);
   BOOL SameEntry(ULONG cb1, const BYTE* lpb1, const CEntryID& id2);
-  BOOL IsShownFolder(ULONG cbParent, LPENTRYID lpParent);
-  BOOL MendRow(ULONG cbEntryID, LPENTRYID lpEntryID);
+  BOOL SameEntry(const CEntryID& id1, const CEntryID& id2);
+  BOOL IsShownFolder(const CEntryID& parentID);
+  BOOL MendRow(const CEntryID& entryID);
   void Count();
   void RefreshFolderTree();
   void ReadSpecialFolders();
@@ -253,10 +281,13 @@ class CMessageList {
   // Notifications (message_list_notify.cpp).
   BOOL m_bReloadOnChange = FALSE;
   BOOL m_bAccountsChanged = FALSE;
-  BOOL m_bReloadPending = FALSE;  // UM_LIST_RELOAD posted and not handled yet
+  BOOL m_bReloadPending = FALSE;  // a reload for notifications is asked for and not started
+  UINT m_uReloadReasons = 0;      // RELOAD_FOR_...
   int m_nItemsBeforeReload = 0;
-  CEntryID m_inboxID;   // the current store's inbox
-  CEntryID m_outboxID;  // and its second special folder
+  std::deque<StoreEvent> m_events;  // window's thread only
+  BOOL m_bNotifyPosted = FALSE;     // UM_LIST_NOTIFY is on its way
+  CEntryID m_inboxID;               // the current store's inbox
+  CEntryID m_outboxID;              // and its second special folder
 
   std::wstring m_strConfirmation;  // caption of DeleteRow's question, for DismissConfirmation
 };

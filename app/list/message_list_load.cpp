@@ -214,6 +214,7 @@ void CMessageList::RunLoad(const LoadJob& job) {
     m_previousRows.clear();
   }
   m_bIdle = true;
+  Post(UM_LIST_LOAD_ENDED, static_cast<WPARAM>(job.nLoad));
 }
 
 void CMessageList::TakeUnreadCount() {

@@ -2,9 +2,13 @@
 // reloads when a message arrives, the folder tree refreshed, the account rows rebuilt.
 //
 // The store service calls the sinks on the thread that registered them (the window's
-// thread) through its queue. The handlers still change rows only under the list's lock and
-// ask for the window steps (scroll geometry, selection, settle, repaint) by posting.
+// thread) through its queue. The store sink only keeps the notifications; they are worked off
+// in slices of bounded time (UM_LIST_NOTIFY), the window steps of a slice taken once at its
+// end. Rows change only under the list's lock; the window steps (scroll geometry, selection,
+// settle, repaint) are asked for by posting. A reload never waits for a running load here:
+// it stops it and starts when the load has ended (UM_LIST_LOAD_ENDED).
 #include <algorithm>
+#include <chrono>
 
 #include "app/list/inbox_context.h"
 #include "app/list/message_list.h"
@@ -18,6 +22,9 @@
 namespace {
 
 const wchar_t kClassSimSms[] = L"IPM.SMStext.SIM";
+// The longest the window's thread works off queued notifications in one go: a frame's time
+// is left for painting and input.
+constexpr std::chrono::milliseconds NOTIFY_SLICE{8};
 
 const BYTE* Bytes(LPENTRYID lpEntryID) {
   return reinterpret_cast<const BYTE*>(lpEntryID);
@@ -43,7 +50,9 @@ BOOL CMessageList::WatchStore() {
 }
 
 BOOL CMessageList::UnwatchStore() {
-  return m_mapi.UnadviseStore() ? TRUE : FALSE;
+  if (!m_mapi.UnadviseStore()) return FALSE;
+  m_events.clear();  // the old store's, not yet worked off
+  return TRUE;
 }
 
 void CMessageList::ReadSpecialFolders() {
@@ -62,8 +71,12 @@ BOOL CMessageList::SameEntry(ULONG cb1, const BYTE* lpb1, const CEntryID& id2) {
   return m_mapi.CompareEntryIDs(cb1, lpb1, id2.Size(), id2.Bytes()) != 0 ? TRUE : FALSE;
 }
 
-BOOL CMessageList::IsShownFolder(ULONG cbParent, LPENTRYID lpParent) {
-  return SameEntry(cbParent, Bytes(lpParent), GetInboxContext().folderEntryID);
+BOOL CMessageList::SameEntry(const CEntryID& id1, const CEntryID& id2) {
+  return SameEntry(id1.Size(), id1.Bytes(), id2);
+}
+
+BOOL CMessageList::IsShownFolder(const CEntryID& parentID) {
+  return SameEntry(parentID, GetInboxContext().folderEntryID);
 }
 
 void CMessageList::Count() {
@@ -81,172 +94,239 @@ void CMessageList::Count() {
 
 LONG CMessageList::OnStoreEvent(ULONG cNotification, LPNOTIFICATION lpNotifications) {
   if (lpNotifications == nullptr) return 0;
+  // Only kept here: a burst of thousands is worked off in slices, so that the window's thread
+  // goes on painting and taking input meanwhile.
   for (ULONG i = 0; i < cNotification; ++i) {
     const NOTIFICATION& notification = lpNotifications[i];
     const OBJECT_NOTIFICATION& obj = notification.info.obj;
-    // While the rows are the account rows no message row is shown: the message page
-    // reloads its folder when it comes back.
-    bool bMessage = obj.ulObjType == MAPI_MESSAGE && !m_bAccountMode;
-    bool bFolder = obj.ulObjType == MAPI_FOLDER;
     switch (notification.ulEventType) {
       case fnevObjectCreated:
-        if (bMessage && !OnMessageCreated(obj)) return 0;
-        if (bFolder) RefreshFolderTree();
-        break;
       case fnevObjectDeleted:
-        if (bMessage) OnMessageDeleted(obj);
-        if (bFolder) RefreshFolderTree();
-        break;
       case fnevObjectModified:
-        if (bMessage) OnMessageModified(obj);
-        break;
       case fnevObjectMoved:
-        if (bMessage) OnMessageMoved(obj);
-        break;
       case fnevObjectCopied:
-        if (bMessage) OnMessageCopied(obj);
         break;
       default:
-        break;
+        continue;
     }
+    if (obj.ulObjType != MAPI_MESSAGE && obj.ulObjType != MAPI_FOLDER) continue;
+    StoreEvent event;
+    event.ulEventType = notification.ulEventType;
+    event.ulObjType = obj.ulObjType;
+    event.id.Assign(obj.cbEntryID, Bytes(obj.lpEntryID));
+    event.parentID.Assign(obj.cbParentID, Bytes(obj.lpParentID));
+    event.oldID.Assign(obj.cbOldID, Bytes(obj.lpOldID));
+    event.oldParentID.Assign(obj.cbOldParentID, Bytes(obj.lpOldParentID));
+    m_events.push_back(std::move(event));
   }
+  if (m_events.empty() || m_bNotifyPosted) return 0;
+  if (Parent() == nullptr) {
+    WorkOffEvents();
+    return 0;
+  }
+  m_bNotifyPosted = TRUE;
+  Post(UM_LIST_NOTIFY);
   return 0;
 }
 
-BOOL CMessageList::OnMessageCreated(const OBJECT_NOTIFICATION& obj) {
+void CMessageList::WorkOffEvents() {
+  m_bNotifyPosted = FALSE;
+  auto deadline = std::chrono::steady_clock::now() + NOTIFY_SLICE;
+  NotifySteps steps;
+  while (!m_events.empty()) {
+    StoreEvent event = std::move(m_events.front());
+    m_events.pop_front();
+    HandleEvent(event, steps);
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  TakeSteps(steps);
+  if (m_events.empty()) return;
+  if (Parent() == nullptr) {
+    WorkOffEvents();
+    return;
+  }
+  m_bNotifyPosted = TRUE;
+  Post(UM_LIST_NOTIFY);
+}
+
+void CMessageList::HandleEvent(const StoreEvent& event, NotifySteps& steps) {
+  // While the rows are the account rows no message row is shown: the message page
+  // reloads its folder when it comes back.
+  bool bMessage = event.ulObjType == MAPI_MESSAGE && !m_bAccountMode;
+  bool bFolder = event.ulObjType == MAPI_FOLDER;
+  switch (event.ulEventType) {
+    case fnevObjectCreated:
+      if (bMessage) OnMessageCreated(event);
+      if (bFolder) steps.bFolders = true;
+      break;
+    case fnevObjectDeleted:
+      if (bMessage) OnMessageDeleted(event, steps);
+      if (bFolder) steps.bFolders = true;
+      break;
+    case fnevObjectModified:
+      if (bMessage) OnMessageModified(event, steps);
+      break;
+    case fnevObjectMoved:
+      if (bMessage) OnMessageMoved(event, steps);
+      break;
+    case fnevObjectCopied:
+      if (bMessage) OnMessageCopied(event);
+      break;
+    default:
+      break;
+  }
+}
+
+// In the order each event would take them: the rows' geometry, the counts, then an empty
+// folder told.
+void CMessageList::TakeSteps(const NotifySteps& steps) {
+  if (steps.bRowsChanged)
+    Post(UM_LIST_ROWS_CHANGED, static_cast<WPARAM>(steps.nSelection), steps.lSteps);
+  if (steps.bRepaint) RepaintListArea();
+  if (steps.bCount) {
+    Count();
+    Post(UM_COUNTS_CHANGED);
+    if (steps.bRowRemoved && ItemCount() == 0) Post(UM_ITEMS_CHANGED);
+  }
+  if (steps.bFolders) RefreshFolderTree();
+}
+
+void CMessageList::OnMessageCreated(const StoreEvent& event) {
+  if (m_bReloadPending && (m_uReloadReasons & RELOAD_FOR_ARRIVAL) != 0) return;  // one serves all
   const CInboxContext& context = GetInboxContext();
   const CEntryID* special[] = {&m_outboxID, &m_inboxID};
   for (const CEntryID* pSpecial : special) {
-    if (!SameEntry(context.folderEntryID.Size(), context.folderEntryID.Bytes(), *pSpecial) ||
-        !IsShownFolder(obj.cbParentID, obj.lpParentID))
-      continue;
-    // One reload for every arrival queued before it: a burst of deliveries would otherwise
-    // reload the whole folder once per message.
-    if (!m_bReloadPending) {
-      m_bReloadPending = TRUE;
-      m_nItemsBeforeReload = ItemCount();
-      Post(UM_LIST_RELOAD);
-    }
+    if (!SameEntry(context.folderEntryID, *pSpecial) || !IsShownFolder(event.parentID)) continue;
+    AskReload(RELOAD_FOR_ARRIVAL);
     break;
   }
-  return TRUE;
+}
+
+// One reload for every notification queued before it: a burst of deliveries would otherwise
+// reload the whole folder once per message.
+void CMessageList::AskReload(UINT uReasons) {
+  if ((uReasons & RELOAD_FOR_ARRIVAL) != 0 && (m_uReloadReasons & RELOAD_FOR_ARRIVAL) == 0)
+    m_nItemsBeforeReload = ItemCount();
+  m_uReloadReasons |= uReasons;
+  if (m_bReloadPending) return;
+  m_bReloadPending = TRUE;
+  Post(UM_LIST_RELOAD);
 }
 
 void CMessageList::ReloadForArrivals() {
   if (!m_bReloadPending) return;
   if (m_bAccountMode) {  // the account page came up meanwhile
     m_bReloadPending = FALSE;
+    m_uReloadReasons = 0;
     return;
   }
-  if (!Reload(FALSE, FALSE)) {
-    // The running load did not stop in time; the arrivals still have to be shown.
-    Post(UM_LIST_RELOAD);
+  if (!IsIdle()) {
+    // The running load ends after its current row; the reload follows its UM_LIST_LOAD_ENDED
+    // rather than holding the window's thread until then.
+    m_bStop = true;
     return;
   }
+  UINT uReasons = m_uReloadReasons;
   m_bReloadPending = FALSE;
-  if (m_nItemsBeforeReload == 0 && ItemCount() >= 1) Post(UM_ITEMS_CHANGED);
+  m_uReloadReasons = 0;
+  if (!Reload(FALSE, FALSE)) return;
+  int nItems = ItemCount();
+  if ((uReasons & RELOAD_FOR_MOVE_IN) != 0) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nItemCount = 1;
+  }
+  if (((uReasons & RELOAD_FOR_ARRIVAL) != 0 && m_nItemsBeforeReload == 0 && nItems >= 1) ||
+      (uReasons & RELOAD_FOR_MOVE_IN) != 0 ||
+      ((uReasons & RELOAD_FOR_CHANGE) != 0 && (nItems == 0 || nItems == 1)))
+    Post(UM_ITEMS_CHANGED);
   Count();
   Post(UM_COUNTS_CHANGED);
 }
 
-void CMessageList::OnMessageDeleted(const OBJECT_NOTIFICATION& obj) {
-  if (!IsShownFolder(obj.cbParentID, obj.lpParentID)) return;
+void CMessageList::OnMessageDeleted(const StoreEvent& event, NotifySteps& steps) {
+  if (!IsShownFolder(event.parentID)) return;
   int nIndex = -1;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    nIndex = FindRowByEntryID(m_rows, obj.cbEntryID, Bytes(obj.lpEntryID));
+    nIndex = FindRowByEntryID(m_rows, event.id.Size(), event.id.Bytes());
     if (nIndex < 0) return;
     m_rows.erase(m_rows.begin() + nIndex);
   }
-  Post(UM_LIST_ROWS_CHANGED, static_cast<WPARAM>(nIndex), LIST_STEP_SELECT);
-  Count();
-  Post(UM_COUNTS_CHANGED);
-  if (ItemCount() == 0) Post(UM_ITEMS_CHANGED);
+  steps.bRowsChanged = true;
+  steps.nSelection = nIndex;
+  steps.lSteps |= LIST_STEP_SELECT;
+  steps.bRowRemoved = true;
+  steps.bCount = true;
+  steps.bRepaint = true;
 }
 
-void CMessageList::OnMessageModified(const OBJECT_NOTIFICATION& obj) {
+void CMessageList::OnMessageModified(const StoreEvent& event, NotifySteps& steps) {
   if (m_bReloadOnChange) {
     m_bReloadOnChange = FALSE;
-    if (!Reload(FALSE, FALSE)) return;
-    int nItems = ItemCount();
-    if (nItems == 0 || nItems == 1) Post(UM_ITEMS_CHANGED);
-    Count();
-    Post(UM_COUNTS_CHANGED);
+    AskReload(RELOAD_FOR_CHANGE);
     return;
   }
-  if (!IsShownFolder(obj.cbParentID, obj.lpParentID)) return;
-  if (!MendRow(obj.cbEntryID, obj.lpEntryID)) return;
-  RepaintListArea();
-  Count();
-  Post(UM_COUNTS_CHANGED);
+  if (!IsShownFolder(event.parentID)) return;
+  if (!MendRow(event.id)) return;
+  steps.bRepaint = true;
+  steps.bCount = true;
 }
 
-void CMessageList::OnMessageMoved(const OBJECT_NOTIFICATION& obj) {
+void CMessageList::OnMessageMoved(const StoreEvent& event, NotifySteps& steps) {
   const CInboxContext& context = GetInboxContext();
-  BOOL bSameParent = obj.cbParentID == obj.cbOldParentID && obj.cbParentID != 0 &&
-                     SameEntry(obj.cbParentID, Bytes(obj.lpParentID),
-                               CEntryID(obj.cbOldParentID, Bytes(obj.lpOldParentID)));
+  BOOL bSameParent = !event.parentID.IsEmpty() &&
+                     event.parentID.Size() == event.oldParentID.Size() &&
+                     SameEntry(event.parentID, event.oldParentID);
   if (bSameParent) {
-    if (SameEntry(context.folderEntryID.Size(), context.folderEntryID.Bytes(), m_outboxID) &&
-        IsShownFolder(obj.cbParentID, obj.lpParentID) && MendRow(obj.cbEntryID, obj.lpEntryID)) {
-      RepaintListArea();
-      Count();
-      Post(UM_COUNTS_CHANGED);
+    if (SameEntry(context.folderEntryID, m_outboxID) && IsShownFolder(event.parentID) &&
+        MendRow(event.id)) {
+      steps.bRepaint = true;
+      steps.bCount = true;
     }
     return;
   }
-  if (IsShownFolder(obj.cbParentID, obj.lpParentID)) {
-    if (!Reload(FALSE, FALSE)) return;
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      m_nItemCount = 1;
-    }
-    Post(UM_ITEMS_CHANGED);
-    Count();
-    Post(UM_COUNTS_CHANGED);
-  }
-  if (!IsShownFolder(obj.cbOldParentID, obj.lpOldParentID)) return;
+  if (IsShownFolder(event.parentID)) AskReload(RELOAD_FOR_MOVE_IN);
+  if (!IsShownFolder(event.oldParentID)) return;
   // The row has the message's old identifier (a move gives it a new one in some stores).
-  ULONG cbOld = obj.cbOldID != 0 ? obj.cbOldID : obj.cbEntryID;
-  LPENTRYID lpOld = obj.cbOldID != 0 ? obj.lpOldID : obj.lpEntryID;
+  const CEntryID& old = !event.oldID.IsEmpty() ? event.oldID : event.id;
   MessageItem removed;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    int nIndex = FindRowByEntryID(m_rows, cbOld, Bytes(lpOld));
+    int nIndex = FindRowByEntryID(m_rows, old.Size(), old.Bytes());
     if (nIndex < 0) return;
     removed = m_rows[static_cast<size_t>(nIndex)];
     m_rows.erase(m_rows.begin() + nIndex);
   }
   // A SIM message that leaves the folder gives its slot back.
   if (removed.strClass == kClassSimSms) DeleteFromSim(removed.nSimIndex);
-  Post(UM_LIST_ROWS_CHANGED, static_cast<WPARAM>(-1), 0);
-  Count();
-  Post(UM_COUNTS_CHANGED);
-  if (ItemCount() == 0) Post(UM_ITEMS_CHANGED);
+  steps.bRowsChanged = true;
+  steps.bRowRemoved = true;
+  steps.bCount = true;
+  steps.bRepaint = true;
 }
 
-void CMessageList::OnMessageCopied(const OBJECT_NOTIFICATION& obj) {
+void CMessageList::OnMessageCopied(const StoreEvent& event) {
   const CInboxContext& context = GetInboxContext();
-  if (!SameEntry(context.folderEntryID.Size(), context.folderEntryID.Bytes(), m_inboxID) ||
-      !IsShownFolder(obj.cbParentID, obj.lpParentID))
-    return;
+  if (!SameEntry(context.folderEntryID, m_inboxID) || !IsShownFolder(event.parentID)) return;
   std::lock_guard<std::mutex> guard(m_lock);
-  if (FindRowByEntryID(m_rows, obj.cbEntryID, Bytes(obj.lpEntryID)) < 0) m_bReloadOnChange = TRUE;
+  if (FindRowByEntryID(m_rows, event.id.Size(), event.id.Bytes()) < 0) m_bReloadOnChange = TRUE;
 }
 
-BOOL CMessageList::MendRow(ULONG cbEntryID, LPENTRYID lpEntryID) {
+BOOL CMessageList::MendRow(const CEntryID& entryID) {
+  ULONG cbEntryID = entryID.Size();
+  const BYTE* lpEntryID = entryID.Bytes();
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (FindRowByEntryID(m_rows, cbEntryID, Bytes(lpEntryID)) < 0) return FALSE;
+    if (FindRowByEntryID(m_rows, cbEntryID, lpEntryID) < 0) return FALSE;
   }
   // Read outside the lock; the row is looked up again, as rows may have moved meanwhile.
   CMapiMessage message;
-  if (!message.Open(&m_mapi, cbEntryID, Bytes(lpEntryID))) return FALSE;
+  if (!message.Open(&m_mapi, cbEntryID, lpEntryID)) return FALSE;
   MessageItem fresh;
   FillRow(message, LoadStoreString(IDS_NO_RECIPIENT), LoadStoreString(IDS_NO_SUBJECT), fresh);
   fresh.dwFlags = static_cast<DWORD>(message.GetMessageFlags());
   std::lock_guard<std::mutex> guard(m_lock);
-  int nIndex = FindRowByEntryID(m_rows, cbEntryID, Bytes(lpEntryID));
+  int nIndex = FindRowByEntryID(m_rows, cbEntryID, lpEntryID);
   if (nIndex < 0) return FALSE;
   MessageItem& row = m_rows[static_cast<size_t>(nIndex)];
   row.strName = fresh.strName;

@@ -34,6 +34,10 @@
 #define UM_LIST_RELOAD (UM_LIST_FIRST + 2)
 // A load met a damaged store file: the window's thread tells the user.
 #define UM_LIST_STORE_DAMAGED (UM_LIST_FIRST + 3)
+// Store notifications wait in the list's own queue and are worked off a slice at a time.
+#define UM_LIST_NOTIFY (UM_LIST_FIRST + 4)
+// A load thread has ended (its idle flag is set); wParam = its load number.
+#define UM_LIST_LOAD_ENDED (UM_LIST_FIRST + 5)
 
 // Scroll animations (333 to 338) and the page slide.
 #define ID_TIMER_SLIDE 339

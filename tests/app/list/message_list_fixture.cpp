@@ -121,7 +121,9 @@ int MessageListTest::Posted(UINT uMsg) const {
 std::vector<UINT> MessageListTest::PostedOfList() const {
   std::vector<UINT> out;
   for (UINT u : g_posted)
-    if (u != UM_LIST_SHOW_ROWS && u != UM_LIST_ROWS_CHANGED) out.push_back(u);
+    if (u != UM_LIST_SHOW_ROWS && u != UM_LIST_ROWS_CHANGED && u != UM_LIST_NOTIFY &&
+        u != UM_LIST_LOAD_ENDED)
+      out.push_back(u);
   return out;
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 class MessageListReliabilityTest : public MessageListTest {
  protected:
+  using Clock = std::chrono::steady_clock;
   std::string StorePath() { return m_dir + "/store.db"; }
   int InboxCount() {
     IMAPIFolder* pFolder = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
@@ -38,14 +39,62 @@ class MessageListReliabilityTest : public MessageListTest {
     sqlite3_close(db);
     return answer;
   }
+  // The window thread's passes, each timed: one message taken from the queue (with the
+  // store's callbacks that run before it) and handled. A frame is composed only when the queue
+  // is empty, so the longest drain is the longest a frame waited.
+  void TimedPump() {
+    MSG msg;
+    auto drainStart = Clock::now();
+    for (;;) {
+      auto start = Clock::now();
+      if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      Took(start);
+    }
+    m_slowestDrainMs = std::max(m_slowestDrainMs, MsSince(drainStart));
+  }
+  void Took(Clock::time_point start) {
+    double ms = MsSince(start);
+    m_slowestPassMs = std::max(m_slowestPassMs, ms);
+    ++m_nPasses;
+    if (ms > kFrameMs) ++m_nLongPasses;
+  }
+  static double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
   // One drag through the list area and the glide it starts, on the virtual clock.
   void Scroll(int nStep) {
     int y = 300 - (nStep % 3) * 40;
-    m_pList->OnPen(WM_LBUTTONDOWN, 120, y);
-    for (int i = 1; i <= 6; ++i) m_pList->OnPen(WM_MOUSEMOVE, 120, y - i * 12);
-    m_pList->OnPen(WM_LBUTTONUP, 120, y - 72);
-    m_pScreen->Advance(3);
+    auto pen = [&](UINT uMsg, int yAt) {
+      auto start = Clock::now();
+      m_pList->OnPen(uMsg, 120, yAt);
+      Took(start);
+      TimedPump();
+    };
+    pen(WM_LBUTTONDOWN, y);
+    for (int i = 1; i <= 6; ++i) pen(WM_MOUSEMOVE, y - i * 12);
+    pen(WM_LBUTTONUP, y - 72);
+    for (int i = 0; i < 3; ++i) {
+      m_pScreen->Backend()->AdvanceClock(1);
+      TimedPump();
+    }
   }
+  void Report(const char* szWhat, double workedOffMs) {
+    RecordProperty("longest_pass_ms", static_cast<int>(m_slowestPassMs));
+    RecordProperty("longest_frame_wait_ms", static_cast<int>(m_slowestDrainMs));
+    RecordProperty("worked_off_ms", static_cast<int>(workedOffMs));
+    std::printf(
+        "%s: longest window-thread pass %.1f ms (%ld of %ld over %.0f ms), longest wait for a "
+        "frame %.1f ms, all worked off after %.0f ms\n",
+        szWhat, m_slowestPassMs, m_nLongPasses, m_nPasses, kFrameMs, m_slowestDrainMs, workedOffMs);
+  }
+
+  static constexpr double kFrameMs = 16.0;
+  double m_slowestPassMs = 0;
+  double m_slowestDrainMs = 0;
+  long m_nPasses = 0;
+  long m_nLongPasses = 0;
 };
 
 // Every delivery from the other process shows, however fast they come, while the list is
@@ -56,33 +105,89 @@ TEST_F(MessageListReliabilityTest, TenThousandDeliveriesWhileScrollingAreAllShow
   pid_t pid = StartHelper(HelperPath("message_list_helper"),
                           {"deliver", StorePath(), std::to_string(kDeliveries)}, nullptr, nullptr);
   ASSERT_GT(pid, 0);
-  double slowestPumpMs = 0;
   int nStep = 0;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    auto start = std::chrono::steady_clock::now();
-    Scroll(nStep++);
-    m_pScreen->PumpUntilIdle();
-    slowestPumpMs =
-        std::max(slowestPumpMs,
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                     .count());
-  }
+  auto start = Clock::now();
+  while (waitpid(pid, &status, WNOHANG) == 0) Scroll(nStep++);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   ASSERT_EQ(InboxCount(), kDeliveries);
-  EXPECT_TRUE(PumpUntil(
-      [&] { return m_pList->RowCount() == kDeliveries && m_pList->ItemCount() == kDeliveries; },
-      60000))
+  // The rest of the backlog is worked off while the list keeps gliding.
+  auto allShown = [&] {
+    return m_pList->IsIdle() && m_pList->RowCount() == kDeliveries &&
+           m_pList->ItemCount() == kDeliveries;
+  };
+  while (!allShown() && Clock::now() - start < std::chrono::seconds(60)) {
+    Scroll(nStep++);
+    // Waiting for the load thread, not for time to pass.
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  double workedOffMs = MsSince(start);
+  EXPECT_TRUE(PumpUntil(allShown, 1000))
       << "rows " << m_pList->RowCount() << " items " << m_pList->ItemCount();
   EXPECT_EQ(m_pList->UnreadCount(), kDeliveries);
   EXPECT_EQ(m_pList->Touch().RowCount(), kDeliveries);
   std::vector<std::wstring> subjects = RowSubjects();
   std::sort(subjects.begin(), subjects.end());
   EXPECT_EQ(std::unique(subjects.begin(), subjects.end()), subjects.end());
-  RecordProperty("slowest_pump_ms", static_cast<int>(slowestPumpMs));
-  std::printf("slowest window-thread pass while delivering: %.1f ms over %d passes\n",
-              slowestPumpMs, nStep);
+  Report("10000 deliveries", workedOffMs);
+}
+
+// A burst of changes made while the window's thread was busy elsewhere (thousands of
+// notifications waiting at once) is worked off in slices: every row is mended or removed.
+TEST_F(MessageListReliabilityTest, ABacklogOfChangesIsWorkedOffInSlicesAndNothingIsMissed) {
+  constexpr int kMessages = 3000;
+  constexpr int kDeleted = 1000;
+  std::vector<CEntryID> ids;
+  for (int i = 0; i < kMessages; ++i) ids.push_back(AddSms(L"burst " + std::to_wstring(i), i % 60));
+  OpenAccount(L"SMS");
+  ASSERT_EQ(m_pList->RowCount(), kMessages);
+  // Nothing is pumped meanwhile: the notifications queue up.
+  IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+  ASSERT_NE(pInbox, nullptr);
+  for (int i = kDeleted; i < kMessages; ++i) {
+    ULONG ulType = 0;
+    IUnknown* pUnknown = nullptr;
+    ASSERT_EQ(pInbox->OpenEntry(ids[i].Size(),
+                                reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(ids[i].Bytes())),
+                                nullptr, MAPI_MODIFY, &ulType, &pUnknown),
+              S_OK);
+    SPropValue values[2] = {};
+    values[0].ulPropTag = PR_MESSAGE_FLAGS;
+    values[0].Value.ul = MSGFLAG_READ;
+    values[1].ulPropTag = PR_SUBJECT_W;
+    std::wstring strSubject = L"mended " + std::to_wstring(i);
+    values[1].Value.lpszW = const_cast<LPWSTR>(strSubject.c_str());
+    ASSERT_EQ(static_cast<IMessage*>(pUnknown)->SetProps(2, values, nullptr), S_OK);
+    pUnknown->Release();
+  }
+  std::vector<SBinary> entries;
+  for (int i = 0; i < kDeleted; ++i)
+    entries.push_back({ids[i].Size(), const_cast<BYTE*>(ids[i].Bytes())});
+  ENTRYLIST list = {static_cast<ULONG>(entries.size()), entries.data()};
+  ASSERT_EQ(pInbox->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+  pInbox->Release();
+  auto allDone = [&] {
+    MessageItem last;
+    return m_pList->RowCount() == kMessages - kDeleted && m_pList->UnreadCount() == 0 &&
+           m_pList->GetRow(kMessages - kDeleted - 1, last) &&
+           last.strSubject.rfind(L"mended", 0) == 0;
+  };
+  int nStep = 0;
+  auto start = Clock::now();
+  while (!allDone() && Clock::now() - start < std::chrono::seconds(60)) {
+    Scroll(nStep++);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // the watcher's reads
+  }
+  double workedOffMs = MsSince(start);
+  ASSERT_TRUE(PumpUntil(allDone, 1000));
+  EXPECT_EQ(m_pList->ItemCount(), kMessages - kDeleted);
+  MessageItem item;
+  for (int i = 0; m_pList->GetRow(i, item); ++i) {
+    ASSERT_EQ(item.strSubject.rfind(L"mended ", 0), 0u) << i;
+    ASSERT_NE(item.dwFlags & MSGFLAG_READ, 0u) << i;
+  }
+  Report("2000 mends and 1000 deletions", workedOffMs);
 }
 
 // kill -9 of a process whose list loads and mends rows: the store stays sound and the next
