@@ -1,12 +1,44 @@
 #include "app/store/mapi_message.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "app/store/message_time.h"
+
+namespace {
+
+std::mutex g_hookLock;
+MessageOpenHook g_pfnOpenHook = nullptr;
+LPVOID g_lpvOpenHookContext = nullptr;
+std::atomic<bool> g_bOpenHooked{false};  // spares every open the lock when there is no hook
+
+void RunOpenHook(ULONG cbEntryID, const BYTE* lpEntryID) {
+  if (!g_bOpenHooked.load()) return;
+  MessageOpenHook pfnHook;
+  LPVOID lpvContext;
+  {
+    std::lock_guard<std::mutex> guard(g_hookLock);
+    pfnHook = g_pfnOpenHook;
+    lpvContext = g_lpvOpenHookContext;
+  }
+  if (pfnHook != nullptr) pfnHook(lpvContext, cbEntryID, lpEntryID);
+}
+
+}  // namespace
+
+void SetMessageOpenHook(MessageOpenHook pfnHook, LPVOID lpvContext) {
+  std::lock_guard<std::mutex> guard(g_hookLock);
+  g_pfnOpenHook = pfnHook;
+  g_lpvOpenHookContext = lpvContext;
+  g_bOpenHooked = pfnHook != nullptr;
+}
 
 CMapiMessage::~CMapiMessage() {
   Close();
 }
 
 bool CMapiMessage::Open(CMAPIEX* pOwner, ULONG cbEntryID, const BYTE* lpEntryID) {
+  RunOpenHook(cbEntryID, lpEntryID);
   if (!CMapiObject::Open(pOwner, cbEntryID, lpEntryID)) return false;
   GetString(PR_SENDER_NAME_W, m_strSenderName);
   m_strDisplayName = m_strSenderName;

@@ -8,6 +8,11 @@
 // The message's slot in the SIM card's SMS storage.
 constexpr ULONG PR_SIM_INDEX_TAG = 0x825C0003;
 
+// Called on the opening thread just before a message is opened by identifier; tests use it to
+// change the store at that moment or to hold the thread there. Null (the default): none.
+typedef void (*MessageOpenHook)(LPVOID lpvContext, ULONG cbEntryID, const BYTE* lpEntryID);
+void SetMessageOpenHook(MessageOpenHook pfnHook, LPVOID lpvContext);
+
 class CMapiMessage : public CMapiObject {
  public:
   CMapiMessage() = default;

@@ -1,0 +1,141 @@
+// How a load ends when the store does not let it go on: a message that cannot be opened ends it
+// at that row, and a load that does not stop in time makes a reload give up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/resources/ui_messages.h"
+#include "app/store/mapi_message.h"
+#include "tests/app/list/message_list_fixture.h"
+
+namespace {
+
+class MessageListLoadEndTest : public MessageListTest {
+ protected:
+  void TearDown() override {
+    SetMessageOpenHook(nullptr, nullptr);
+    Release();
+    if (m_pInbox != nullptr) m_pInbox->Release();
+    MessageListTest::TearDown();
+  }
+  // Twelve messages, newest first in the list: "m11" .. "m0".
+  std::vector<CEntryID> AddTwelve() {
+    std::vector<CEntryID> ids;
+    for (int i = 0; i < 12; ++i) ids.push_back(AddSms(L"m" + std::to_wstring(i), i));
+    return ids;
+  }
+  static std::vector<std::wstring> Newest(int nFrom, int nCount) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < nCount; ++i) out.push_back(L"m" + std::to_wstring(nFrom - i));
+    return out;
+  }
+  bool IsTarget(ULONG cbEntryID, const BYTE* lpEntryID) const {
+    return cbEntryID == m_target.Size() &&
+           std::equal(lpEntryID, lpEntryID + cbEntryID, m_target.Bytes());
+  }
+
+  // Another session deletes the target after the load's table has listed it and just before
+  // the load opens it.
+  static void DeleteBeforeOpen(LPVOID lpvContext, ULONG cbEntryID, const BYTE* lpEntryID) {
+    auto* pTest = static_cast<MessageListLoadEndTest*>(lpvContext);
+    if (!pTest->IsTarget(cbEntryID, lpEntryID)) return;
+    SBinary entry = {cbEntryID, const_cast<BYTE*>(lpEntryID)};
+    ENTRYLIST list = {1, &entry};
+    pTest->m_hrDelete = pTest->m_pInbox->DeleteMessages(&list, 0, nullptr, 0);
+  }
+
+  // Holds the opening thread at the target until Release.
+  static void HoldAtOpen(LPVOID lpvContext, ULONG cbEntryID, const BYTE* lpEntryID) {
+    auto* pTest = static_cast<MessageListLoadEndTest*>(lpvContext);
+    if (!pTest->IsTarget(cbEntryID, lpEntryID)) return;
+    std::unique_lock<std::mutex> lock(pTest->m_holdLock);
+    pTest->m_bReached = true;
+    pTest->m_reached.notify_all();
+    pTest->m_held.wait(lock, [&] { return !pTest->m_bHeld; });
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock<std::mutex> lock(m_holdLock);
+    return m_reached.wait_for(lock, std::chrono::seconds(30), [&] { return m_bReached; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    m_bHeld = false;
+    m_held.notify_all();
+  }
+
+  CEntryID m_target;
+  IMAPIFolder* m_pInbox = nullptr;
+  HRESULT m_hrDelete = E_FAIL;
+  std::mutex m_holdLock;
+  std::condition_variable m_held;
+  std::condition_variable m_reached;
+  bool m_bHeld = true;
+  bool m_bReached = false;
+};
+
+TEST_F(MessageListLoadEndTest, AMessageThatCannotBeOpenedEndsTheLoadAtItsRow) {
+  std::vector<CEntryID> ids = AddTwelve();
+  OpenAccount(L"SMS");
+  ASSERT_EQ(m_pList->RowCount(), 12);
+  m_pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+  ASSERT_NE(m_pInbox, nullptr);
+  m_target = ids[4];  // the eighth row, past the first page
+  SetMessageOpenHook(&MessageListLoadEndTest::DeleteBeforeOpen, this);
+  ClearPosted();
+  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
+  FinishLoad();  // ends (the idle flag and "InboxThreadEnd"), rather than hangs
+  SetMessageOpenHook(nullptr, nullptr);
+  ASSERT_EQ(m_hrDelete, S_OK);
+  // The rows read before the failing one stay; the count is theirs.
+  EXPECT_EQ(RowSubjects(), Newest(11, 7));
+  EXPECT_EQ(m_pList->ItemCount(), 7);
+  EXPECT_EQ(m_pList->Touch().RowCount(), 7);
+  EXPECT_EQ(Posted(UM_ITEMS_CHANGED), 2);  // the table's count, then that of the rows read
+  EXPECT_TRUE(s_questions.empty());                               // not taken for a damaged store
+  // The deletion's notification changes nothing more, and the list goes on working.
+  ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 7; }));
+  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
+  FinishLoad();
+  EXPECT_EQ(m_pList->RowCount(), 11);
+  EXPECT_EQ(m_pList->ItemCount(), 11);
+}
+
+// The one test here on real time: the stop protocol waits 1000 ms by the clock.
+TEST_F(MessageListLoadEndTest, AReloadGivesUpWhenTheRunningLoadDoesNotStopWithinASecond) {
+  std::vector<CEntryID> ids = AddTwelve();
+  OpenAccount(L"SMS");
+  m_target = ids[2];  // the tenth row
+  SetMessageOpenHook(&MessageListLoadEndTest::HoldAtOpen, this);
+  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
+  ASSERT_TRUE(WaitUntilHeld());
+  m_pScreen->PumpUntilIdle();  // the first page is shown
+  ASSERT_EQ(m_pList->RowCount(), 9);
+  ClearPosted();
+  auto start = std::chrono::steady_clock::now();
+  BOOL bReloaded = m_pList->Reload(FALSE, FALSE);
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count();
+  EXPECT_FALSE(bReloaded);
+  EXPECT_GE(waited, 990);  // whole milliseconds of waiting, each rounded down
+  EXPECT_LT(waited, 1500);
+  // Nothing else changed: no new load, no title, the rows of the running one.
+  EXPECT_FALSE(m_pList->IsIdle());
+  m_pScreen->PumpUntilIdle();
+  EXPECT_EQ(Posted(UM_TITLE_CHANGED), 0);
+  EXPECT_EQ(m_pList->RowCount(), 9);
+  // The stop request stayed: let go, the load ends after the row it was reading.
+  SetMessageOpenHook(nullptr, nullptr);
+  Release();
+  FinishLoad();
+  EXPECT_EQ(RowSubjects(), Newest(11, 10));
+  EXPECT_EQ(m_pList->ItemCount(), 10);
+  // And the list is usable again.
+  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
+  FinishLoad();
+  EXPECT_EQ(m_pList->RowCount(), 12);
+}
+
+}  // namespace
