@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -187,6 +188,50 @@ TEST(ThreadTest, WaitAndExitCode) {
   EXPECT_EQ(PlatformRunningThreadCount(), nRunning - 1);
   CloseHandle(thread);
   CloseHandle(go);
+}
+
+// Closed handles, and handles of another kind, are refused with ERROR_INVALID_HANDLE; a closed
+// handle's value is not given out again.
+TEST(HandleTest, ClosedAndMismatchedHandlesAreRefused) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+  HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(CloseHandle(closed));
+  DWORD code = 0;
+  const struct {
+    const char* call;
+    std::function<DWORD()> run;
+    DWORD result;
+  } cases[] = {
+      {"SetEvent(mutex)", [&] { return DWORD(SetEvent(mutex)); }, FALSE},
+      {"ResetEvent(mutex)", [&] { return DWORD(ResetEvent(mutex)); }, FALSE},
+      {"ReleaseMutex(event)", [&] { return DWORD(ReleaseMutex(event)); }, FALSE},
+      {"GetExitCodeThread(event)", [&] { return DWORD(GetExitCodeThread(event, &code)); }, FALSE},
+      {"SetEvent(closed)", [&] { return DWORD(SetEvent(closed)); }, FALSE},
+      {"ResetEvent(closed)", [&] { return DWORD(ResetEvent(closed)); }, FALSE},
+      {"WaitForSingleObject(closed)", [&] { return WaitForSingleObject(closed, 0); }, WAIT_FAILED},
+      {"WaitForSingleObject(null)", [&] { return WaitForSingleObject(nullptr, 0); }, WAIT_FAILED},
+      {"WaitForSingleObject(invalid)", [&] { return WaitForSingleObject(INVALID_HANDLE_VALUE, 0); },
+       WAIT_FAILED},
+      {"CloseHandle(closed)", [&] { return DWORD(CloseHandle(closed)); }, FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(c.run(), c.result);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  }
+  std::vector<HANDLE> fresh;
+  for (int i = 0; i < 8; ++i) fresh.push_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  for (HANDLE handle : fresh) {
+    EXPECT_NE(handle, closed);
+    CloseHandle(handle);
+  }
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // the live ones still answer
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_TRUE(SetEvent(event));
+  CloseHandle(mutex);
+  CloseHandle(event);
 }
 
 TEST(CriticalSectionTest, RecursiveAndExclusive) {
