@@ -1,6 +1,6 @@
 // CHandleRegistry: the live objects behind one sort of handle. It tells whether a handle a
-// caller gives names a live object and finds it; every handle table of the platform (kernel
-// objects, menus, the drawing layer's objects, DCs and icons) is one of these.
+// caller gives names a live object and finds it. The tables of kernel objects, menus, and the
+// drawing layer's objects, DCs and icons are each one of these.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@ enum class HandleValues {
   // Fresh numbers, never reused, so a stale handle names nothing.
   Numbers,
   // The object's own address: the drawing layer reads its objects straight through the
-  // handle. An address can come back for a later object, as on the phone.
+  // handle. An address can come back for a later object.
   Addresses,
 };
 
