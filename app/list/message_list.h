@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/list/message_item.h"
+#include "app/list/post_pacer.h"
 #include "app/list/sim_copy.h"
 #include "app/scroll/list_touch.h"
 #include "app/skin/offscreen_surface.h"
@@ -286,6 +287,7 @@ class CMessageList {
   int m_nItemsBeforeReload = 0;
   std::deque<StoreEvent> m_events;  // window's thread only
   BOOL m_bNotifyPosted = FALSE;     // UM_LIST_NOTIFY is on its way
+  CPostPacer m_notifyPacer;         // brings the next slice after a frame
   CEntryID m_inboxID;               // the current store's inbox
   CEntryID m_outboxID;              // and its second special folder
 

@@ -145,8 +145,10 @@ void CMessageList::WorkOffEvents() {
     WorkOffEvents();
     return;
   }
+  // Posted at once, the next slice would come before the frame: a frame is composed only
+  // once the queue is empty.
   m_bNotifyPosted = TRUE;
-  Post(UM_LIST_NOTIFY);
+  m_notifyPacer.PostAfter(Parent(), UM_LIST_NOTIFY, NOTIFY_SLICE);
 }
 
 void CMessageList::HandleEvent(const StoreEvent& event, NotifySteps& steps) {
