@@ -120,8 +120,7 @@ BOOL CMessageList::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       WorkOffEvents();
       return TRUE;
     case UM_LIST_LOAD_ENDED:
-      // A reload for notifications waited for the running load to end.
-      if (m_bReloadPending) ReloadForArrivals();
+      OnLoadEnded();
       return TRUE;
     case UM_LIST_STORE_DAMAGED:
       TellDamageFound();

@@ -195,6 +195,9 @@ class CMessageList {
     ULONG ulEventType = 0;
     ULONG ulObjType = 0;
     CEntryID id, parentID, oldID, oldParentID;
+    // Taken again after a load that was running when it came: that load's last publication
+    // holds the rows as it read them.
+    bool bReplay = false;
   };
   // The window steps that the events of one slice ask for, taken once at its end.
   struct NotifySteps {
@@ -216,6 +219,7 @@ class CMessageList {
   static LONG SessionEventCallback(LPVOID lpvContext, ULONG cNotification, LPNOTIFICATION lpNotif);
   // Works off queued store events for at most one slice of time, then asks for the rest.
   void WorkOffEvents();
+  void OnLoadEnded();
   void HandleEvent(const StoreEvent& event, NotifySteps& steps);
   void TakeSteps(const NotifySteps& steps);
   void AskReload(UINT uReasons);
@@ -286,10 +290,11 @@ class CMessageList {
   UINT m_uReloadReasons = 0;      // RELOAD_FOR_...
   int m_nItemsBeforeReload = 0;
   std::deque<StoreEvent> m_events;  // window's thread only
-  BOOL m_bNotifyPosted = FALSE;     // UM_LIST_NOTIFY is on its way
-  CPostPacer m_notifyPacer;         // brings the next slice after a frame
-  CEntryID m_inboxID;               // the current store's inbox
-  CEntryID m_outboxID;              // and its second special folder
+  std::vector<StoreEvent> m_eventsDuringLoad;
+  BOOL m_bNotifyPosted = FALSE;  // UM_LIST_NOTIFY is on its way
+  CPostPacer m_notifyPacer;      // brings the next slice after a frame
+  CEntryID m_inboxID;            // the current store's inbox
+  CEntryID m_outboxID;           // and its second special folder
 
   std::wstring m_strConfirmation;  // caption of DeleteRow's question, for DismissConfirmation
 };

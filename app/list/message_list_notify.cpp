@@ -52,6 +52,7 @@ BOOL CMessageList::WatchStore() {
 BOOL CMessageList::UnwatchStore() {
   if (!m_mapi.UnadviseStore()) return FALSE;
   m_events.clear();  // the old store's, not yet worked off
+  m_eventsDuringLoad.clear();
   return TRUE;
 }
 
@@ -151,11 +152,35 @@ void CMessageList::WorkOffEvents() {
   m_notifyPacer.PostAfter(Parent(), UM_LIST_NOTIFY, NOTIFY_SLICE);
 }
 
+void CMessageList::OnLoadEnded() {
+  if (!IsIdle()) return;  // another has started meanwhile; its end comes too
+  if (!m_eventsDuringLoad.empty()) {
+    // Before whatever came since, as they came before it.
+    m_events.insert(m_events.begin(), std::make_move_iterator(m_eventsDuringLoad.begin()),
+                    std::make_move_iterator(m_eventsDuringLoad.end()));
+    m_eventsDuringLoad.clear();
+    if (!m_bNotifyPosted) {
+      m_bNotifyPosted = TRUE;
+      Post(UM_LIST_NOTIFY);
+    }
+  }
+  // A reload for notifications waited for the running load to end.
+  if (m_bReloadPending) ReloadForArrivals();
+}
+
 void CMessageList::HandleEvent(const StoreEvent& event, NotifySteps& steps) {
   // While the rows are the account rows no message row is shown: the message page
   // reloads its folder when it comes back.
   bool bMessage = event.ulObjType == MAPI_MESSAGE && !m_bAccountMode;
   bool bFolder = event.ulObjType == MAPI_FOLDER;
+  // A running load may have read the message before the change; its last publication would
+  // bring the old row back.
+  bool bChange = event.ulEventType == fnevObjectDeleted ||
+                 event.ulEventType == fnevObjectModified || event.ulEventType == fnevObjectMoved;
+  if (bMessage && bChange && !event.bReplay && !IsIdle()) {
+    m_eventsDuringLoad.push_back(event);
+    m_eventsDuringLoad.back().bReplay = true;
+  }
   switch (event.ulEventType) {
     case fnevObjectCreated:
       if (bMessage) OnMessageCreated(event);
@@ -263,7 +288,7 @@ void CMessageList::OnMessageDeleted(const StoreEvent& event, NotifySteps& steps)
 }
 
 void CMessageList::OnMessageModified(const StoreEvent& event, NotifySteps& steps) {
-  if (m_bReloadOnChange) {
+  if (m_bReloadOnChange && !event.bReplay) {
     m_bReloadOnChange = FALSE;
     AskReload(RELOAD_FOR_CHANGE);
     return;
@@ -287,7 +312,7 @@ void CMessageList::OnMessageMoved(const StoreEvent& event, NotifySteps& steps) {
     }
     return;
   }
-  if (IsShownFolder(event.parentID)) AskReload(RELOAD_FOR_MOVE_IN);
+  if (IsShownFolder(event.parentID) && !event.bReplay) AskReload(RELOAD_FOR_MOVE_IN);
   if (!IsShownFolder(event.oldParentID)) return;
   // The row has the message's old identifier (a move gives it a new one in some stores).
   const CEntryID& old = !event.oldID.IsEmpty() ? event.oldID : event.id;
@@ -299,8 +324,8 @@ void CMessageList::OnMessageMoved(const StoreEvent& event, NotifySteps& steps) {
     removed = m_rows[static_cast<size_t>(nIndex)];
     m_rows.erase(m_rows.begin() + nIndex);
   }
-  // A SIM message that leaves the folder gives its slot back.
-  if (removed.strClass == kClassSimSms) DeleteFromSim(removed.nSimIndex);
+  // A SIM message that leaves the folder gives its slot back (once).
+  if (removed.strClass == kClassSimSms && !event.bReplay) DeleteFromSim(removed.nSimIndex);
   steps.bRowsChanged = true;
   steps.bRowRemoved = true;
   steps.bCount = true;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "app/resources/ui_messages.h"
 #include "app/store/mapi_message.h"
@@ -93,7 +94,7 @@ TEST_F(MessageListLoadEndTest, AMessageThatCannotBeOpenedEndsTheLoadAtItsRow) {
   EXPECT_EQ(m_pList->ItemCount(), 7);
   EXPECT_EQ(m_pList->Touch().RowCount(), 7);
   EXPECT_EQ(Posted(UM_ITEMS_CHANGED), 2);  // the table's count, then that of the rows read
-  EXPECT_TRUE(s_questions.empty());                               // not taken for a damaged store
+  EXPECT_TRUE(s_questions.empty());        // not taken for a damaged store
   // The deletion's notification changes nothing more, and the list goes on working.
   ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 7; }));
   ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
@@ -136,6 +137,50 @@ TEST_F(MessageListLoadEndTest, AReloadGivesUpWhenTheRunningLoadDoesNotStopWithin
   ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
   FinishLoad();
   EXPECT_EQ(m_pList->RowCount(), 12);
+}
+
+// A message deleted and another changed while a load runs, after the load has read them: the
+// load's last publication does not bring back what the notifications took away.
+TEST_F(MessageListLoadEndTest, ChangesMadeDuringALoadOutlastItsLastPublication) {
+  std::vector<CEntryID> ids = AddTwelve();
+  OpenAccount(L"SMS");
+  m_target = ids[2];  // the tenth row
+  SetMessageOpenHook(&MessageListLoadEndTest::HoldAtOpen, this);
+  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
+  ASSERT_TRUE(WaitUntilHeld());
+  DeleteMessage(ids[9], PR_STORE_INBOX_ENTRYID);  // the third row
+  ULONG ulType = 0;
+  IUnknown* pUnknown = nullptr;
+  ASSERT_EQ(Session()->OpenEntry(ids[8].Size(),
+                                 reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(ids[8].Bytes())),
+                                 nullptr, MAPI_MODIFY, &ulType, &pUnknown),
+            S_OK);
+  SPropValue value = {};
+  value.ulPropTag = PR_SUBJECT_W;
+  value.Value.lpszW = const_cast<LPWSTR>(L"changed");
+  ASSERT_EQ(static_cast<IMessage*>(pUnknown)->SetProps(1, &value, nullptr), S_OK);
+  pUnknown->Release();
+  MessageItem row;
+  // Both notifications handled while the load is held.
+  ASSERT_TRUE([&] {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      m_pScreen->PumpUntilIdle();
+      if (m_pList->RowCount() == 8 && m_pList->GetRow(2, row) && row.strSubject == L"changed")
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the watcher's delivery
+    }
+    return false;
+  }());
+  SetMessageOpenHook(nullptr, nullptr);
+  Release();
+  FinishLoad();
+  ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 11; }));
+  std::vector<std::wstring> expected = Newest(11, 12);
+  expected.erase(expected.begin() + 2);  // m9, deleted
+  expected[2] = L"changed";              // m8
+  EXPECT_EQ(RowSubjects(), expected);
+  EXPECT_EQ(m_pList->ItemCount(), 11);
 }
 
 }  // namespace
