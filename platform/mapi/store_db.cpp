@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/mapi/notify_hub.h"
-#include "platform/mapi/store_ops.h"
+#include "platform/mapi/store_rows.h"
 #include "platform/mapi/text.h"
 #include "platform/sys/debug.h"
 #include "platform/sys/filetime.h"

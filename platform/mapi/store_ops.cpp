@@ -1,4 +1,4 @@
-// Stores: the platform's stores and e-mail accounts, their properties and standard folders.
+// Stores: e-mail accounts made, renamed and deleted; the properties of every store.
 #include "platform/mapi/store_ops.h"
 
 #include "platform/mapi/store_ops_common.h"
@@ -6,45 +6,7 @@
 
 using namespace storeops;
 
-namespace {
-struct StandardFolder {
-  const char* pszName;
-  ULONG ulType;
-  int nRole;
-};
-const StandardFolder kStandardFolders[] = {
-    {"Inbox", FOLDER_GENERIC | FOLDER_TYPE_INBOX, kRoleInbox},
-    {"Outbox", FOLDER_GENERIC | FOLDER_TYPE_OUTBOX, kRoleOutbox},
-    {"Sent Items", FOLDER_GENERIC | FOLDER_TYPE_SENTITEMS, kRoleSentItems},
-    {"Deleted Items", FOLDER_GENERIC | FOLDER_TYPE_DELETEDITEMS, kRoleDeletedItems},
-    {"Drafts", FOLDER_GENERIC | FOLDER_TYPE_DRAFTS, kRoleDrafts},
-    {"IPM.SRRoot", FOLDER_GENERIC, kRoleSearchRoot},
-};
-}  // namespace
-
 // ---- Stores ----------------------------------------------------------------------------
-HRESULT InsertStore(CStoreDb& db, const std::wstring& name, const std::wstring& email,
-                    bool platform, bool isDefault, int64_t* storeId) {
-  CStatement stmt =
-      db.Prepare("INSERT INTO stores(name, email, platform, is_default) VALUES(?, ?, ?, ?)");
-  stmt.Bind(1, WideToUtf8(name));
-  if (email.empty())
-    stmt.BindNull(2);
-  else
-    stmt.Bind(2, WideToUtf8(email));
-  stmt.Bind(3, platform ? 1 : 0).Bind(4, isDefault ? 1 : 0);
-  if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
-  *storeId = db.LastInsertId();
-  int64_t subtree = 0, folder = 0;
-  HRESULT hr = InsertFolderRow(db, *storeId, 0, "IPM_SUBTREE", FOLDER_ROOT, kRoleSubtree, &subtree);
-  for (const auto& standard : kStandardFolders) {
-    if (FAILED(hr)) break;
-    hr = InsertFolderRow(db, *storeId, subtree, standard.pszName, standard.ulType, standard.nRole,
-                         &folder);
-  }
-  return hr;
-}
-
 HRESULT CreateStore(CStoreDb& db, const std::string& name, const std::string& email,
                     int64_t* storeId) {
   // A name of spaces alone would show as an empty account.

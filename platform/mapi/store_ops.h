@@ -7,17 +7,7 @@
 
 #include "platform/mapi/props.h"
 #include "platform/mapi/store_db.h"
-
-enum FolderRole {
-  kRoleUser = 0,
-  kRoleSubtree = 1,
-  kRoleInbox = 2,
-  kRoleOutbox = 3,
-  kRoleSentItems = 4,
-  kRoleDeletedItems = 5,
-  kRoleDrafts = 6,
-  kRoleSearchRoot = 7,
-};
+#include "platform/mapi/store_rows.h"
 
 struct StoreInfo {
   int64_t nId = 0;
@@ -37,9 +27,6 @@ struct FolderInfo {
 };
 
 // ---- Stores ----------------------------------------------------------------------------
-// Inserts a store with its IPM subtree and standard folders; announces nothing.
-HRESULT InsertStore(CStoreDb& db, const std::wstring& name, const std::wstring& email,
-                    bool platform, bool isDefault, int64_t* storeId);
 // An e-mail store: announced with a created and then a modified event.
 HRESULT CreateStore(CStoreDb& db, const std::string& name, const std::string& email,
                     int64_t* storeId);

@@ -24,21 +24,6 @@ EntryBytes StoreEid(int64_t id) {
   return EncodeEntryId(MAPI_STORE, id);
 }
 
-HRESULT InsertFolderRow(CStoreDb& db, int64_t storeId, int64_t parentId, const std::string& name,
-                        ULONG type, int role, int64_t* id) {
-  CStatement stmt = db.Prepare(
-      "INSERT INTO folders(store_id, parent_id, name, folder_type, role) VALUES(?, ?, ?, ?, ?)");
-  stmt.Bind(1, storeId);
-  if (parentId)
-    stmt.Bind(2, parentId);
-  else
-    stmt.BindNull(2);
-  stmt.Bind(3, name).Bind(4, static_cast<int64_t>(type)).Bind(5, static_cast<int64_t>(role));
-  if (stmt.Step() != SQLITE_DONE) return MAPI_E_DISK_ERROR;
-  *id = db.LastInsertId();
-  return S_OK;
-}
-
 HRESULT CopyMessageRow(CStoreDb& db, int64_t messageId, int64_t destStoreId, int64_t destFolderId,
                        int64_t* newId) {
   CStatement copy = db.Prepare(

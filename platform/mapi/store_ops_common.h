@@ -1,5 +1,5 @@
-// What the store operations share: change-log rows, identifiers, rows of folders and copies of
-// messages. Used only by the operations themselves.
+// What the store operations share: change-log rows, identifiers and copies of messages. Used
+// only by the operations themselves.
 #pragma once
 
 #include <string>
@@ -12,8 +12,6 @@ bool LogChange(CStoreDb& db, ULONG event, ULONG objType, int64_t storeId, EntryB
 EntryBytes FolderEid(int64_t id);
 EntryBytes MessageEid(int64_t id);
 EntryBytes StoreEid(int64_t id);
-HRESULT InsertFolderRow(CStoreDb& db, int64_t storeId, int64_t parentId, const std::string& name,
-                        ULONG type, int role, int64_t* id);
 HRESULT CopyMessageRow(CStoreDb& db, int64_t messageId, int64_t destStoreId, int64_t destFolderId,
                        int64_t* newId);
 bool StepDone(CStatement& stmt);
