@@ -142,6 +142,19 @@ class CWriteTxn {
   bool m_bOpen;
 };
 
+// One write transaction around write(), which answers an HRESULT: busyCode when the
+// transaction cannot begin, failedCode when it cannot commit. A failure of write() rolls it all
+// back; its success codes (a partial completion) are passed on. Nested calls join the caller's
+// transaction.
+template <typename Write>
+HRESULT RunWriteTxn(CStoreDb& db, HRESULT busyCode, HRESULT failedCode, Write write) {
+  CWriteTxn txn(db);
+  if (!txn.IsOpen()) return busyCode;
+  HRESULT hr = write();
+  if (FAILED(hr)) return hr;
+  return txn.Commit() ? hr : failedCode;
+}
+
 // Time now as a FILETIME count (100 ns since 1601, UTC).
 int64_t FileTimeNow();
 

@@ -11,64 +11,62 @@ HRESULT CreateStore(CStoreDb& db, const std::string& name, const std::string& em
                     int64_t* storeId) {
   // A name of spaces alone would show as an empty account.
   if (name.find_first_not_of(" \t\r\n") == std::string::npos) return MAPI_E_INVALID_PARAMETER;
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  HRESULT hr = InsertStore(db, Utf8ToWide(name), Utf8ToWide(email), false, false, storeId);
-  if (FAILED(hr)) return hr;
-  if (!LogChange(db, fnevObjectCreated, MAPI_STORE, *storeId, StoreEid(*storeId), {}) ||
-      !LogChange(db, fnevObjectModified, MAPI_STORE, *storeId, StoreEid(*storeId), {}))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    HRESULT hr = InsertStore(db, Utf8ToWide(name), Utf8ToWide(email), false, false, storeId);
+    if (FAILED(hr)) return hr;
+    log.Note(fnevObjectCreated, MAPI_STORE, *storeId, StoreEid(*storeId), {});
+    log.Note(fnevObjectModified, MAPI_STORE, *storeId, StoreEid(*storeId), {});
+    return S_OK;
+  });
 }
 
 HRESULT DeleteStore(CStoreDb& db, int64_t storeId) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  StoreInfo info;
-  if (!LoadStore(db, storeId, &info)) return MAPI_E_NOT_FOUND;
-  // The platform's own stores carry its text messages and its sync; they stay.
-  if (info.bPlatform) return MAPI_E_NO_ACCESS;
-  const char* const steps[] = {
-      "DELETE FROM message_props WHERE message_id IN (SELECT id FROM messages WHERE store_id = ?)",
-      "DELETE FROM messages WHERE store_id = ?",
-      "DELETE FROM mail_queue WHERE store_id = ?",
-      "DELETE FROM folders WHERE store_id = ?",
-      "DELETE FROM stores WHERE id = ?",
-  };
-  for (const char* sql : steps) {
-    CStatement stmt = db.Prepare(sql);
-    stmt.Bind(1, storeId);
-    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
-  }
-  if (!LogChange(db, fnevObjectDeleted, MAPI_STORE, storeId, StoreEid(storeId), {}))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    StoreInfo info;
+    if (!LoadStore(db, storeId, &info)) return MAPI_E_NOT_FOUND;
+    // The platform's own stores carry its text messages and its sync; they stay.
+    if (info.bPlatform) return MAPI_E_NO_ACCESS;
+    const char* const steps[] = {
+        "DELETE FROM message_props WHERE message_id IN"
+        " (SELECT id FROM messages WHERE store_id = ?)",
+        "DELETE FROM messages WHERE store_id = ?",
+        "DELETE FROM mail_queue WHERE store_id = ?",
+        "DELETE FROM folders WHERE store_id = ?",
+        "DELETE FROM stores WHERE id = ?",
+    };
+    for (const char* sql : steps) {
+      CStatement stmt = db.Prepare(sql);
+      stmt.Bind(1, storeId);
+      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+    }
+    log.Note(fnevObjectDeleted, MAPI_STORE, storeId, StoreEid(storeId), {});
+    return S_OK;
+  });
 }
 
 HRESULT SetStoreProps(CStoreDb& db, int64_t storeId, const std::vector<PropVal>& props,
                       std::vector<ULONG>* failedTags) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  bool changed = false;
-  for (const PropVal& prop : props) {
-    const char* sql = nullptr;
-    bool textOk = PROP_TYPE(prop.ulTag) == PT_UNICODE || PROP_TYPE(prop.ulTag) == PT_STRING8;
-    if (PROP_ID(prop.ulTag) == PROP_ID(PR_DISPLAY_NAME_W) && textOk && !prop.strText.empty())
-      sql = "UPDATE stores SET name = ? WHERE id = ?";
-    else if (PROP_ID(prop.ulTag) == PROP_ID(PR_EMAIL_ADDRESS_W) && textOk)
-      sql = "UPDATE stores SET email = ? WHERE id = ?";
-    if (!sql) {
-      failedTags->push_back(prop.ulTag);
-      continue;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    bool changed = false;
+    for (const PropVal& prop : props) {
+      const char* sql = nullptr;
+      bool textOk = PROP_TYPE(prop.ulTag) == PT_UNICODE || PROP_TYPE(prop.ulTag) == PT_STRING8;
+      if (PROP_ID(prop.ulTag) == PROP_ID(PR_DISPLAY_NAME_W) && textOk && !prop.strText.empty())
+        sql = "UPDATE stores SET name = ? WHERE id = ?";
+      else if (PROP_ID(prop.ulTag) == PROP_ID(PR_EMAIL_ADDRESS_W) && textOk)
+        sql = "UPDATE stores SET email = ? WHERE id = ?";
+      if (!sql) {
+        failedTags->push_back(prop.ulTag);
+        continue;
+      }
+      CStatement stmt = db.Prepare(sql);
+      stmt.Bind(1, prop.strText).Bind(2, storeId);
+      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+      changed = true;
     }
-    CStatement stmt = db.Prepare(sql);
-    stmt.Bind(1, prop.strText).Bind(2, storeId);
-    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
-    changed = true;
-  }
-  if (changed && !LogChange(db, fnevObjectModified, MAPI_STORE, storeId, StoreEid(storeId), {}))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+    if (changed) log.Note(fnevObjectModified, MAPI_STORE, storeId, StoreEid(storeId), {});
+    return S_OK;
+  });
 }
 
 bool LoadStore(CStoreDb& db, int64_t storeId, StoreInfo* info) {

@@ -1,8 +1,8 @@
 #include "platform/mapi/store_ops_common.h"
 
 namespace storeops {
-bool LogChange(CStoreDb& db, ULONG event, ULONG objType, int64_t storeId, EntryBytes obj,
-               EntryBytes parent, EntryBytes oldObj, EntryBytes oldParent) {
+void CChangeLog::Note(ULONG event, ULONG objType, int64_t storeId, EntryBytes obj,
+                      EntryBytes parent, EntryBytes oldObj, EntryBytes oldParent) {
   ChangeRecord change;
   change.ulEvent = event;
   change.ulObjType = objType;
@@ -11,7 +11,13 @@ bool LogChange(CStoreDb& db, ULONG event, ULONG objType, int64_t storeId, EntryB
   change.parent = std::move(parent);
   change.oldObj = std::move(oldObj);
   change.oldParent = std::move(oldParent);
-  return db.LogChange(change);
+  m_records.push_back(std::move(change));
+}
+
+bool CChangeLog::WriteTo(CStoreDb& db) const {
+  for (const ChangeRecord& change : m_records)
+    if (!db.LogChange(change)) return false;
+  return true;
 }
 
 EntryBytes FolderEid(int64_t id) {

@@ -144,48 +144,54 @@ HRESULT FolderSubtree(CStoreDb& db, int64_t rootId, std::vector<FolderNode>* nod
 HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
                      int64_t* folderId) {
   if (name.empty()) return MAPI_E_INVALID_PARAMETER;
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo parent;
-  if (!LoadFolder(db, parentId, &parent)) return MAPI_E_NOT_FOUND;
-  if (int64_t existing = ChildByName(db, parentId, name)) {
-    if (!openIfExists) return MAPI_E_COLLISION;
-    *folderId = existing;
-    return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
-  }
-  HRESULT hr =
-      InsertFolderRow(db, parent.nStoreId, parentId, name, FOLDER_GENERIC, kRoleUser, folderId);
-  if (FAILED(hr)) return hr;
-  if (!LogChange(db, fnevObjectCreated, MAPI_FOLDER, parent.nStoreId, FolderEid(*folderId),
-                 FolderEid(parentId)))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    FolderInfo parent;
+    if (!LoadFolder(db, parentId, &parent)) return MAPI_E_NOT_FOUND;
+    if (int64_t existing = ChildByName(db, parentId, name)) {
+      if (!openIfExists) return MAPI_E_COLLISION;
+      *folderId = existing;
+      return S_OK;
+    }
+    HRESULT hr =
+        InsertFolderRow(db, parent.nStoreId, parentId, name, FOLDER_GENERIC, kRoleUser, folderId);
+    if (FAILED(hr)) return hr;
+    log.Note(fnevObjectCreated, MAPI_FOLDER, parent.nStoreId, FolderEid(*folderId),
+             FolderEid(parentId));
+    return S_OK;
+  });
 }
 
 HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t destId,
                    const std::string& newName, ULONG flags) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo folder, dest;
-  if (!LoadFolder(db, folderId, &folder) || folder.nParentId != parentId ||
-      !LoadFolder(db, destId, &dest))
-    return MAPI_E_NOT_FOUND;
-  bool move = (flags & FOLDER_MOVE) != 0;
-  if (move && folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
-  HRESULT outside = CheckOutside(db, destId, folderId);
-  if (FAILED(outside)) return outside;
-  // The copy below recurses through the subtree, which must first be known to be a tree.
-  std::vector<int64_t> subtree;
-  HRESULT walked = CollectSubtree(db, folderId, &subtree);
-  if (FAILED(walked)) return walked;
-  std::string name = newName.empty() ? folder.strName : newName;
-  if (ChildByName(db, destId, name)) {
-    // Deleting a folder moves it to Deleted Items and then deletes what stayed behind, so
-    // refusing the move there would destroy the folder and its messages for good.
-    if (!move || dest.nRole != kRoleDeletedItems) return MAPI_E_COLLISION;
-    name = FreeChildName(db, destId, name);
-  }
-  if (move) {
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    FolderInfo folder, dest;
+    if (!LoadFolder(db, folderId, &folder) || folder.nParentId != parentId ||
+        !LoadFolder(db, destId, &dest))
+      return MAPI_E_NOT_FOUND;
+    bool move = (flags & FOLDER_MOVE) != 0;
+    if (move && folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
+    HRESULT outside = CheckOutside(db, destId, folderId);
+    if (FAILED(outside)) return outside;
+    // The copy below recurses through the subtree, which must first be known to be a tree.
+    std::vector<int64_t> subtree;
+    HRESULT walked = CollectSubtree(db, folderId, &subtree);
+    if (FAILED(walked)) return walked;
+    std::string name = newName.empty() ? folder.strName : newName;
+    if (ChildByName(db, destId, name)) {
+      // Deleting a folder moves it to Deleted Items and then deletes what stayed behind, so
+      // refusing the move there would destroy the folder and its messages for good.
+      if (!move || dest.nRole != kRoleDeletedItems) return MAPI_E_COLLISION;
+      name = FreeChildName(db, destId, name);
+    }
+    if (!move) {
+      int64_t copyId = 0;
+      HRESULT hr = CopyFolderTree(db, folderId, destId, dest.nStoreId, name,
+                                  (flags & COPY_SUBFOLDERS) != 0, &copyId);
+      if (FAILED(hr)) return hr;
+      log.Note(fnevObjectCopied, MAPI_FOLDER, dest.nStoreId, FolderEid(copyId), FolderEid(destId),
+               FolderEid(folderId), FolderEid(parentId));
+      return S_OK;
+    }
     CStatement stmt = db.Prepare("UPDATE folders SET parent_id = ?, name = ? WHERE id = ?");
     stmt.Bind(1, destId).Bind(2, name).Bind(3, folderId);
     if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
@@ -198,96 +204,87 @@ HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t des
         if (!StepDone(f) || !StepDone(m)) return MAPI_E_DISK_ERROR;
       }
     }
-    if (!LogChange(db, fnevObjectMoved, MAPI_FOLDER, dest.nStoreId, FolderEid(folderId),
-                   FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
-      return MAPI_E_DISK_ERROR;
-    if (folder.nStoreId != dest.nStoreId &&
-        !LogChange(db, fnevObjectMoved, MAPI_FOLDER, folder.nStoreId, FolderEid(folderId),
-                   FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
-      return MAPI_E_DISK_ERROR;
-  } else {
-    int64_t copyId = 0;
-    HRESULT hr = CopyFolderTree(db, folderId, destId, dest.nStoreId, name,
-                                (flags & COPY_SUBFOLDERS) != 0, &copyId);
-    if (FAILED(hr)) return hr;
-    if (!LogChange(db, fnevObjectCopied, MAPI_FOLDER, dest.nStoreId, FolderEid(copyId),
-                   FolderEid(destId), FolderEid(folderId), FolderEid(parentId)))
-      return MAPI_E_DISK_ERROR;
-  }
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+    log.Note(fnevObjectMoved, MAPI_FOLDER, dest.nStoreId, FolderEid(folderId), FolderEid(destId),
+             FolderEid(folderId), FolderEid(parentId));
+    // A move between stores is announced to the sinks of both.
+    if (folder.nStoreId != dest.nStoreId)
+      log.Note(fnevObjectMoved, MAPI_FOLDER, folder.nStoreId, FolderEid(folderId),
+               FolderEid(destId), FolderEid(folderId), FolderEid(parentId));
+    return S_OK;
+  });
 }
 
 HRESULT DeleteFolder(CStoreDb& db, int64_t parentId, int64_t folderId, ULONG flags) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo folder;
-  if (!LoadFolder(db, folderId, &folder) || folder.nParentId != parentId) return MAPI_E_NOT_FOUND;
-  if (folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
-  std::vector<int64_t> subtree;
-  HRESULT walked = CollectSubtree(db, folderId, &subtree);
-  if (FAILED(walked)) return walked;
-  if (subtree.size() > 1 && !(flags & DEL_FOLDERS)) return MAPI_E_HAS_FOLDERS;
-  if (!(flags & DEL_MESSAGES)) {
-    for (int64_t id : subtree)
-      if (CountMessages(db, id, false) > 0) return MAPI_E_HAS_MESSAGES;
-  }
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    FolderInfo info;
-    LoadFolder(db, *it, &info);
-    if (FAILED(DeleteFolderRows(db, *it))) return MAPI_E_DISK_ERROR;
-    if (!LogChange(db, fnevObjectDeleted, MAPI_FOLDER, folder.nStoreId, FolderEid(*it),
-                   FolderEid(info.nParentId)))
-      return MAPI_E_DISK_ERROR;
-  }
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    FolderInfo folder;
+    if (!LoadFolder(db, folderId, &folder) || folder.nParentId != parentId) return MAPI_E_NOT_FOUND;
+    if (folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
+    std::vector<int64_t> subtree;
+    HRESULT walked = CollectSubtree(db, folderId, &subtree);
+    if (FAILED(walked)) return walked;
+    if (subtree.size() > 1 && !(flags & DEL_FOLDERS)) return MAPI_E_HAS_FOLDERS;
+    if (!(flags & DEL_MESSAGES)) {
+      for (int64_t id : subtree)
+        if (CountMessages(db, id, false) > 0) return MAPI_E_HAS_MESSAGES;
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+      FolderInfo info;
+      if (!LoadFolder(db, *it, &info) || FAILED(DeleteFolderRows(db, *it)))
+        return MAPI_E_DISK_ERROR;
+      log.Note(fnevObjectDeleted, MAPI_FOLDER, folder.nStoreId, FolderEid(*it),
+               FolderEid(info.nParentId));
+    }
+    return S_OK;
+  });
 }
 
 HRESULT EmptyFolder(CStoreDb& db, int64_t folderId) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo folder;
-  if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
-  CStatement ids = db.Prepare("SELECT id FROM messages WHERE folder_id = ? ORDER BY id");
-  ids.Bind(1, folderId);
-  std::vector<int64_t> messages;
-  while (ids.Step() == SQLITE_ROW) messages.push_back(ids.Int(0));
-  if (!messages.empty() && FAILED(DeleteMessages(db, folderId, messages))) return MAPI_E_DISK_ERROR;
-  for (const FolderInfo& child : ChildFolders(db, folderId)) {
-    if (child.nRole != kRoleUser) continue;
-    HRESULT hr = DeleteFolder(db, folderId, child.nId, DEL_FOLDERS | DEL_MESSAGES);
-    if (FAILED(hr)) return hr;
-  }
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  return StoreWrite(db, [&](CChangeLog&) -> HRESULT {
+    FolderInfo folder;
+    if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
+    CStatement ids = db.Prepare("SELECT id FROM messages WHERE folder_id = ? ORDER BY id");
+    ids.Bind(1, folderId);
+    std::vector<int64_t> messages;
+    while (ids.Step() == SQLITE_ROW) messages.push_back(ids.Int(0));
+    if (!messages.empty() && FAILED(DeleteMessages(db, folderId, messages)))
+      return MAPI_E_DISK_ERROR;
+    for (const FolderInfo& child : ChildFolders(db, folderId)) {
+      if (child.nRole != kRoleUser) continue;
+      HRESULT hr = DeleteFolder(db, folderId, child.nId, DEL_FOLDERS | DEL_MESSAGES);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
 }
 
 HRESULT SetFolderProps(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
                        std::vector<ULONG>* failedTags) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo folder;
-  if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
-  bool changed = false;
-  for (const PropVal& prop : props) {
-    bool isName = PROP_ID(prop.ulTag) == PROP_ID(PR_DISPLAY_NAME_W) &&
-                  (PROP_TYPE(prop.ulTag) == PT_UNICODE || PROP_TYPE(prop.ulTag) == PT_STRING8);
-    if (!isName) {
-      failedTags->push_back(prop.ulTag);
-      continue;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    FolderInfo folder;
+    if (!LoadFolder(db, folderId, &folder)) return MAPI_E_NOT_FOUND;
+    bool changed = false;
+    for (const PropVal& prop : props) {
+      bool isName = PROP_ID(prop.ulTag) == PROP_ID(PR_DISPLAY_NAME_W) &&
+                    (PROP_TYPE(prop.ulTag) == PT_UNICODE || PROP_TYPE(prop.ulTag) == PT_STRING8);
+      if (!isName) {
+        failedTags->push_back(prop.ulTag);
+        continue;
+      }
+      if (prop.strText == folder.strName) continue;
+      if (folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
+      if (prop.strText.empty()) return MAPI_E_INVALID_PARAMETER;
+      if (ChildByName(db, folder.nParentId, prop.strText)) return MAPI_E_COLLISION;
+      CStatement stmt = db.Prepare("UPDATE folders SET name = ? WHERE id = ?");
+      stmt.Bind(1, prop.strText).Bind(2, folderId);
+      if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
+      folder.strName = prop.strText;
+      changed = true;
     }
-    if (prop.strText == folder.strName) continue;
-    if (folder.nRole != kRoleUser) return MAPI_E_NO_ACCESS;
-    if (prop.strText.empty()) return MAPI_E_INVALID_PARAMETER;
-    if (ChildByName(db, folder.nParentId, prop.strText)) return MAPI_E_COLLISION;
-    CStatement stmt = db.Prepare("UPDATE folders SET name = ? WHERE id = ?");
-    stmt.Bind(1, prop.strText).Bind(2, folderId);
-    if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
-    folder.strName = prop.strText;
-    changed = true;
-  }
-  if (changed && !LogChange(db, fnevObjectModified, MAPI_FOLDER, folder.nStoreId,
-                            FolderEid(folderId), FolderEid(folder.nParentId)))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+    if (changed)
+      log.Note(fnevObjectModified, MAPI_FOLDER, folder.nStoreId, FolderEid(folderId),
+               FolderEid(folder.nParentId));
+    return S_OK;
+  });
 }
 
 int64_t CountMessages(CStoreDb& db, int64_t folderId, bool unreadOnly) {

@@ -173,17 +173,10 @@ const std::string& InsertMessageSql() {
   return sql;
 }
 
-HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
-                      int64_t* messageId) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  int64_t storeId = 0;
-  {
-    CStatement folder = db.Prepare("SELECT store_id FROM folders WHERE id = ?");
-    folder.Bind(1, folderId);
-    if (folder.Step() != SQLITE_ROW) return MAPI_E_NOT_FOUND;
-    storeId = folder.Int(0);
-  }
+namespace {
+// A new message's row with every fixed column, and its other properties.
+HRESULT InsertMessageRows(CStoreDb& db, int64_t storeId, int64_t folderId,
+                          const std::vector<PropVal>& props, int64_t* messageId) {
   // The value each fixed column takes: the last one given for it, as writing the properties
   // one after another would leave it; the others go to the property table.
   constexpr size_t kColumns = sizeof kMessageColumns / sizeof kMessageColumns[0];
@@ -227,34 +220,44 @@ HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>
     BindPropValue(stmt, 3, *prop);
     if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
   }
-  if (!LogChange(db, fnevObjectCreated, MAPI_MESSAGE, storeId, MessageEid(*messageId),
-                 FolderEid(folderId)))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  return S_OK;
+}
+}  // namespace
+
+HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
+                      int64_t* messageId) {
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    CStatement folder = db.Prepare("SELECT store_id FROM folders WHERE id = ?");
+    folder.Bind(1, folderId);
+    if (folder.Step() != SQLITE_ROW) return MAPI_E_NOT_FOUND;
+    int64_t storeId = folder.Int(0);
+    HRESULT hr = InsertMessageRows(db, storeId, folderId, props, messageId);
+    if (FAILED(hr)) return hr;
+    log.Note(fnevObjectCreated, MAPI_MESSAGE, storeId, MessageEid(*messageId), FolderEid(folderId));
+    return S_OK;
+  });
 }
 
 namespace {
 
-// A change of one message's properties: in one transaction, the change `write` makes and the
-// change-log record that tells the message's folder, committed together.
+// A change of one message's properties: write() changes them, and the change-log record tells
+// the message's folder. MAPI_E_OBJECT_DELETED when the message is gone.
 template <typename Write>
 HRESULT ModifyMessage(CStoreDb& db, int64_t messageId, Write write) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  int64_t storeId = 0, folderId = 0;
-  {
-    CStatement stmt = db.Prepare("SELECT store_id, folder_id FROM messages WHERE id = ?");
-    stmt.Bind(1, messageId);
-    if (stmt.Step() != SQLITE_ROW) return MAPI_E_OBJECT_DELETED;
-    storeId = stmt.Int(0);
-    folderId = stmt.Int(1);
-  }
-  HRESULT hr = write();
-  if (FAILED(hr)) return hr;
-  if (!LogChange(db, fnevObjectModified, MAPI_MESSAGE, storeId, MessageEid(messageId),
-                 FolderEid(folderId)))
-    return MAPI_E_DISK_ERROR;
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    int64_t storeId = 0, folderId = 0;
+    {
+      CStatement stmt = db.Prepare("SELECT store_id, folder_id FROM messages WHERE id = ?");
+      stmt.Bind(1, messageId);
+      if (stmt.Step() != SQLITE_ROW) return MAPI_E_OBJECT_DELETED;
+      storeId = stmt.Int(0);
+      folderId = stmt.Int(1);
+    }
+    HRESULT hr = write();
+    if (FAILED(hr)) return hr;
+    log.Note(fnevObjectModified, MAPI_MESSAGE, storeId, MessageEid(messageId), FolderEid(folderId));
+    return S_OK;
+  });
 }
 
 }  // namespace
@@ -288,66 +291,59 @@ HRESULT DeleteMessageProps(CStoreDb& db, int64_t messageId, const std::vector<UL
 
 HRESULT CopyMessages(CStoreDb& db, int64_t srcFolderId, const std::vector<int64_t>& ids,
                      int64_t destFolderId, bool move) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  FolderInfo src, dest;
-  if (!LoadFolder(db, srcFolderId, &src) || !LoadFolder(db, destFolderId, &dest))
-    return MAPI_E_NOT_FOUND;
-  bool skipped = false;
-  for (int64_t id : ids) {
-    CStatement owner = db.Prepare("SELECT folder_id FROM messages WHERE id = ?");
-    owner.Bind(1, id);
-    if (owner.Step() != SQLITE_ROW || owner.Int(0) != srcFolderId) {
-      skipped = true;
-      continue;
-    }
-    if (move) {
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    FolderInfo src, dest;
+    if (!LoadFolder(db, srcFolderId, &src) || !LoadFolder(db, destFolderId, &dest))
+      return MAPI_E_NOT_FOUND;
+    bool skipped = false;
+    for (int64_t id : ids) {
+      CStatement owner = db.Prepare("SELECT folder_id FROM messages WHERE id = ?");
+      owner.Bind(1, id);
+      if (owner.Step() != SQLITE_ROW || owner.Int(0) != srcFolderId) {
+        skipped = true;
+        continue;
+      }
+      if (!move) {
+        int64_t copyId = 0;
+        if (FAILED(CopyMessageRow(db, id, dest.nStoreId, destFolderId, &copyId)))
+          return MAPI_E_DISK_ERROR;
+        log.Note(fnevObjectCopied, MAPI_MESSAGE, dest.nStoreId, MessageEid(copyId),
+                 FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId));
+        continue;
+      }
       if (srcFolderId == destFolderId) continue;
       CStatement stmt = db.Prepare("UPDATE messages SET folder_id = ?, store_id = ? WHERE id = ?");
       stmt.Bind(1, destFolderId).Bind(2, dest.nStoreId).Bind(3, id);
       if (!StepDone(stmt)) return MAPI_E_DISK_ERROR;
-      if (!LogChange(db, fnevObjectMoved, MAPI_MESSAGE, dest.nStoreId, MessageEid(id),
-                     FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
-        return MAPI_E_DISK_ERROR;
+      log.Note(fnevObjectMoved, MAPI_MESSAGE, dest.nStoreId, MessageEid(id),
+               FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId));
       // A move between stores is announced to the sinks of both.
-      if (src.nStoreId != dest.nStoreId &&
-          !LogChange(db, fnevObjectMoved, MAPI_MESSAGE, src.nStoreId, MessageEid(id),
-                     FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
-        return MAPI_E_DISK_ERROR;
-    } else {
-      int64_t copyId = 0;
-      if (FAILED(CopyMessageRow(db, id, dest.nStoreId, destFolderId, &copyId)))
-        return MAPI_E_DISK_ERROR;
-      if (!LogChange(db, fnevObjectCopied, MAPI_MESSAGE, dest.nStoreId, MessageEid(copyId),
-                     FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId)))
-        return MAPI_E_DISK_ERROR;
+      if (src.nStoreId != dest.nStoreId)
+        log.Note(fnevObjectMoved, MAPI_MESSAGE, src.nStoreId, MessageEid(id),
+                 FolderEid(destFolderId), MessageEid(id), FolderEid(srcFolderId));
     }
-  }
-  if (!txn.Commit()) return MAPI_E_DISK_ERROR;
-  return skipped ? MAPI_W_PARTIAL_COMPLETION : S_OK;
+    return skipped ? MAPI_W_PARTIAL_COMPLETION : S_OK;
+  });
 }
 
 HRESULT DeleteMessages(CStoreDb& db, int64_t folderId, const std::vector<int64_t>& ids) {
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  bool skipped = false;
-  for (int64_t id : ids) {
-    CStatement owner = db.Prepare("SELECT folder_id, store_id FROM messages WHERE id = ?");
-    owner.Bind(1, id);
-    if (owner.Step() != SQLITE_ROW || owner.Int(0) != folderId) {
-      skipped = true;
-      continue;
+  return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    bool skipped = false;
+    for (int64_t id : ids) {
+      CStatement owner = db.Prepare("SELECT folder_id, store_id FROM messages WHERE id = ?");
+      owner.Bind(1, id);
+      if (owner.Step() != SQLITE_ROW || owner.Int(0) != folderId) {
+        skipped = true;
+        continue;
+      }
+      int64_t storeId = owner.Int(1);
+      CStatement props = db.Prepare("DELETE FROM message_props WHERE message_id = ?");
+      props.Bind(1, id);
+      CStatement row = db.Prepare("DELETE FROM messages WHERE id = ?");
+      row.Bind(1, id);
+      if (!StepDone(props) || !StepDone(row)) return MAPI_E_DISK_ERROR;
+      log.Note(fnevObjectDeleted, MAPI_MESSAGE, storeId, MessageEid(id), FolderEid(folderId));
     }
-    int64_t storeId = owner.Int(1);
-    CStatement props = db.Prepare("DELETE FROM message_props WHERE message_id = ?");
-    props.Bind(1, id);
-    CStatement row = db.Prepare("DELETE FROM messages WHERE id = ?");
-    row.Bind(1, id);
-    if (!StepDone(props) || !StepDone(row)) return MAPI_E_DISK_ERROR;
-    if (!LogChange(db, fnevObjectDeleted, MAPI_MESSAGE, storeId, MessageEid(id),
-                   FolderEid(folderId)))
-      return MAPI_E_DISK_ERROR;
-  }
-  if (!txn.Commit()) return MAPI_E_DISK_ERROR;
-  return skipped ? MAPI_W_PARTIAL_COMPLETION : S_OK;
+    return skipped ? MAPI_W_PARTIAL_COMPLETION : S_OK;
+  });
 }
