@@ -202,6 +202,7 @@ CStatement& CStatement::BindNull(int index) {
 
 int CStatement::Step() {
   if (!m_pStmt) return SQLITE_MISUSE;
+  if (m_pOwner && m_pOwner->IsTxnDoomed()) return SQLITE_ABORT;
   int rc = sqlite3_step(m_pStmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE && m_pOwner) m_pOwner->NoteResult(rc);
   return rc;
@@ -442,6 +443,7 @@ bool CStoreDb::Exec(const char* sql) {
 }
 
 bool CStoreDb::NoteResult(int rc) {
+  if (m_nTxnDepth > 0) m_bTxnFailed = true;
   int primary = rc & 0xff;
   if (primary == SQLITE_FULL && !m_bDiskFull.exchange(true)) {
     // What was committed stays; this write is lost and the writer says so.

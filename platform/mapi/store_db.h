@@ -97,12 +97,17 @@ class CStoreDb {
   // From any thread, without the lock.
   void ForgetPrefetched() { ++m_nPrefetchGeneration; }
 
-  // Write transactions; Commit rings the doorbell when change-log rows were written.
+  // Write transactions; Commit rings the doorbell when change-log rows were written. A
+  // statement that fails inside one dooms it: the writer may have read on past the failure,
+  // and the outermost Commit rolls it back and says so.
   bool Begin();
   bool Commit();
   void Rollback();
   bool LogChange(const ChangeRecord& change);
   void RingBell();
+  // Inside a transaction that can no longer commit. Its statements no longer run: SQLite may
+  // have rolled it back already, and they would be committed one by one.
+  bool IsTxnDoomed() const { return m_nTxnDepth > 0 && m_bTxnFailed; }
 
  private:
   explicit CStoreDb(std::string path);

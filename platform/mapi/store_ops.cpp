@@ -47,6 +47,9 @@ HRESULT DeleteStore(CStoreDb& db, int64_t storeId) {
 HRESULT SetStoreProps(CStoreDb& db, int64_t storeId, const std::vector<PropVal>& props,
                       std::vector<ULONG>* failedTags) {
   return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    // A store another session has deleted takes no name: its sinks would hear of a change.
+    StoreInfo info;
+    if (!LoadStore(db, storeId, &info)) return MAPI_E_NOT_FOUND;
     bool changed = false;
     for (const PropVal& prop : props) {
       const char* sql = nullptr;
