@@ -86,64 +86,65 @@ HRESULT SyncAccount(CStoreDb& db, const std::wstring& account) {
   int64_t outbox = FolderOfRole(db, store.nId, kRoleOutbox);
   int64_t sent = FolderOfRole(db, store.nId, kRoleSentItems);
   int64_t inbox = FolderOfRole(db, store.nId, kRoleInbox);
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return MAPI_E_BUSY;
-  std::vector<std::pair<int64_t, int64_t>> outgoing;
-  {
-    CStatement stmt = db.Prepare("SELECT id, flags FROM messages WHERE folder_id = ? ORDER BY id");
-    stmt.Bind(1, outbox);
-    while (stmt.Step() == SQLITE_ROW) outgoing.push_back({stmt.Int(0), stmt.Int(1)});
-  }
-  std::vector<int64_t> ids;
-  for (const auto& message : outgoing) {
-    std::vector<PropVal> sentProps = {
-        PropVal::Long(PR_MESSAGE_FLAGS, (message.second | MSGFLAG_READ) & ~MSGFLAG_UNSENT),
-        PropVal::Long(PR_MESSAGE_DELIVERY_TIME, FileTimeNow())};
-    HRESULT hr = UpdateMessage(db, message.first, sentProps, nullptr);
-    if (FAILED(hr)) return hr;
-    ids.push_back(message.first);
-  }
-  if (!ids.empty()) {
-    HRESULT hr = CopyMessages(db, outbox, ids, sent, true);
-    if (FAILED(hr)) return hr;
-  }
-  struct Waiting {
-    int64_t nId;
-    std::string name, address, subject, body;
-    int64_t nTime;
-  };
-  std::vector<Waiting> waiting;
-  {
-    CStatement stmt = db.Prepare(
-        "SELECT id, coalesce(sender_name, ''), coalesce(sender_addr, ''), coalesce(subject, ''),"
-        " coalesce(body, ''), coalesce(delivery_time, 0) FROM mail_queue WHERE store_id = ?"
-        " ORDER BY id");
-    stmt.Bind(1, store.nId);
-    while (stmt.Step() == SQLITE_ROW)
-      waiting.push_back(
-          {stmt.Int(0), stmt.Text(1), stmt.Text(2), stmt.Text(3), stmt.Text(4), stmt.Int(5)});
-  }
-  for (const Waiting& w : waiting) {
-    std::vector<PropVal> props = {
-        PropVal::Text(PR_SENDER_NAME_W, w.name),
-        PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, w.address),
-        PropVal::Text(PR_SUBJECT_W, w.subject),
-        PropVal::Text(PR_BODY_W, w.body),
-        PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.Note"),
-        PropVal::Long(PR_MESSAGE_DELIVERY_TIME, w.nTime ? w.nTime : FileTimeNow()),
-        PropVal::Long(PR_MESSAGE_FLAGS, 0),
-        PropVal::Long(PR_MSG_STATUS, 0),
-        PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(Utf8ToWide(w.subject).size() +
-                                                             Utf8ToWide(w.body).size())),
+  return RunWriteTxn(db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    std::vector<std::pair<int64_t, int64_t>> outgoing;
+    {
+      CStatement stmt =
+          db.Prepare("SELECT id, flags FROM messages WHERE folder_id = ? ORDER BY id");
+      stmt.Bind(1, outbox);
+      while (stmt.Step() == SQLITE_ROW) outgoing.push_back({stmt.Int(0), stmt.Int(1)});
+    }
+    std::vector<int64_t> ids;
+    for (const auto& message : outgoing) {
+      std::vector<PropVal> sentProps = {
+          PropVal::Long(PR_MESSAGE_FLAGS, (message.second | MSGFLAG_READ) & ~MSGFLAG_UNSENT),
+          PropVal::Long(PR_MESSAGE_DELIVERY_TIME, FileTimeNow())};
+      HRESULT hr = UpdateMessage(db, message.first, sentProps, nullptr);
+      if (FAILED(hr)) return hr;
+      ids.push_back(message.first);
+    }
+    if (!ids.empty()) {
+      HRESULT hr = CopyMessages(db, outbox, ids, sent, true);
+      if (FAILED(hr)) return hr;
+    }
+    struct Waiting {
+      int64_t nId;
+      std::string name, address, subject, body;
+      int64_t nTime;
     };
-    int64_t id = 0;
-    HRESULT hr = InsertMessage(db, inbox, props, &id);
-    if (FAILED(hr)) return hr;
-    CStatement del = db.Prepare("DELETE FROM mail_queue WHERE id = ?");
-    del.Bind(1, w.nId);
-    if (del.Step() != SQLITE_DONE) return MAPI_E_DISK_ERROR;
-  }
-  return txn.Commit() ? S_OK : MAPI_E_DISK_ERROR;
+    std::vector<Waiting> waiting;
+    {
+      CStatement stmt = db.Prepare(
+          "SELECT id, coalesce(sender_name, ''), coalesce(sender_addr, ''), coalesce(subject, ''),"
+          " coalesce(body, ''), coalesce(delivery_time, 0) FROM mail_queue WHERE store_id = ?"
+          " ORDER BY id");
+      stmt.Bind(1, store.nId);
+      while (stmt.Step() == SQLITE_ROW)
+        waiting.push_back(
+            {stmt.Int(0), stmt.Text(1), stmt.Text(2), stmt.Text(3), stmt.Text(4), stmt.Int(5)});
+    }
+    for (const Waiting& w : waiting) {
+      std::vector<PropVal> props = {
+          PropVal::Text(PR_SENDER_NAME_W, w.name),
+          PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, w.address),
+          PropVal::Text(PR_SUBJECT_W, w.subject),
+          PropVal::Text(PR_BODY_W, w.body),
+          PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.Note"),
+          PropVal::Long(PR_MESSAGE_DELIVERY_TIME, w.nTime ? w.nTime : FileTimeNow()),
+          PropVal::Long(PR_MESSAGE_FLAGS, 0),
+          PropVal::Long(PR_MSG_STATUS, 0),
+          PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(Utf8ToWide(w.subject).size() +
+                                                               Utf8ToWide(w.body).size())),
+      };
+      int64_t id = 0;
+      HRESULT hr = InsertMessage(db, inbox, props, &id);
+      if (FAILED(hr)) return hr;
+      CStatement del = db.Prepare("DELETE FROM mail_queue WHERE id = ?");
+      del.Bind(1, w.nId);
+      if (del.Step() != SQLITE_DONE) return MAPI_E_DISK_ERROR;
+    }
+    return S_OK;
+  });
 }
 
 HRESULT CreateMailAccount(CStoreDb& db, const std::wstring& name, const std::wstring& email) {

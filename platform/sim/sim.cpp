@@ -65,15 +65,21 @@ bool SizeAccepted(DWORD cbSize) {
   return cbSize == sizeof(SIMMESSAGE) || cbSize == SIMMESSAGE_PHONE_SIZE;
 }
 
+// A write of the card: SIM_E_SIMBUSY while the store stays locked, SIM_E_SIMFAILURE when it
+// cannot be made.
+template <typename Write>
+HRESULT WriteCard(CStoreDb& db, Write write) {
+  return RunWriteTxn(db, SIM_E_SIMBUSY, SIM_E_SIMFAILURE, write);
+}
+
 HRESULT SetCard(const char* sql, int64_t value) {
   auto db = OpenDb();
   if (!db) return SIM_E_SIMFAILURE;
-  CWriteTxn txn(*db);
-  if (!txn.IsOpen()) return SIM_E_SIMBUSY;
-  CStatement stmt = db->Prepare(sql);
-  stmt.Bind(1, value);
-  if (stmt.Step() != SQLITE_DONE) return SIM_E_SIMFAILURE;
-  return txn.Commit() ? S_OK : SIM_E_SIMFAILURE;
+  return WriteCard(*db, [&]() -> HRESULT {
+    CStatement stmt = db->Prepare(sql);
+    stmt.Bind(1, value);
+    return stmt.Step() == SQLITE_DONE ? S_OK : SIM_E_SIMFAILURE;
+  });
 }
 }  // namespace
 
@@ -112,34 +118,36 @@ HRESULT SimWriteMessage(HSIM hSim, DWORD dwStorage, LPDWORD lpdwIndex, LPSIMMESS
   HRESULT hr = CheckCard(hSim, dwStorage, &capacity);
   if (FAILED(hr)) return hr;
   CStoreDb& db = *HandleOf(hSim)->db;
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return SIM_E_SIMBUSY;
   int64_t slot = 1;  // the lowest free slot
-  {
-    CStatement stmt = db.Prepare("SELECT slot FROM sim_messages ORDER BY slot");
-    while (stmt.Step() == SQLITE_ROW && stmt.Int(0) == slot) ++slot;
-  }
-  if (slot > capacity) return SIM_E_MEMORYFULL;
-  const SIMMESSAGE& m = *lpSimMessage;
-  char time[64];
-  const SYSTEMTIME& t = m.stReceiveTime;
-  std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
-                t.wHour, t.wMinute, t.wSecond);
-  DWORD headerLength = (m.dwParams & SIM_PARAM_MSG_HEADER_LENGTH) ? m.cbHdrLength : 0;
-  if (headerLength > MAX_LENGTH_HEADER) return E_INVALIDARG;
-  CStatement insert = db.Prepare(
-      "INSERT INTO sim_messages(slot, address, address_type, num_plan, receive_time, header, text)"
-      " VALUES(?, ?, ?, ?, ?, ?, ?)");
-  insert.Bind(1, slot)
-      .Bind(2, (m.dwParams & SIM_PARAM_MSG_ADDRESS) ? Cut(m.lpszAddress, MAX_LENGTH_ADDRESS) : "")
-      .Bind(3,
-            static_cast<int64_t>((m.dwParams & SIM_PARAM_MSG_ADDRESS_TYPE) ? m.dwAddressType : 0))
-      .Bind(4, static_cast<int64_t>((m.dwParams & SIM_PARAM_MSG_NUMPLAN) ? m.dwNumPlan : 0))
-      .Bind(5, std::string((m.dwParams & SIM_PARAM_MSG_RECEIVE_TIME) ? time : ""))
-      .Bind(6, EntryBytes(m.rgbHeader,
-                          m.rgbHeader + ((m.dwParams & SIM_PARAM_MSG_HEADER) ? headerLength : 0)))
-      .Bind(7, (m.dwParams & SIM_PARAM_MSG_MESSAGE) ? Cut(m.lpszMessage, MAX_LENGTH_MESSAGE) : "");
-  if (insert.Step() != SQLITE_DONE || !txn.Commit()) return SIM_E_SIMFAILURE;
+  hr = WriteCard(db, [&]() -> HRESULT {
+    {
+      CStatement stmt = db.Prepare("SELECT slot FROM sim_messages ORDER BY slot");
+      while (stmt.Step() == SQLITE_ROW && stmt.Int(0) == slot) ++slot;
+    }
+    if (slot > capacity) return SIM_E_MEMORYFULL;
+    const SIMMESSAGE& m = *lpSimMessage;
+    char time[64];
+    const SYSTEMTIME& t = m.stReceiveTime;
+    std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
+    DWORD headerLength = (m.dwParams & SIM_PARAM_MSG_HEADER_LENGTH) ? m.cbHdrLength : 0;
+    if (headerLength > MAX_LENGTH_HEADER) return E_INVALIDARG;
+    CStatement insert = db.Prepare(
+        "INSERT INTO sim_messages(slot, address, address_type, num_plan, receive_time, header,"
+        " text) VALUES(?, ?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, slot)
+        .Bind(2, (m.dwParams & SIM_PARAM_MSG_ADDRESS) ? Cut(m.lpszAddress, MAX_LENGTH_ADDRESS) : "")
+        .Bind(3,
+              static_cast<int64_t>((m.dwParams & SIM_PARAM_MSG_ADDRESS_TYPE) ? m.dwAddressType : 0))
+        .Bind(4, static_cast<int64_t>((m.dwParams & SIM_PARAM_MSG_NUMPLAN) ? m.dwNumPlan : 0))
+        .Bind(5, std::string((m.dwParams & SIM_PARAM_MSG_RECEIVE_TIME) ? time : ""))
+        .Bind(6, EntryBytes(m.rgbHeader,
+                            m.rgbHeader + ((m.dwParams & SIM_PARAM_MSG_HEADER) ? headerLength : 0)))
+        .Bind(7,
+              (m.dwParams & SIM_PARAM_MSG_MESSAGE) ? Cut(m.lpszMessage, MAX_LENGTH_MESSAGE) : "");
+    return insert.Step() == SQLITE_DONE ? S_OK : SIM_E_SIMFAILURE;
+  });
+  if (FAILED(hr)) return hr;
   *lpdwIndex = static_cast<DWORD>(slot);
   return S_OK;
 }
@@ -189,27 +197,25 @@ HRESULT SimDeleteMessage(HSIM hSim, DWORD dwStorage, DWORD dwIndex) {
   if (FAILED(hr)) return hr;
   if (dwIndex == 0) return SIM_E_INVALIDINDEX;
   CStoreDb& db = *HandleOf(hSim)->db;
-  CWriteTxn txn(db);
-  if (!txn.IsOpen()) return SIM_E_SIMBUSY;
-  CStatement stmt = db.Prepare("DELETE FROM sim_messages WHERE slot = ?");
-  stmt.Bind(1, static_cast<int64_t>(dwIndex));
-  if (stmt.Step() != SQLITE_DONE) return SIM_E_SIMFAILURE;
-  if (db.Changes() == 0) return SIM_E_NOTFOUND;
-  return txn.Commit() ? S_OK : SIM_E_SIMFAILURE;
+  return WriteCard(db, [&]() -> HRESULT {
+    CStatement stmt = db.Prepare("DELETE FROM sim_messages WHERE slot = ?");
+    stmt.Bind(1, static_cast<int64_t>(dwIndex));
+    if (stmt.Step() != SQLITE_DONE) return SIM_E_SIMFAILURE;
+    return db.Changes() == 0 ? SIM_E_NOTFOUND : S_OK;
+  });
 }
 
 HRESULT PlatformSimSetCapacity(DWORD dwTotal) {
   auto db = OpenDb();
   if (!db) return SIM_E_SIMFAILURE;
-  CWriteTxn txn(*db);
-  if (!txn.IsOpen()) return SIM_E_SIMBUSY;
-  CStatement used = db->Prepare("SELECT coalesce(max(slot), 0) FROM sim_messages");
-  if (used.Step() != SQLITE_ROW) return SIM_E_SIMFAILURE;
-  if (used.Int(0) > static_cast<int64_t>(dwTotal)) return SIM_E_MEMORYFULL;
-  CStatement stmt = db->Prepare("UPDATE sim_card SET capacity = ? WHERE id = 1");
-  stmt.Bind(1, static_cast<int64_t>(dwTotal));
-  if (stmt.Step() != SQLITE_DONE) return SIM_E_SIMFAILURE;
-  return txn.Commit() ? S_OK : SIM_E_SIMFAILURE;
+  return WriteCard(*db, [&]() -> HRESULT {
+    CStatement used = db->Prepare("SELECT coalesce(max(slot), 0) FROM sim_messages");
+    if (used.Step() != SQLITE_ROW) return SIM_E_SIMFAILURE;
+    if (used.Int(0) > static_cast<int64_t>(dwTotal)) return SIM_E_MEMORYFULL;
+    CStatement stmt = db->Prepare("UPDATE sim_card SET capacity = ? WHERE id = 1");
+    stmt.Bind(1, static_cast<int64_t>(dwTotal));
+    return stmt.Step() == SQLITE_DONE ? S_OK : SIM_E_SIMFAILURE;
+  });
 }
 
 HRESULT PlatformSimSetPresent(BOOL bPresent) {
