@@ -72,17 +72,26 @@ HRESULT SetStoreProps(CStoreDb& db, int64_t storeId, const std::vector<PropVal>&
   });
 }
 
+namespace {
+// A row of "SELECT id, name, email, platform, is_default FROM stores".
+StoreInfo StoreOfRow(const CStatement& stmt) {
+  StoreInfo info;
+  info.nId = stmt.Int(0);
+  info.strName = stmt.Text(1);
+  info.strEmail = stmt.Text(2);
+  info.bPlatform = stmt.Int(3) != 0;
+  info.bDefault = stmt.Int(4) != 0;
+  return info;
+}
+}  // namespace
+
 bool LoadStore(CStoreDb& db, int64_t storeId, StoreInfo* info) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());
   CStatement stmt =
       db.Prepare("SELECT id, name, email, platform, is_default FROM stores WHERE id = ?");
   stmt.Bind(1, storeId);
   if (stmt.Step() != SQLITE_ROW) return false;
-  info->nId = stmt.Int(0);
-  info->strName = stmt.Text(1);
-  info->strEmail = stmt.Text(2);
-  info->bPlatform = stmt.Int(3) != 0;
-  info->bDefault = stmt.Int(4) != 0;
+  *info = StoreOfRow(stmt);
   return true;
 }
 
@@ -91,15 +100,7 @@ std::vector<StoreInfo> ListStores(CStoreDb& db) {
   std::vector<StoreInfo> stores;
   CStatement stmt = db.Prepare(
       "SELECT id, name, email, platform, is_default FROM stores ORDER BY platform DESC, id");
-  while (stmt.Step() == SQLITE_ROW) {
-    StoreInfo info;
-    info.nId = stmt.Int(0);
-    info.strName = stmt.Text(1);
-    info.strEmail = stmt.Text(2);
-    info.bPlatform = stmt.Int(3) != 0;
-    info.bDefault = stmt.Int(4) != 0;
-    stores.push_back(info);
-  }
+  while (stmt.Step() == SQLITE_ROW) stores.push_back(StoreOfRow(stmt));
   return stores;
 }
 

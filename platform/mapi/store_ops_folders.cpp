@@ -8,6 +8,18 @@
 using namespace storeops;
 
 namespace {
+// A row of "SELECT id, store_id, coalesce(parent_id, 0), name, folder_type, role FROM folders".
+FolderInfo FolderOfRow(const CStatement& stmt) {
+  FolderInfo info;
+  info.nId = stmt.Int(0);
+  info.nStoreId = stmt.Int(1);
+  info.nParentId = stmt.Int(2);
+  info.strName = stmt.Text(3);
+  info.ulFolderType = static_cast<ULONG>(stmt.Int(4));
+  info.nRole = static_cast<int>(stmt.Int(5));
+  return info;
+}
+
 int64_t ChildByName(CStoreDb& db, int64_t parentId, const std::string& name) {
   CStatement stmt = db.Prepare("SELECT id FROM folders WHERE parent_id = ? AND name = ?");
   stmt.Bind(1, parentId).Bind(2, name);
@@ -92,12 +104,7 @@ bool LoadFolder(CStoreDb& db, int64_t folderId, FolderInfo* info) {
       " WHERE id = ?");
   stmt.Bind(1, folderId);
   if (stmt.Step() != SQLITE_ROW) return false;
-  info->nId = stmt.Int(0);
-  info->nStoreId = stmt.Int(1);
-  info->nParentId = stmt.Int(2);
-  info->strName = stmt.Text(3);
-  info->ulFolderType = static_cast<ULONG>(stmt.Int(4));
-  info->nRole = static_cast<int>(stmt.Int(5));
+  *info = FolderOfRow(stmt);
   return true;
 }
 
@@ -105,18 +112,10 @@ std::vector<FolderInfo> ChildFolders(CStoreDb& db, int64_t parentId) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());
   std::vector<FolderInfo> children;
   CStatement stmt = db.Prepare(
-      "SELECT id, store_id, name, folder_type, role FROM folders WHERE parent_id = ? ORDER BY id");
+      "SELECT id, store_id, coalesce(parent_id, 0), name, folder_type, role FROM folders"
+      " WHERE parent_id = ? ORDER BY id");
   stmt.Bind(1, parentId);
-  while (stmt.Step() == SQLITE_ROW) {
-    FolderInfo info;
-    info.nId = stmt.Int(0);
-    info.nStoreId = stmt.Int(1);
-    info.nParentId = parentId;
-    info.strName = stmt.Text(2);
-    info.ulFolderType = static_cast<ULONG>(stmt.Int(3));
-    info.nRole = static_cast<int>(stmt.Int(4));
-    children.push_back(info);
-  }
+  while (stmt.Step() == SQLITE_ROW) children.push_back(FolderOfRow(stmt));
   return children;
 }
 

@@ -45,6 +45,22 @@ bool IsComputedMessageTag(ULONG tag) {
          id == PROP_ID(PR_STORE_ENTRYID) || id == PROP_ID(PR_OBJECT_TYPE) ||
          id == PROP_ID(PR_ACCESS_LEVEL);
 }
+
+// A property a write stores: not one the service computes, nor an error or a type-less tag.
+bool IsStoredProp(const PropVal& prop) {
+  return !IsComputedMessageTag(prop.ulTag) && !prop.IsError() &&
+         PROP_TYPE(prop.ulTag) != PT_UNSPECIFIED;
+}
+
+// The folder (and store) a message is filed in; false when it is gone.
+bool FindMessageOwner(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t* folderId) {
+  CStatement stmt = db.Prepare("SELECT store_id, folder_id FROM messages WHERE id = ?");
+  stmt.Bind(1, messageId);
+  if (stmt.Step() != SQLITE_ROW) return false;
+  *storeId = stmt.Int(0);
+  *folderId = stmt.Int(1);
+  return true;
+}
 }  // namespace
 
 // ---- Messages --------------------------------------------------------------------------
@@ -119,12 +135,8 @@ bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t
 namespace {
 HRESULT WriteMessageProp(CStoreDb& db, int64_t messageId, const PropVal& prop, bool* written) {
   *written = false;
-  if (IsComputedMessageTag(prop.ulTag) || prop.IsError() || PROP_TYPE(prop.ulTag) == PT_UNSPECIFIED)
-    return S_OK;
+  if (!IsStoredProp(prop)) return S_OK;
   if (const MessageColumn* column = FindMessageColumn(prop.ulTag)) {
-    if (PROP_TYPE(column->ulTag) != PROP_TYPE(prop.ulTag) &&
-        !(PROP_TYPE(column->ulTag) == PT_UNICODE && PROP_TYPE(prop.ulTag) == PT_STRING8))
-      return S_OK;
     std::string sql = std::string("UPDATE messages SET ") + column->pszColumn + " = ? WHERE id = ?";
     CStatement stmt = db.Prepare(sql.c_str());
     BindPropValue(stmt, 1, prop);
@@ -183,18 +195,11 @@ HRESULT InsertMessageRows(CStoreDb& db, int64_t storeId, int64_t folderId,
   const PropVal* column[kColumns] = {};
   std::vector<const PropVal*> others;
   for (const PropVal& prop : props) {
-    if (IsComputedMessageTag(prop.ulTag) || prop.IsError() ||
-        PROP_TYPE(prop.ulTag) == PT_UNSPECIFIED)
-      continue;
-    const MessageColumn* fixed = FindMessageColumn(prop.ulTag);
-    if (fixed == nullptr) {
+    if (!IsStoredProp(prop)) continue;
+    if (const MessageColumn* fixed = FindMessageColumn(prop.ulTag))
+      column[fixed - kMessageColumns] = &prop;
+    else
       others.push_back(&prop);
-      continue;
-    }
-    if (PROP_TYPE(fixed->ulTag) != PROP_TYPE(prop.ulTag) &&
-        !(PROP_TYPE(fixed->ulTag) == PT_UNICODE && PROP_TYPE(prop.ulTag) == PT_STRING8))
-      continue;
-    column[fixed - kMessageColumns] = &prop;
   }
   int64_t now = FileTimeNow();
   CStatement insert = db.Prepare(InsertMessageSql().c_str());
@@ -246,13 +251,7 @@ template <typename Write>
 HRESULT ModifyMessage(CStoreDb& db, int64_t messageId, Write write) {
   return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
     int64_t storeId = 0, folderId = 0;
-    {
-      CStatement stmt = db.Prepare("SELECT store_id, folder_id FROM messages WHERE id = ?");
-      stmt.Bind(1, messageId);
-      if (stmt.Step() != SQLITE_ROW) return MAPI_E_OBJECT_DELETED;
-      storeId = stmt.Int(0);
-      folderId = stmt.Int(1);
-    }
+    if (!FindMessageOwner(db, messageId, &storeId, &folderId)) return MAPI_E_OBJECT_DELETED;
     HRESULT hr = write();
     if (FAILED(hr)) return hr;
     log.Note(fnevObjectModified, MAPI_MESSAGE, storeId, MessageEid(messageId), FolderEid(folderId));
@@ -297,9 +296,8 @@ HRESULT CopyMessages(CStoreDb& db, int64_t srcFolderId, const std::vector<int64_
       return MAPI_E_NOT_FOUND;
     bool skipped = false;
     for (int64_t id : ids) {
-      CStatement owner = db.Prepare("SELECT folder_id FROM messages WHERE id = ?");
-      owner.Bind(1, id);
-      if (owner.Step() != SQLITE_ROW || owner.Int(0) != srcFolderId) {
+      int64_t storeId = 0, folderId = 0;
+      if (!FindMessageOwner(db, id, &storeId, &folderId) || folderId != srcFolderId) {
         skipped = true;
         continue;
       }
@@ -330,13 +328,11 @@ HRESULT DeleteMessages(CStoreDb& db, int64_t folderId, const std::vector<int64_t
   return StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
     bool skipped = false;
     for (int64_t id : ids) {
-      CStatement owner = db.Prepare("SELECT folder_id, store_id FROM messages WHERE id = ?");
-      owner.Bind(1, id);
-      if (owner.Step() != SQLITE_ROW || owner.Int(0) != folderId) {
+      int64_t storeId = 0, ownerId = 0;
+      if (!FindMessageOwner(db, id, &storeId, &ownerId) || ownerId != folderId) {
         skipped = true;
         continue;
       }
-      int64_t storeId = owner.Int(1);
       CStatement props = db.Prepare("DELETE FROM message_props WHERE message_id = ?");
       props.Bind(1, id);
       CStatement row = db.Prepare("DELETE FROM messages WHERE id = ?");
