@@ -391,7 +391,12 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
     }
   }
   std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-  if (!Exec(setVersion.c_str()) || !Commit()) {
+  if (!Exec(setVersion.c_str())) {
+    Rollback();
+    *error = "cannot write the message store: " + m_strPath;
+    return false;
+  }
+  if (!Commit()) {
     *error = "cannot write the message store: " + m_strPath;
     return false;
   }

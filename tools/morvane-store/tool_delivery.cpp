@@ -96,19 +96,20 @@ int CTool::Queue(const std::string& account, const std::string& from, const std:
   if (!FindAccount(account, &store)) return kExitFailure;
   std::string name, address;
   SplitSender(from, &name, &address);
-  CWriteTxn txn(*m_db);
-  if (!txn.IsOpen()) return Fail("the store stays locked");
-  CStatement stmt = m_db->Prepare(
-      "INSERT INTO mail_queue(store_id, sender_name, sender_addr, subject, body, delivery_time)"
-      " VALUES(?, ?, ?, ?, ?, ?)");
-  stmt.Bind(1, store.nId)
-      .Bind(2, name)
-      .Bind(3, address)
-      .Bind(4, subject)
-      .Bind(5, body)
-      .Bind(6, FileTimeNow());
-  if (stmt.Step() != SQLITE_DONE || !txn.Commit()) return Fail("cannot queue the message");
-  return kExitOk;
+  HRESULT hr = RunWriteTxn(*m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    CStatement stmt = m_db->Prepare(
+        "INSERT INTO mail_queue(store_id, sender_name, sender_addr, subject, body, delivery_time)"
+        " VALUES(?, ?, ?, ?, ?, ?)");
+    stmt.Bind(1, store.nId)
+        .Bind(2, name)
+        .Bind(3, address)
+        .Bind(4, subject)
+        .Bind(5, body)
+        .Bind(6, FileTimeNow());
+    return stmt.Step() == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR;
+  });
+  if (hr == MAPI_E_BUSY) return Fail("the store stays locked");
+  return FAILED(hr) ? Fail("cannot queue the message") : kExitOk;
 }
 
 int CTool::ListQueue() {
@@ -147,15 +148,18 @@ int CTool::Mark(const std::string& account, const std::string& folderName, bool 
       if (all || stmt.Text(2) == subject) targets.push_back({stmt.Int(0), stmt.Int(1)});
   }
   if (targets.empty()) return Fail("no such message");
-  CWriteTxn txn(*m_db);
-  for (const auto& target : targets) {
-    int64_t flags = read ? (target.second | MSGFLAG_READ) : (target.second & ~MSGFLAG_READ);
-    if (FAILED(
-            UpdateMessage(*m_db, target.first, {PropVal::Long(PR_MESSAGE_FLAGS, flags)}, nullptr)))
-      return Fail("cannot mark the message");
-  }
-  if (!txn.Commit()) return Fail("cannot mark the message");
-  return kExitOk;
+  // All of them or none: one transaction around the changes.
+  HRESULT hr = RunWriteTxn(*m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    for (const auto& target : targets) {
+      int64_t flags = read ? (target.second | MSGFLAG_READ) : (target.second & ~MSGFLAG_READ);
+      HRESULT marked =
+          UpdateMessage(*m_db, target.first, {PropVal::Long(PR_MESSAGE_FLAGS, flags)}, nullptr);
+      if (FAILED(marked)) return marked;
+    }
+    return S_OK;
+  });
+  if (hr == MAPI_E_BUSY) return Fail("the store stays locked");
+  return FAILED(hr) ? Fail("cannot mark the message") : kExitOk;
 }
 
 int CTool::BulkDeliver(const std::string& account, const std::string& folderName, long long count,
