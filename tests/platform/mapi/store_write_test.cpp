@@ -1,6 +1,7 @@
 // Every write of the store when it cannot be made: the store locked by another writer, the
-// commit refused, damage met halfway through. Each write answers its error, leaves the file as
-// it was, rings no doorbell and leaves no transaction open behind it.
+// commit refused, a read failing halfway through, the object written already deleted. Each
+// write answers its error, leaves the file as it was, rings no doorbell and leaves no
+// transaction open behind it.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
