@@ -132,20 +132,18 @@ LONG CMessageList::OnStoreEvent(ULONG cNotification, LPNOTIFICATION lpNotificati
 
 void CMessageList::WorkOffEvents() {
   m_bNotifyPosted = FALSE;
-  auto deadline = std::chrono::steady_clock::now() + NOTIFY_SLICE;
-  NotifySteps steps;
-  while (!m_events.empty()) {
-    StoreEvent event = std::move(m_events.front());
-    m_events.pop_front();
-    HandleEvent(event, steps);
-    if (std::chrono::steady_clock::now() >= deadline) break;
-  }
-  TakeSteps(steps);
+  do {  // without a window to post to, slice after slice
+    auto deadline = std::chrono::steady_clock::now() + NOTIFY_SLICE;
+    NotifySteps steps;
+    while (!m_events.empty()) {
+      StoreEvent event = std::move(m_events.front());
+      m_events.pop_front();
+      HandleEvent(event, steps);
+      if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    TakeSteps(steps);
+  } while (!m_events.empty() && Parent() == nullptr);
   if (m_events.empty()) return;
-  if (Parent() == nullptr) {
-    WorkOffEvents();
-    return;
-  }
   // Posted at once, the next slice would come before the frame: a frame is composed only
   // once the queue is empty.
   m_bNotifyPosted = TRUE;

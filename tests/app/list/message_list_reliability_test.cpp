@@ -109,6 +109,7 @@ TEST_F(MessageListReliabilityTest, TenThousandDeliveriesWhileScrollingAreAllShow
   int status = 0;
   auto start = Clock::now();
   while (waitpid(pid, &status, WNOHANG) == 0) Scroll(nStep++);
+  auto delivered = Clock::now();
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   ASSERT_EQ(InboxCount(), kDeliveries);
@@ -123,6 +124,7 @@ TEST_F(MessageListReliabilityTest, TenThousandDeliveriesWhileScrollingAreAllShow
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   double workedOffMs = MsSince(start);
+  std::printf("all 10000 shown %.0f ms after the last delivery\n", MsSince(delivered));
   EXPECT_TRUE(PumpUntil(allShown, 1000))
       << "rows " << m_pList->RowCount() << " items " << m_pList->ItemCount();
   EXPECT_EQ(m_pList->UnreadCount(), kDeliveries);
