@@ -1,6 +1,7 @@
 // Another process for the list's reliability tests.
 //   message_list_helper deliver STORE N      delivers N text messages to the SMS inbox, one
 //                                            transaction each, then exits 0
+//   message_list_helper delete STORE SUBJECT deletes the SMS inbox message with that subject
 //   message_list_helper run-list STORE       runs a message list on the SMS inbox that keeps
 //                                            reloading and marking rows (so that rows are
 //                                            mended) until it is killed
@@ -42,6 +43,24 @@ int Deliver(int nMessages) {
     if (FAILED(hr)) return 5;
   }
   return 0;
+}
+
+// The inbox message with the subject, deleted by this process.
+int DeleteBySubject(const char* szSubject) {
+  CMAPIEX mapi;
+  if (!mapi.Logon() || !mapi.OpenStore(L"SMS")) return 2;
+  CMapiFolder* pInbox = mapi.OpenStoreFolder(PR_STORE_INBOX_ENTRYID, true);
+  if (pInbox == nullptr || mapi.GetContentsTable() == nullptr) return 3;
+  std::wstring strSubject(szSubject, szSubject + std::strlen(szSubject));
+  CMapiMessage message;
+  while (mapi.NextMessage(message, false)) {
+    if (message.GetSubject() != strSubject) continue;
+    const CEntryID& id = message.GetEntryID();
+    SBinary entry = {id.Size(), const_cast<BYTE*>(id.Bytes())};
+    ENTRYLIST list = {1, &entry};
+    return pInbox->GetFolder()->DeleteMessages(&list, 0, nullptr, 0) == S_OK ? 0 : 5;
+  }
+  return 4;
 }
 
 LRESULT HostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -93,5 +112,6 @@ int main(int argc, char** argv) {
   PlatformSetDebugSink([](const std::wstring&) {});
   if (std::strcmp(argv[1], "deliver") == 0 && argc == 4) return Deliver(std::atoi(argv[3]));
   if (std::strcmp(argv[1], "run-list") == 0) return RunList();
+  if (std::strcmp(argv[1], "delete") == 0 && argc == 4) return DeleteBySubject(argv[3]);
   return 64;
 }

@@ -2,6 +2,7 @@
 // at that row, and a load that does not stop in time makes a reload give up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "app/resources/ui_messages.h"
 #include "app/store/mapi_message.h"
 #include "tests/app/list/message_list_fixture.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -47,6 +49,16 @@ class MessageListLoadEndTest : public MessageListTest {
     pTest->m_hrDelete = pTest->m_pInbox->DeleteMessages(&list, 0, nullptr, 0);
   }
 
+  static void DeleteElsewhereBeforeOpen(LPVOID lpvContext, ULONG cbEntryID, const BYTE* lpEntryID) {
+    auto* pTest = static_cast<MessageListLoadEndTest*>(lpvContext);
+    if (!pTest->IsTarget(cbEntryID, lpEntryID)) return;
+    pid_t pid = StartHelper(HelperPath("message_list_helper"),
+                            {"delete", pTest->m_dir + "/store.db", "m4"}, nullptr, nullptr);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      pTest->m_nHelperExit = WEXITSTATUS(status);
+  }
+
   // Holds the opening thread at the target until Release.
   static void HoldAtOpen(LPVOID lpvContext, ULONG cbEntryID, const BYTE* lpEntryID) {
     auto* pTest = static_cast<MessageListLoadEndTest*>(lpvContext);
@@ -69,6 +81,7 @@ class MessageListLoadEndTest : public MessageListTest {
   CEntryID m_target;
   IMAPIFolder* m_pInbox = nullptr;
   HRESULT m_hrDelete = E_FAIL;
+  int m_nHelperExit = -1;
   std::mutex m_holdLock;
   std::condition_variable m_held;
   std::condition_variable m_reached;
@@ -181,6 +194,28 @@ TEST_F(MessageListLoadEndTest, ChangesMadeDuringALoadOutlastItsLastPublication) 
   expected[2] = L"changed";              // m8
   EXPECT_EQ(RowSubjects(), expected);
   EXPECT_EQ(m_pList->ItemCount(), 11);
+}
+
+// The same deletion made by another process: the store may still answer that open from what
+// its table read ahead (the message then shows until the deletion's notification comes), or
+// the open fails and the load ends there. Either way the deleted message does not stay.
+TEST_F(MessageListLoadEndTest, AMessageDeletedByAnotherProcessBeforeItsOpenDoesNotStay) {
+  std::vector<CEntryID> ids = AddTwelve();
+  OpenAccount(L"SMS");
+  m_target = ids[4];
+  SetMessageOpenHook(&MessageListLoadEndTest::DeleteElsewhereBeforeOpen, this);
+  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
+  FinishLoad();
+  SetMessageOpenHook(nullptr, nullptr);
+  ASSERT_EQ(m_nHelperExit, 0);
+  int nRead = m_pList->RowCount();
+  EXPECT_TRUE(nRead == 7 || nRead == 12) << nRead;
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<std::wstring> subjects = RowSubjects();
+    return std::find(subjects.begin(), subjects.end(), L"m4") == subjects.end();
+  }));
+  EXPECT_EQ(m_pList->RowCount(), nRead == 7 ? 7 : 11);
+  EXPECT_EQ(m_pList->ItemCount(), m_pList->RowCount());
 }
 
 }  // namespace
