@@ -51,6 +51,9 @@ class InboxOnScreen {
     m_screen.PumpUntilIdle();
     // Half a row scrolled: a row cut at the top and one at the bottom, as while dragging.
     m_frame->MainWindow().List().Touch().Scroller().offset = -30.0f;
+    // The first frame lays the texts out; the runs measure the frames after it.
+    InvalidateRect(View(), nullptr, FALSE);
+    m_screen.PumpUntilIdle();
   }
   ~InboxOnScreen() {
     if (m_frame && m_frame->m_hWnd != nullptr) DestroyWindow(m_frame->m_hWnd);

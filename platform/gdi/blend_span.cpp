@@ -1,6 +1,6 @@
 // Blending rows of premultiplied pixels, several at a time with SSE2 or, where the processor
-// has it, AVX2. The arithmetic is that of BlendPremultiplied, lane by lane, so every path
-// gives the same pixels.
+// has it, AVX2. The arithmetic is that of BlendPremultiplied (after ValidPremultiplied for
+// the clamped rows), lane by lane, so every path gives the same pixels.
 #include "platform/gdi/gdi_internal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -13,30 +13,36 @@ namespace gdi {
 #ifdef MORVANE_X86
 namespace {
 
-// Two pixels widened to 16-bit lanes: src + dst * (255 - srcAlpha) / 255, rounded.
+// Two pixels widened to 16-bit lanes: src + dst * (255 - srcAlpha) / 255, rounded. With
+// kClamp each colour channel is first cut to the pixel's alpha, as ValidPremultiplied does.
+template <bool kClamp>
 inline __m128i BlendHalf(__m128i src16, __m128i dst16) {
   __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, 0xFF), 0xFF);
+  if (kClamp) src16 = _mm_min_epi16(src16, alpha);
   __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst16, inv), _mm_set1_epi16(128));
   t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
   return _mm_add_epi16(src16, t);
 }
 
+template <bool kClamp>
 size_t BlendSse2(uint32_t* dst, const uint32_t* src, size_t n) {
   const __m128i zero = _mm_setzero_si128();
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    __m128i lo = BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-    __m128i hi = BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    __m128i lo = BlendHalf<kClamp>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    __m128i hi = BlendHalf<kClamp>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
   }
   return i;
 }
 
+template <bool kClamp>
 __attribute__((target("avx2"))) inline __m256i BlendHalf256(__m256i src16, __m256i dst16) {
   __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src16, 0xFF), 0xFF);
+  if (kClamp) src16 = _mm256_min_epi16(src16, alpha);
   __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
   __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(dst16, inv), _mm256_set1_epi16(128));
   t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
@@ -44,14 +50,15 @@ __attribute__((target("avx2"))) inline __m256i BlendHalf256(__m256i src16, __m25
 }
 
 // Unpacking and packing work within each 128-bit half, so the pixels stay in place.
+template <bool kClamp>
 __attribute__((target("avx2"))) size_t BlendAvx2(uint32_t* dst, const uint32_t* src, size_t n) {
   const __m256i zero = _mm256_setzero_si256();
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i lo = BlendHalf256(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-    __m256i hi = BlendHalf256(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    __m256i lo = BlendHalf256<kClamp>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    __m256i hi = BlendHalf256<kClamp>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
   }
   return i;
@@ -65,10 +72,19 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 void BlendSpan(uint32_t* dst, const uint32_t* src, size_t n) {
   size_t i = 0;
 #ifdef MORVANE_X86
-  if (kHaveAvx2) i = BlendAvx2(dst, src, n);
-  i += BlendSse2(dst + i, src + i, n - i);
+  if (kHaveAvx2) i = BlendAvx2<false>(dst, src, n);
+  i += BlendSse2<false>(dst + i, src + i, n - i);
 #endif
   for (; i < n; ++i) dst[i] = BlendPremultiplied(src[i], dst[i]);
+}
+
+void BlendSpanClamped(uint32_t* dst, const uint32_t* src, size_t n) {
+  size_t i = 0;
+#ifdef MORVANE_X86
+  if (kHaveAvx2) i = BlendAvx2<true>(dst, src, n);
+  i += BlendSse2<true>(dst + i, src + i, n - i);
+#endif
+  for (; i < n; ++i) dst[i] = BlendPremultiplied(ValidPremultiplied(src[i]), dst[i]);
 }
 
 }  // namespace gdi

@@ -2,7 +2,6 @@
 // All of them work on the pixels directly so that results are exact and cheap.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/surface_blend.h"
@@ -59,15 +58,6 @@ inline uint32_t BlendOver(uint32_t src, uint32_t dst, uint32_t k) {
     src = rb | ag;
   }
   return BlendPremultiplied(src, dst);
-}
-
-// A colour channel above the alpha is not a premultiplied pixel; blending it would carry
-// into the next channel, so it is cut to the alpha.
-inline uint32_t ValidPremultiplied(uint32_t p) {
-  uint32_t a = p >> 24;
-  uint32_t r = std::min((p >> 16) & 0xFF, a), g = std::min((p >> 8) & 0xFF, a),
-           b = std::min(p & 0xFF, a);
-  return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
 bool CopyPixels(const Target& d, const Target& s, RECT dst, int sx, int sy) {
@@ -209,8 +199,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
 }
 
 // Source-over of an unscaled rectangle of premultiplied source pixels with full constant
-// alpha: each row's pixels are made valid (no channel above alpha), then blended as a span,
-// which gives the same pixels as the pixel-by-pixel path. Answers false, with *pFailed
+// alpha: each row is made valid (no channel above alpha) and blended in one pass, which
+// gives the same pixels as the pixel-by-pixel path. Answers false, with *pFailed
 // false, when the source is the destination's own surface (rows could overlap); *pFailed true
 // when the destination cannot be written.
 static bool BlendRowsUnscaled(HDC dst, RECT d, const Target& s, int sx, int sy, bool* pFailed) {
@@ -223,11 +213,10 @@ static bool BlendRowsUnscaled(HDC dst, RECT d, const Target& s, int sx, int sy, 
   if (t.surface == s.surface) return false;
   RECT c = d;
   if (!ClipToTarget(t, &c)) return true;
-  std::vector<uint32_t> row(size_t(c.right - c.left));
+  const size_t n = size_t(c.right - c.left);
   for (int yy = c.top; yy < c.bottom; ++yy) {
     const uint32_t* in = s.pixels + size_t(sy + (yy - d.top)) * s.stride + sx + (c.left - d.left);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = ValidPremultiplied(in[i]);
-    BlendSpan(t.pixels + size_t(yy) * t.stride + c.left, row.data(), row.size());
+    BlendSpanClamped(t.pixels + size_t(yy) * t.stride + c.left, in, n);
   }
   EndWrite(t, c);
   return true;

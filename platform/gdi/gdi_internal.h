@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -147,8 +148,20 @@ inline uint32_t BlendPremultiplied(uint32_t src, uint32_t dst) {
   return src + (rb | ag);
 }
 
+// A colour channel above the alpha is not a premultiplied pixel; blending it would carry
+// into the next channel, so it is cut to the alpha.
+inline uint32_t ValidPremultiplied(uint32_t p) {
+  uint32_t a = p >> 24;
+  uint32_t r = std::min((p >> 16) & 0xFF, a), g = std::min((p >> 8) & 0xFF, a),
+           b = std::min(p & 0xFF, a);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
 // dst[i] = src[i] over dst[i] for n premultiplied pixels, as BlendPremultiplied.
 void BlendSpan(uint32_t* dst, const uint32_t* src, size_t n);
+// The same for source pixels that may be invalid: each is made valid first, as
+// ValidPremultiplied.
+void BlendSpanClamped(uint32_t* dst, const uint32_t* src, size_t n);
 
 // n copies of a pixel.
 void FillSpan(uint32_t* pixels, uint32_t argb, size_t n);
