@@ -74,7 +74,8 @@ class SlideFrame {
       FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     RECT rcCopies = composition == BelowTitle ? m_geometry.Get(GEO_LIST_AREA, 1, 0) : rc;
     m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rcCopies);
-    m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, FALSE, L"Messages", nullptr);
+    m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, FALSE, L"Messages",
+                              TitleButtons());
     m_titleArea.DrawStatusStrip(hdc, m_images, m_geometry, m_layout, m_strStatus.c_str());
   }
 

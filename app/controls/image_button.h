@@ -38,6 +38,30 @@ struct ImageButtonDescriptor {
   RECT rcCaption = {0, 0, 0, 0};
 };
 
+// All that a button's pixels depend on: two buttons with equal looks draw the same pixels.
+// The title area keeps what it composed while the looks of its buttons stay the same.
+struct ImageButtonLook {
+  HINSTANCE hInstance = nullptr;
+  POINT ptOrigin = {0, 0};  // where the bitmaps go
+  UINT uFace = 0;
+  UINT uOverlay = 0;  // drawn over the face while pressed or open; 0 for none
+  BOOL bAlpha = FALSE;
+  // Text buttons only; pFonts null for none.
+  const FontTable* pFonts = nullptr;
+  std::wstring strCaption;
+  RECT rcCaption = {0, 0, 0, 0};
+  COLORREF crCaption = 0;
+  bool operator==(const ImageButtonLook& other) const;
+  bool operator!=(const ImageButtonLook& other) const { return !(*this == other); }
+};
+
+// Draws a button of that look: the face, the overlay over it, then the caption in the
+// table's 14-pixel normal font.
+void DrawImageButton(HDC hdc, const ImageButtonLook& look);
+// The rectangle that drawing a button of that look can touch: its bitmaps at their natural
+// size and its caption rectangle. Loads the bitmaps to learn their sizes.
+RECT ImageButtonDrawnRect(const ImageButtonLook& look);
+
 class CImageButton {
  public:
   CImageButton() = default;
@@ -75,10 +99,12 @@ class CTextButton : public CImageButton {
   // Face, overlay while pressed or open, then the caption (black, white while pressed or open)
   // in the table's 14-pixel normal font.
   void Draw(HDC hdc, const FontTable& fonts) const;
+  ImageButtonLook Look(const FontTable& fonts) const;
 };
 
 // A skin face without caption: the new-message button.
 class CIconButton : public CImageButton {
  public:
   void Draw(HDC hdc) const;
+  ImageButtonLook Look() const;
 };

@@ -179,17 +179,23 @@ LRESULT CMainWindow::OnPickFolderRow(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 void CMainWindow::DrawTitleArea(HDC hdc) {
   const BOOL bButtons = OnMessagePageOutsideDeleteMode();
+  TitleButtons buttons;
+  if (bButtons) {
+    const FontTable& fonts = SharedFontTable();
+    const int bWide = WideTitleButtons(m_layout.nLayout, m_layout.bLandscape);
+    m_accountButton.SetLandscape(bWide);
+    m_folderButton.SetLandscape(bWide);
+    m_newMessageButton.SetLandscape(bWide);
+    buttons.looks = {m_accountButton.Look(fonts), m_folderButton.Look(fonts),
+                     m_newMessageButton.Look()};
+    buttons.draw = [this, &fonts](HDC hdcButtons, int) {
+      m_accountButton.Draw(hdcButtons, fonts);
+      m_folderButton.Draw(hdcButtons, fonts);
+      m_newMessageButton.Draw(hdcButtons);
+    };
+  }
   m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, bButtons, m_strTitle.c_str(),
-                            [this](HDC hdcButtons, int bLandscape) {
-                              const FontTable& fonts = SharedFontTable();
-                              const int bWide = WideTitleButtons(m_layout.nLayout, bLandscape);
-                              m_accountButton.SetLandscape(bWide);
-                              m_folderButton.SetLandscape(bWide);
-                              m_newMessageButton.SetLandscape(bWide);
-                              m_accountButton.Draw(hdcButtons, fonts);
-                              m_folderButton.Draw(hdcButtons, fonts);
-                              m_newMessageButton.Draw(hdcButtons);
-                            });
+                            buttons);
 }
 
 void CMainWindow::DrawStatusStrip(HDC hdc) {

@@ -89,6 +89,19 @@ void DrawImageOver(IImage* pImage, HDC hdc, int cx, int cy, COLORREF crBackgroun
   pImage->Draw(hdc, &rc, nullptr);
 }
 
+// The depth of the bitmap a memory DC draws into; 0 for any other DC, whose pixels a
+// composed picture is not made for.
+int MemoryTargetBits(HDC hdc) {
+  if (GetCurrentObject(hdc, OBJ_BITMAP) == nullptr) return 0;
+  return GetDeviceCaps(hdc, BITSPIXEL);
+}
+
+bool Inside(const RECT& rcInner, const RECT& rcOuter) {
+  if (IsRectEmpty(&rcInner)) return true;
+  return rcInner.left >= rcOuter.left && rcInner.top >= rcOuter.top &&
+         rcInner.right <= rcOuter.right && rcInner.bottom <= rcOuter.bottom;
+}
+
 void DeletePointFont(HFONT hFont) {
   // The stock font that stands in for a font that could not be made is not ours.
   if (hFont != nullptr && hFont != GetStockObject(SYSTEM_FONT)) DeleteObject(hFont);
@@ -133,24 +146,44 @@ CTitleArea::~CTitleArea() {
   ForgetCachedImages();
 }
 
-BOOL CTitleArea::DrawHeader(HDC hdc, HINSTANCE hInstance, UINT uBitmapId) {
+const CTitleArea::HeaderBitmap* CTitleArea::LoadHeader(HDC hdc, HINSTANCE hInstance,
+                                                       UINT uBitmapId) {
   HeaderBitmap& header = m_headers[uBitmapId == IDB_HEADER_LANDSCAPE ? 1 : 0];
   if (header.hdc == nullptr || header.uId != uBitmapId || header.hInstance != hInstance) {
     DeletePixelSurface(header.hdc, header.hbm, header.hbmOld);
     header = HeaderBitmap();
     HBITMAP hbm = LoadBitmapW(hInstance, MAKEINTRESOURCEW(uBitmapId));
-    if (hbm == nullptr) return FALSE;
+    if (hbm == nullptr) return nullptr;
     HDC hdcMem = CreateCompatibleDC(hdc);
     if (hdcMem == nullptr) {
       DeleteObject(hbm);
-      return FALSE;
+      return nullptr;
     }
     BITMAP bm = {};
     GetObjectW(hbm, sizeof(bm), &bm);
-    header = {uBitmapId,       hInstance,       hdcMem, hbm, SelectObject(hdcMem, hbm),
-              int(bm.bmWidth), int(bm.bmHeight)};
+    // A 24-bit bitmap covers whatever lies below it.
+    header = {uBitmapId,
+              hInstance,
+              hdcMem,
+              hbm,
+              SelectObject(hdcMem, hbm),
+              int(bm.bmWidth),
+              int(bm.bmHeight),
+              bm.bmBitsPixel == 24 ? TRUE : FALSE};
   }
-  return BitBlt(hdc, 0, 0, header.cx, header.cy, header.hdc, 0, 0, SRCCOPY);
+  return &header;
+}
+
+void CTitleArea::ForgetStrip() {
+  if (m_strip.hdc != nullptr) {
+    if (m_strip.hbmOld != nullptr) SelectObject(m_strip.hdc, m_strip.hbmOld);
+    DeleteDC(m_strip.hdc);
+  }
+  if (m_strip.hbm != nullptr) DeleteObject(m_strip.hbm);
+  m_strip = StripCache();
+  m_composedStrip.bValid = FALSE;
+  m_composedStrip.pImage = nullptr;
+  m_composedStrip.surface.Destroy();
 }
 
 void CTitleArea::ForgetCachedImages() {
@@ -158,20 +191,15 @@ void CTitleArea::ForgetCachedImages() {
     DeletePixelSurface(header.hdc, header.hbm, header.hbmOld);
     header = HeaderBitmap();
   }
-  if (m_strip.hdc != nullptr) {
-    if (m_strip.hbmOld != nullptr) SelectObject(m_strip.hdc, m_strip.hbmOld);
-    DeleteDC(m_strip.hdc);
-  }
-  if (m_strip.hbm != nullptr) DeleteObject(m_strip.hbm);
-  m_strip = StripCache();
+  m_title.bValid = FALSE;
+  m_title.pHeader = nullptr;
+  m_title.surface.Destroy();
+  ForgetStrip();
 }
 
-BOOL CTitleArea::DrawCachedStrip(HDC hdc, IImage* pImage, const RECT& rcStrip) {
-  int cx = rcStrip.right - rcStrip.left;
-  int cy = rcStrip.bottom - rcStrip.top;
-  if (cx <= 0 || cy <= 0) return FALSE;
+void CTitleArea::PrepareStrip(HDC hdc, IImage* pImage, int cx, int cy) {
   if (m_strip.pImage != pImage || m_strip.cx != cx || m_strip.cy != cy) {
-    ForgetCachedImages();
+    ForgetStrip();
     m_strip.pImage = pImage;
     m_strip.cx = cx;
     m_strip.cy = cy;
@@ -200,6 +228,13 @@ BOOL CTitleArea::DrawCachedStrip(HDC hdc, IImage* pImage, const RECT& rcStrip) {
     DeletePixelSurface(hdcWhite, hbmWhite, hbmWhiteOld);
     DeletePixelSurface(hdcBlack, hbmBlack, hbmBlackOld);
   }
+}
+
+BOOL CTitleArea::DrawCachedStrip(HDC hdc, IImage* pImage, const RECT& rcStrip) {
+  int cx = rcStrip.right - rcStrip.left;
+  int cy = rcStrip.bottom - rcStrip.top;
+  if (cx <= 0 || cy <= 0) return FALSE;
+  PrepareStrip(hdc, pImage, cx, cy);
   if (!m_strip.bOpaque) return SUCCEEDED(pImage->Draw(hdc, &rcStrip, nullptr));
   return BitBlt(hdc, rcStrip.left, rcStrip.top, cx, cy, m_strip.hdc, 0, 0, SRCCOPY);
 }
@@ -218,13 +253,14 @@ HFONT CTitleArea::Font(HDC hdc, int nPoints) {
   return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-void CTitleArea::DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
-                               const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
-                               const TitleButtonsPainter& drawButtons) {
-  DrawHeader(hdc, hInstance, layout.bLandscape ? IDB_HEADER_LANDSCAPE : IDB_HEADER_PORTRAIT);
+void CTitleArea::DrawTitleContents(HDC hdc, const HeaderBitmap* pHeader,
+                                   const CGeometryTable& geometry, const ScreenLayout& layout,
+                                   BOOL bShowButtons, LPCWSTR szTitle,
+                                   const TitleButtons& buttons) {
+  if (pHeader != nullptr) BitBlt(hdc, 0, 0, pHeader->cx, pHeader->cy, pHeader->hdc, 0, 0, SRCCOPY);
   CTextScope scope(hdc, Font(hdc, 16));
   if (bShowButtons) {
-    if (drawButtons) drawButtons(hdc, layout.bLandscape);
+    if (buttons.draw) buttons.draw(hdc, layout.bLandscape);
     return;
   }
   if (szTitle == nullptr) return;
@@ -233,19 +269,134 @@ void CTitleArea::DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTabl
   DrawTextW(hdc, strTitle.c_str(), -1, &rcTitle, TITLE_TEXT_FORMAT);
 }
 
-void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
-                                 const CGeometryTable& geometry, const ScreenLayout& layout,
-                                 LPCWSTR szStatus) {
+void CTitleArea::DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
+                               const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
+                               const TitleButtons& buttons) {
+  const UINT uHeaderId = layout.bLandscape ? IDB_HEADER_LANDSCAPE : IDB_HEADER_PORTRAIT;
+  const HeaderBitmap* pHeader = LoadHeader(hdc, hInstance, uHeaderId);
+  const int nBits = MemoryTargetBits(hdc);
+  // Only what an opaque header covers can be kept: anything else shows what lies below.
+  // Buttons that do not say what they look like are drawn every time.
+  const bool bUnknownButtons = bShowButtons && buttons.draw && buttons.looks.empty();
+  if (pHeader == nullptr || !pHeader->bOpaque || nBits == 0 || bUnknownButtons) {
+    m_title.bValid = FALSE;
+    DrawTitleContents(hdc, pHeader, geometry, layout, bShowButtons, szTitle, buttons);
+    return;
+  }
+  const BOOL bTitle = !bShowButtons && szTitle != nullptr;
+  const std::wstring strTitle = bTitle ? BoundText(szTitle) : std::wstring();
+  const RECT rcTitle = bTitle ? Entry(geometry, GEO_TITLE_TEXT, layout) : RECT{0, 0, 0, 0};
+  static const std::vector<ImageButtonLook> kNoLooks;
+  const std::vector<ImageButtonLook>& looks =
+      bShowButtons && buttons.draw ? buttons.looks : kNoLooks;
+  const int nDpi = GetDeviceCaps(hdc, LOGPIXELSY);
+  const bool bSame = m_title.bValid && m_title.pHeader == pHeader &&
+                     m_title.uHeaderId == uHeaderId && m_title.hInstance == hInstance &&
+                     m_title.nBits == nBits && m_title.nDpi == nDpi &&
+                     m_title.bLandscape == layout.bLandscape &&
+                     m_title.bShowButtons == bShowButtons && m_title.strTitle == strTitle &&
+                     EqualRect(&m_title.rcTitle, &rcTitle) && m_title.looks == looks;
+  if (!bSame) {
+    m_title.bValid = FALSE;
+    // The picture holds the header's rectangle: everything drawn must lie inside it.
+    const RECT rcHeader = {0, 0, pHeader->cx, pHeader->cy};
+    bool bInside = Inside(rcTitle, rcHeader);
+    for (const ImageButtonLook& look : looks)
+      bInside = bInside && Inside(ImageButtonDrawnRect(look), rcHeader);
+    COffscreenSurface& surface = m_title.surface;
+    if (bInside && (surface.GetDC() == nullptr || surface.Width() != pHeader->cx ||
+                    surface.Height() != pHeader->cy || m_title.nBits != nBits)) {
+      surface.Destroy();
+      if (!surface.Create(hdc, pHeader->cx, pHeader->cy)) surface.Destroy();
+    }
+    if (!bInside || surface.GetDC() == nullptr) {
+      DrawTitleContents(hdc, pHeader, geometry, layout, bShowButtons, szTitle, buttons);
+      return;
+    }
+    DrawTitleContents(surface.GetDC(), pHeader, geometry, layout, bShowButtons, szTitle, buttons);
+    ++m_nTitleCompositions;
+    m_title.bValid = TRUE;
+    m_title.pHeader = pHeader;
+    m_title.uHeaderId = uHeaderId;
+    m_title.hInstance = hInstance;
+    m_title.nBits = nBits;
+    m_title.nDpi = nDpi;
+    m_title.bLandscape = layout.bLandscape;
+    m_title.bShowButtons = bShowButtons;
+    m_title.strTitle = strTitle;
+    m_title.rcTitle = rcTitle;
+    m_title.looks = looks;
+  }
+  BitBlt(hdc, 0, 0, pHeader->cx, pHeader->cy, m_title.surface.GetDC(), 0, 0, SRCCOPY);
+}
+
+void CTitleArea::DrawStripContents(HDC hdc, IImage* pImage, const RECT& rcStrip, const RECT& rcText,
+                                   LPCWSTR szStatus) {
   CTextScope scope(hdc, Font(hdc, 12));
-  RECT rcStrip = Entry(geometry, GEO_STATUS_STRIP, layout);
   // Without its image the strip stays plain white, and its counts are still read.
-  IImage* pImage = images.Find(STATUS_STRIP_IMAGE_SLOT);
   if (pImage == nullptr || !DrawCachedStrip(hdc, pImage, rcStrip))
     FillRect(hdc, &rcStrip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (szStatus == nullptr) return;
-  RECT rcText = Entry(geometry, GEO_STATUS_TEXT, layout);
+  RECT rc = rcText;
   std::wstring strStatus = BoundText(szStatus);
-  DrawTextW(hdc, strStatus.c_str(), -1, &rcText, TITLE_TEXT_FORMAT);
+  DrawTextW(hdc, strStatus.c_str(), -1, &rc, TITLE_TEXT_FORMAT);
+}
+
+void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
+                                 const CGeometryTable& geometry, const ScreenLayout& layout,
+                                 LPCWSTR szStatus) {
+  const RECT rcStrip = Entry(geometry, GEO_STATUS_STRIP, layout);
+  const RECT rcText = Entry(geometry, GEO_STATUS_TEXT, layout);
+  IImage* pImage = images.Find(STATUS_STRIP_IMAGE_SLOT);
+  const int nBits = MemoryTargetBits(hdc);
+  const int cx = rcStrip.right - rcStrip.left;
+  const int cy = rcStrip.bottom - rcStrip.top;
+  // The strip is kept composed only over its opaque image, with its text inside it.
+  if (pImage == nullptr || nBits == 0 || cx <= 0 || cy <= 0 || !Inside(rcText, rcStrip)) {
+    m_composedStrip.bValid = FALSE;
+    DrawStripContents(hdc, pImage, rcStrip, rcText, szStatus);
+    return;
+  }
+  const std::wstring strStatus = szStatus != nullptr ? BoundText(szStatus) : std::wstring();
+  const int nDpi = GetDeviceCaps(hdc, LOGPIXELSY);
+  ComposedStrip& composed = m_composedStrip;
+  const bool bSame = composed.bValid && composed.pImage == pImage && composed.nBits == nBits &&
+                     composed.nDpi == nDpi && EqualRect(&composed.rcStrip, &rcStrip) &&
+                     EqualRect(&composed.rcText, &rcText) && composed.strStatus == strStatus &&
+                     m_strip.pImage == pImage && m_strip.bOpaque;
+  if (!bSame) {
+    composed.bValid = FALSE;
+    // Learns whether the image is opaque (and scales it) first.
+    PrepareStrip(hdc, pImage, cx, cy);
+    if (!m_strip.bOpaque) {
+      DrawStripContents(hdc, pImage, rcStrip, rcText, szStatus);
+      return;
+    }
+    COffscreenSurface& surface = composed.surface;
+    if (surface.GetDC() == nullptr || surface.Width() != cx || surface.Height() != cy ||
+        composed.nBits != nBits) {
+      surface.Destroy();
+      if (!surface.Create(hdc, cx, cy)) surface.Destroy();
+    }
+    if (surface.GetDC() == nullptr) {
+      DrawStripContents(hdc, pImage, rcStrip, rcText, szStatus);
+      return;
+    }
+    // Drawn at its place in the frame, moved to the picture's origin.
+    POINT ptOld;
+    SetViewportOrgEx(surface.GetDC(), -rcStrip.left, -rcStrip.top, &ptOld);
+    DrawStripContents(surface.GetDC(), pImage, rcStrip, rcText, szStatus);
+    SetViewportOrgEx(surface.GetDC(), ptOld.x, ptOld.y, nullptr);
+    ++m_nStripCompositions;
+    composed.bValid = TRUE;
+    composed.pImage = pImage;
+    composed.nBits = nBits;
+    composed.nDpi = nDpi;
+    composed.rcStrip = rcStrip;
+    composed.rcText = rcText;
+    composed.strStatus = strStatus;
+  }
+  BitBlt(hdc, rcStrip.left, rcStrip.top, cx, cy, composed.surface.GetDC(), 0, 0, SRCCOPY);
 }
 
 RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape) {

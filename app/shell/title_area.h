@@ -5,7 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/controls/image_button.h"
+#include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"
 #include "app/skin/skin_images.h"
 #include "platform/gdi/gdi.h"
@@ -41,9 +44,19 @@ std::wstring ComposeStatusText(const std::wstring& strAccount, int nItems, int n
 // (transparent background, Tahoma 16 points, black text selected) and the landscape flag.
 typedef std::function<void(HDC hdc, int bLandscape)> TitleButtonsPainter;
 
+// The buttons of the title area: what each of them looks like (all that its pixels depend
+// on) and the painter that draws them so.
+struct TitleButtons {
+  std::vector<ImageButtonLook> looks;
+  TitleButtonsPainter draw;
+};
+
 // Draws the title area and the status strip of the main window. It keeps its two fonts
 // from one paint to the next: a font made anew for every frame would lay its texts out
-// anew as well.
+// anew as well. Over an opaque header bitmap the composed title area is kept and copied
+// into the following frames until anything it was drawn from changes (header, page, title
+// text, the buttons' looks, the target's format or dots per inch); the status strip over
+// its opaque image likewise until its text or image changes.
 class CTitleArea {
  public:
   CTitleArea() = default;
@@ -56,7 +69,7 @@ class CTitleArea {
   // background, colour and font are put back afterwards.
   void DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
                      const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
-                     const TitleButtonsPainter& drawButtons);
+                     const TitleButtons& buttons);
 
   // The status-strip image (slot 6 of the main window's images) in the status-strip
   // entry, or a white strip when the image is missing, then szStatus in black in the
@@ -66,8 +79,13 @@ class CTitleArea {
 
   // The strip image is kept scaled to the strip when it has no transparent pixels, and the
   // header bitmaps are kept loaded; call this when the images the strip was made from are
-  // released or reloaded.
+  // released or reloaded. The composed title area and strip go with them.
   void ForgetCachedImages();
+
+  // How many times the title area and the status strip were composed anew (for tests:
+  // frames that copy the kept picture do not count).
+  int TitleCompositions() const { return m_nTitleCompositions; }
+  int StripCompositions() const { return m_nStripCompositions; }
 
  private:
   // Tahoma of that many points, weight 400, for the DC's dots per inch.
@@ -80,8 +98,13 @@ class CTitleArea {
   };
   PointFont m_fonts[2] = {{16, 0, nullptr}, {12, 0, nullptr}};
 
-  // The strip image scaled once into a bitmap of the strip's size.
+  // The strip image scaled once into a bitmap of the strip's size, when it is opaque.
+  void PrepareStrip(HDC hdc, IImage* pImage, int cx, int cy);
   BOOL DrawCachedStrip(HDC hdc, IImage* pImage, const RECT& rcStrip);
+  void ForgetStrip();
+  // The strip image (or white) and the text, straight into hdc.
+  void DrawStripContents(HDC hdc, IImage* pImage, const RECT& rcStrip, const RECT& rcText,
+                         LPCWSTR szStatus);
   struct StripCache {
     IImage* pImage = nullptr;
     int cx = 0;
@@ -94,7 +117,6 @@ class CTitleArea {
   StripCache m_strip;
 
   // The two header bitmaps, loaded once and kept selected into a memory DC.
-  BOOL DrawHeader(HDC hdc, HINSTANCE hInstance, UINT uBitmapId);
   struct HeaderBitmap {
     UINT uId = 0;
     HINSTANCE hInstance = nullptr;
@@ -103,8 +125,45 @@ class CTitleArea {
     HGDIOBJ hbmOld = nullptr;
     int cx = 0;
     int cy = 0;
+    BOOL bOpaque = FALSE;
   };
+  const HeaderBitmap* LoadHeader(HDC hdc, HINSTANCE hInstance, UINT uBitmapId);
   HeaderBitmap m_headers[2];
+
+  // Header, then the buttons or the title text, straight into hdc.
+  void DrawTitleContents(HDC hdc, const HeaderBitmap* pHeader, const CGeometryTable& geometry,
+                         const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
+                         const TitleButtons& buttons);
+
+  // What a composed picture was drawn from, and the picture.
+  struct ComposedTitle {
+    BOOL bValid = FALSE;
+    const HeaderBitmap* pHeader = nullptr;
+    UINT uHeaderId = 0;
+    HINSTANCE hInstance = nullptr;
+    int nBits = 0;
+    int nDpi = 0;
+    int bLandscape = 0;
+    BOOL bShowButtons = FALSE;
+    std::wstring strTitle;
+    RECT rcTitle = {0, 0, 0, 0};
+    std::vector<ImageButtonLook> looks;
+    COffscreenSurface surface;
+  };
+  ComposedTitle m_title;
+  struct ComposedStrip {
+    BOOL bValid = FALSE;
+    IImage* pImage = nullptr;
+    int nBits = 0;
+    int nDpi = 0;
+    RECT rcStrip = {0, 0, 0, 0};
+    RECT rcText = {0, 0, 0, 0};
+    std::wstring strStatus;
+    COffscreenSurface surface;
+  };
+  ComposedStrip m_composedStrip;
+  int m_nTitleCompositions = 0;
+  int m_nStripCompositions = 0;
 };
 
 // The account dropdown for k account rows (every account row but the closing "New E-mail

@@ -1,6 +1,9 @@
 // Blending rows of premultiplied pixels, several at a time with SSE2 or, where the processor
 // has it, AVX2. The arithmetic is that of BlendPremultiplied (after ValidPremultiplied for
-// the clamped rows), lane by lane, so every path gives the same pixels.
+// the clamped rows), lane by lane, so every path gives the same pixels. Skin images and
+// text masks are mostly fully transparent or fully opaque: a group of pixels that is all
+// transparent leaves the target as it is, one that is all opaque replaces it, which is
+// what the arithmetic gives for them.
 #include "platform/gdi/gdi_internal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -28,9 +31,15 @@ inline __m128i BlendHalf(__m128i src16, __m128i dst16) {
 template <bool kClamp>
 size_t BlendSse2(uint32_t* dst, const uint32_t* src, size_t n) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi32(-1);
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xFFFF) continue;
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, ones)) & 0x8888) == 0x8888) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+      continue;
+    }
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     __m128i lo = BlendHalf<kClamp>(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
     __m128i hi = BlendHalf<kClamp>(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -53,9 +62,15 @@ __attribute__((target("avx2"))) inline __m256i BlendHalf256(__m256i src16, __m25
 template <bool kClamp>
 __attribute__((target("avx2"))) size_t BlendAvx2(uint32_t* dst, const uint32_t* src, size_t n) {
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (_mm256_testz_si256(s, s)) continue;
+    if (_mm256_testc_si256(s, alpha)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+      continue;
+    }
     __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     __m256i lo = BlendHalf256<kClamp>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
     __m256i hi = BlendHalf256<kClamp>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));

@@ -86,16 +86,18 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
     frame.Fill(0xFFFFFFFFu);
     RECT rcClient = {0, 0, m_nWidth, m_nHeight};
     if (pSlide != nullptr) pSlide->DrawFrame(frame.dc(), hdcFirst, hdcSecond, rcClient);
+    m_account.SetLandscape(m_bLandscape);
+    m_folder.SetLandscape(m_bLandscape);
+    m_newMessage.SetLandscape(m_bLandscape);
+    TitleButtons buttons;
+    buttons.looks = {m_account.Look(m_fonts), m_folder.Look(m_fonts), m_newMessage.Look()};
+    buttons.draw = [&](HDC hdc, int) {
+      m_account.Draw(hdc, m_fonts);
+      m_folder.Draw(hdc, m_fonts);
+      m_newMessage.Draw(hdc);
+    };
     m_titleArea.DrawTitleArea(frame.dc(), ProgramResourceInstance(), m_geometry, m_layout,
-                              title == Title::Buttons, L"Delete Mode",
-                              [&](HDC hdc, int bLandscape) {
-                                m_account.SetLandscape(bLandscape);
-                                m_folder.SetLandscape(bLandscape);
-                                m_newMessage.SetLandscape(bLandscape);
-                                m_account.Draw(hdc, m_fonts);
-                                m_folder.Draw(hdc, m_fonts);
-                                m_newMessage.Draw(hdc);
-                              });
+                              title == Title::Buttons, L"Delete Mode", buttons);
     std::wstring strStatus =
         ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(ProgramResourceInstance()));
     m_titleArea.DrawStatusStrip(frame.dc(), m_images, m_geometry, m_layout, strStatus.c_str());
@@ -124,16 +126,25 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
   CIconButton m_newMessage;
 };
 
+// The first frame composes the title area and the strip, the second copies what was kept:
+// both give the same picture.
 TEST_P(TitleAreaScreenshotTest, ButtonsAndCounts) {
-  TestCanvas frame(m_nWidth, m_nHeight);
-  Compose(frame, Title::Buttons, nullptr, nullptr, nullptr);
-  EXPECT_TRUE(Matches(frame, "title_buttons"));
+  for (int nFrame = 0; nFrame < 2; ++nFrame) {
+    TestCanvas frame(m_nWidth, m_nHeight);
+    Compose(frame, Title::Buttons, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(Matches(frame, "title_buttons")) << "frame " << nFrame;
+  }
+  EXPECT_EQ(1, m_titleArea.TitleCompositions());
+  EXPECT_EQ(1, m_titleArea.StripCompositions());
 }
 
 TEST_P(TitleAreaScreenshotTest, DeleteModeTitle) {
-  TestCanvas frame(m_nWidth, m_nHeight);
-  Compose(frame, Title::DeleteMode, nullptr, nullptr, nullptr);
-  EXPECT_TRUE(Matches(frame, "title_delete_mode"));
+  for (int nFrame = 0; nFrame < 2; ++nFrame) {
+    TestCanvas frame(m_nWidth, m_nHeight);
+    Compose(frame, Title::DeleteMode, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(Matches(frame, "title_delete_mode")) << "frame " << nFrame;
+  }
+  EXPECT_EQ(1, m_titleArea.TitleCompositions());
 }
 
 TEST_P(TitleAreaScreenshotTest, SlideOneThirdOfTheWay) {
@@ -147,8 +158,10 @@ TEST_P(TitleAreaScreenshotTest, SlideOneThirdOfTheWay) {
   screen.Advance(90);
   ASSERT_TRUE(slide.SlideTick(ID_TIMER_SLIDE));
   ASSERT_DOUBLE_EQ(1.0 / 3.0, slide.Progress());
-  Compose(frame, Title::Buttons, &slide, first.dc(), second.dc());
-  EXPECT_TRUE(Matches(frame, "slide_third"));
+  for (int nFrame = 0; nFrame < 2; ++nFrame) {
+    Compose(frame, Title::Buttons, &slide, first.dc(), second.dc());
+    EXPECT_TRUE(Matches(frame, "slide_third")) << "frame " << nFrame;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, TitleAreaScreenshotTest, ::testing::Values(0, 1),

@@ -155,11 +155,11 @@ TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
   int nBkModeSeen = 0;
   HGDIOBJ hOldFont = GetCurrentObject(buttons.dc(), OBJ_FONT);
   m_titleArea.DrawTitleArea(buttons.dc(), ProgramResourceInstance(), m_geometry, o.layout, TRUE,
-                            L"never drawn", [&](HDC hdc, int bLandscape) {
-                              ++nCalls;
-                              nLandscapeSeen = bLandscape;
-                              nBkModeSeen = GetBkMode(hdc);
-                            });
+                            L"never drawn", TitleButtons{{}, [&](HDC hdc, int bLandscape) {
+                                                           ++nCalls;
+                                                           nLandscapeSeen = bLandscape;
+                                                           nBkModeSeen = GetBkMode(hdc);
+                                                         }});
   EXPECT_EQ(1, nCalls);
   EXPECT_EQ(o.layout.bLandscape, nLandscapeSeen);
   EXPECT_EQ(TRANSPARENT, nBkModeSeen);
@@ -172,7 +172,7 @@ TEST_P(TitleAreaDrawTest, HeaderThenButtonsOrTitle) {
   m_titleArea.DrawTitleArea(
       title.dc(), ProgramResourceInstance(), m_geometry, o.layout, FALSE,
       L"Delete Mode and a title far too long to fit on one line of the header",
-      [&](HDC, int) { ++nCalls; });
+      TitleButtons{{}, [&](HDC, int) { ++nCalls; }});
   EXPECT_EQ(0, nCalls);
   RECT rcTitle = m_geometry.Get(GEO_TITLE_TEXT, o.layout.nLayout, o.layout.bLandscape);
   Difference dTitle = Compare(header, title, rcTitle);
@@ -312,7 +312,7 @@ TEST(TitleAreaDrawTest, KeptHeadersFollowTheOrientation) {
     expected.Fill(0xFFFFFFFFu);
     ASSERT_TRUE(DrawBitmap(expected.dc(), 0, 0, uHeader, ProgramResourceInstance()));
     titleArea.DrawTitleArea(drawn.dc(), ProgramResourceInstance(), geometry,
-                            ScreenLayout{1, bLandscape}, TRUE, nullptr, nullptr);
+                            ScreenLayout{1, bLandscape}, TRUE, nullptr, TitleButtons());
     RECT rcNone = {0, 0, 0, 0};
     EXPECT_EQ(0, Compare(drawn, expected, rcNone).nOutside) << "drawing " << i;
   }
