@@ -1,14 +1,15 @@
 // One frame of the page slide as the main window composes it: the two page snapshots copied
-// beside the seam, the title area (header bitmap and title text) and the status strip (its
-// image and counts) over them, in the 240 x 348 client area of a 240 x 400 screen, alone and
-// after the white fill that a paint begins with; beside it a plain copy of a frame of that
-// size.
+// beside the seam, the title area (header bitmap and title text, or the three buttons of the
+// message page) and the status strip (its image and counts) over them, in the 240 x 348
+// client area of a 240 x 400 screen, alone and after the white fill that a paint begins
+// with; beside it a plain copy of a frame of that size.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/controls/image_button.h"
 #include "app/resources/bitmaps.h"
 #include "app/resources/ui_messages.h"
 #include "app/shell/slide_animation.h"
@@ -50,11 +51,40 @@ class SlideFrame {
       m_images.Append(STATUS_STRIP_IMAGE_SLOT, pImage);
     if (pFactory != nullptr) pFactory->Release();
     m_strStatus = ComposeStatusText(L"SMS", 12, 3, LoadAccountTexts(m_hInstance));
+    CreateFontTable(m_fonts);
+    BuildButtons();
 
     // The first frame of a slide whose page took 10 ms: one third of the way, both copies.
     m_slide.StartSlide(0);
     Sleep(10);
     m_slide.SlideTick(ID_TIMER_SLIDE);
+  }
+
+  ~SlideFrame() { DeleteFontTable(m_fonts); }
+
+  // As the main window builds them for the message page.
+  void BuildButtons() {
+    ImageButtonDescriptor desc;
+    desc.hInstance = m_hInstance;
+    desc.nIndex = BUTTON_ACCOUNT;
+    desc.rc = m_geometry.Get(GEO_ACCOUNT_BUTTON, 1, 0);
+    desc.strCaption = L"Messages";
+    desc.rcCaption = m_geometry.Get(GEO_ACCOUNT_BUTTON_TEXT, 1, 0);
+    m_account.Build(desc);
+    desc.nIndex = BUTTON_FOLDER;
+    desc.rc = m_geometry.Get(GEO_FOLDER_BUTTON, 1, 0);
+    desc.strCaption = L"Inbox";
+    desc.rcCaption = m_geometry.Get(GEO_FOLDER_BUTTON_TEXT, 1, 0);
+    m_folder.Build(desc);
+    desc = ImageButtonDescriptor();
+    desc.hInstance = m_hInstance;
+    desc.nIndex = BUTTON_NEW_MESSAGE;
+    desc.rc = m_geometry.Get(GEO_NEW_MESSAGE_BUTTON, 1, 0);
+    m_newMessage.Build(desc);
+    for (CImageButton* pButton :
+         {static_cast<CImageButton*>(&m_account), static_cast<CImageButton*>(&m_folder),
+          static_cast<CImageButton*>(&m_newMessage)})
+      pButton->SetLandscape(0);
   }
 
   bool Ready() const {
@@ -63,9 +93,11 @@ class SlideFrame {
   }
 
   enum Composition {
-    WholeClient,  // the copies over the whole client area
-    WhiteFirst,   // the same after the white fill that a paint starts with
-    BelowTitle,   // the copies over the list area only: the header covers the rest
+    WholeClient,   // the copies over the whole client area
+    WhiteFirst,    // the same after the white fill that a paint starts with
+    BelowTitle,    // the copies over the list area only: the header covers the rest
+    Buttons,       // the copies over the whole client area, the message page's buttons over them
+    ButtonsDrawn,  // the same with the buttons drawn anew each frame, as when nothing is kept
   };
   void Paint(Composition composition) {
     HDC hdc = m_frame.GetDC();
@@ -74,8 +106,19 @@ class SlideFrame {
       FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     RECT rcCopies = composition == BelowTitle ? m_geometry.Get(GEO_LIST_AREA, 1, 0) : rc;
     m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rcCopies);
-    m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, FALSE, L"Messages",
-                              TitleButtons());
+    const bool bButtons = composition == Buttons || composition == ButtonsDrawn;
+    TitleButtons buttons;
+    if (bButtons) {
+      if (composition == Buttons)
+        buttons.looks = {m_account.Look(m_fonts), m_folder.Look(m_fonts), m_newMessage.Look()};
+      buttons.draw = [this](HDC hdcButtons, int) {
+        m_account.Draw(hdcButtons, m_fonts);
+        m_folder.Draw(hdcButtons, m_fonts);
+        m_newMessage.Draw(hdcButtons);
+      };
+    }
+    m_titleArea.DrawTitleArea(hdc, m_hInstance, m_geometry, m_layout, bButtons ? TRUE : FALSE,
+                              L"Messages", buttons);
     m_titleArea.DrawStatusStrip(hdc, m_images, m_geometry, m_layout, m_strStatus.c_str());
   }
 
@@ -86,6 +129,10 @@ class SlideFrame {
   SkinImageList m_images;
   CGeometryTable m_geometry;
   CTitleArea m_titleArea;
+  FontTable m_fonts = {};
+  CTextButton m_account;
+  CTextButton m_folder;
+  CIconButton m_newMessage;
   ScreenLayout m_layout{1, 0};
   std::wstring m_strStatus;
 };
@@ -108,8 +155,9 @@ void BM_SlideFrame(benchmark::State& state) {
   for (auto _ : state) frame.Paint(composition);
 }
 // 0: the copies over the client area; 1: the same after the white fill; 2: the copies
-// over the list area alone.
-BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1)->Arg(2);
+// over the list area alone; 3: the copies over the client area under the message page's
+// buttons; 4: the same with the buttons drawn anew each frame.
+BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 
 }  // namespace
 

@@ -33,6 +33,25 @@ ScreenLayout CurrentScreenLayout() {
   return ScreenLayoutForScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
+// The client area white but for rcSkip, which the list fills white itself as it paints: the
+// frame is the same as with the whole area filled, at one fill of the frame less.
+void FillWhiteAround(HDC hdc, const RECT& rcClient, const RECT& rcSkip) {
+  HBRUSH hWhite = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  RECT rcInside = {};
+  if (!IntersectRect(&rcInside, &rcClient, &rcSkip)) {
+    FillRect(hdc, &rcClient, hWhite);
+    return;
+  }
+  const RECT bands[] = {
+      {rcClient.left, rcClient.top, rcClient.right, rcInside.top},
+      {rcClient.left, rcInside.bottom, rcClient.right, rcClient.bottom},
+      {rcClient.left, rcInside.top, rcInside.left, rcInside.bottom},
+      {rcInside.right, rcInside.top, rcClient.right, rcInside.bottom},
+  };
+  for (const RECT& rc : bands)
+    if (!IsRectEmpty(&rc)) FillRect(hdc, &rc, hWhite);
+}
+
 }  // namespace
 
 CMainWindow::CMainWindow() {
@@ -215,7 +234,7 @@ LRESULT CMainWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
       // The two page copies cover the whole client area: no white fill under them.
       m_pSlide->DrawFrame(hdcFrame, m_snapshot1.GetDC(), m_snapshot2.GetDC(), m_rcClient);
     } else {
-      FillRect(hdcFrame, &m_rcClient, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      FillWhiteAround(hdcFrame, m_rcClient, m_list.Touch().ListArea());
       m_list.SetLandscape(m_layout.bLandscape);
       m_list.PaintList(hdcFrame);
     }

@@ -68,6 +68,7 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   CFolderDropDown& FolderDropDown() { return m_folderDropDown; }
   const CTextButton& AccountButton() const { return m_accountButton; }
   const CTextButton& FolderButton() const { return m_folderButton; }
+  const CIconButton& NewMessageButton() const { return m_newMessageButton; }
   CSlideAnimation* Slide() { return m_pSlide.get(); }
   CConversationMode& ConversationMode() { return m_conversationMode; }
   const std::wstring& CurrentAccountName() const { return m_strAccountName; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/image_button.h"
 #include "app/shell/bounded_text.h"
 #include "app/skin/bitmap_draw.h"
 #include "app/skin/font_table.h"
@@ -315,6 +316,63 @@ TEST(TitleAreaDrawTest, KeptHeadersFollowTheOrientation) {
                             ScreenLayout{1, bLandscape}, TRUE, nullptr, TitleButtons());
     RECT rcNone = {0, 0, 0, 0};
     EXPECT_EQ(0, Compare(drawn, expected, rcNone).nOutside) << "drawing " << i;
+  }
+}
+
+// A button said to be drawn partly below the header cannot be kept in the header's picture:
+// the title area draws it straight into every frame, as it would without looks.
+TEST(TitleAreaDrawTest, ButtonsReachingOutOfTheHeaderAreDrawnEveryTime) {
+  CGeometryTable geometry;
+  CTitleArea titleArea;
+  ImageButtonDescriptor desc;
+  desc.hInstance = ProgramResourceInstance();
+  desc.rc = {0, 30, 97, 71};  // the 41-pixel face reaches down to 71, below the 53 of the header
+  CIconButton button;
+  button.Build(desc);
+  button.SetLandscape(0);
+  TitleButtons buttons;
+  buttons.looks = {button.Look()};
+  int nCalls = 0;
+  buttons.draw = [&](HDC hdc, int) {
+    ++nCalls;
+    button.Draw(hdc);
+  };
+  for (int nFrame = 0; nFrame < 2; ++nFrame) {
+    TestCanvas drawn(240, 100), expected(240, 100);
+    drawn.Fill(0xFFFFFFFFu);
+    expected.Fill(0xFFFFFFFFu);
+    titleArea.DrawTitleArea(drawn.dc(), ProgramResourceInstance(), geometry, ScreenLayout{1, 0},
+                            TRUE, nullptr, buttons);
+    ASSERT_TRUE(DrawBitmap(expected.dc(), 0, 0, 213, ProgramResourceInstance()));
+    button.Draw(expected.dc());
+    RECT rcNone = {0, 0, 0, 0};
+    EXPECT_EQ(0, Compare(drawn, expected, rcNone).nOutside) << "frame " << nFrame;
+  }
+  EXPECT_EQ(2, nCalls);
+  EXPECT_EQ(0, titleArea.TitleCompositions());
+}
+
+// Over a translucent strip image the counts are drawn into every frame, over what lies
+// below; over the opaque one the strip is composed once while its text stays the same.
+TEST(StatusStripDrawTest, OnlyAnOpaqueStripIsKeptAndOnlyWhileItsTextStays) {
+  CGeometryTable geometry;
+  ScreenLayout layout{1, 0};
+  struct {
+    const char* szFile;
+    int nCompositions;
+  } cases[] = {{"status_bar.png", 2}, {"dropdown_shadow.png", 0}};
+  for (const auto& c : cases) {
+    SkinImageList images;
+    images.Append(STATUS_STRIP_IMAGE_SLOT, LoadSkinFile(c.szFile));
+    ASSERT_EQ(1u, images.Size());
+    CTitleArea titleArea;
+    for (const wchar_t* szText :
+         {L"Messages 1 Items.", L"Messages 1 Items.", L"Messages 2 Items."}) {
+      TestCanvas canvas(240, 348);
+      canvas.Fill(0xFF00FF00u);
+      titleArea.DrawStatusStrip(canvas.dc(), images, geometry, layout, szText);
+    }
+    EXPECT_EQ(c.nCompositions, titleArea.StripCompositions()) << c.szFile;
   }
 }
 
