@@ -93,10 +93,10 @@ class SlideFrame {
   }
 
   enum Composition {
-    WholeClient,   // the copies over the whole client area
-    WhiteFirst,    // the same after the white fill that a paint starts with
+    WholeClient,   // the copies over the client area, as the main window makes them
+    WhiteFirst,    // the copies over the whole client area after the white fill
     BelowTitle,    // the copies over the list area only: the header covers the rest
-    Buttons,       // the copies over the whole client area, the message page's buttons over them
+    Buttons,       // as WholeClient, the message page's buttons over the copies
     ButtonsDrawn,  // the same with the buttons drawn anew each frame, as when nothing is kept
   };
   void Paint(Composition composition) {
@@ -104,8 +104,17 @@ class SlideFrame {
     RECT rc = {0, 0, kWidth, kHeight};
     if (composition == WhiteFirst)
       FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    RECT rcCopies = composition == BelowTitle ? m_geometry.Get(GEO_LIST_AREA, 1, 0) : rc;
-    m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rcCopies);
+    if (composition == BelowTitle) {
+      m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(),
+                        m_geometry.Get(GEO_LIST_AREA, 1, 0));
+    } else if (composition == WhiteFirst) {
+      m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rc);
+    } else {
+      // As the main window: not under what the opaque header and strip cover next.
+      RECT rcRows =
+          m_titleArea.UncoveredRect(hdc, m_hInstance, m_images, m_geometry, m_layout, TRUE, rc);
+      m_slide.DrawFrame(hdc, m_first.GetDC(), m_second.GetDC(), rc, rcRows);
+    }
     const bool bButtons = composition == Buttons || composition == ButtonsDrawn;
     TitleButtons buttons;
     if (bButtons) {
@@ -154,9 +163,9 @@ void BM_SlideFrame(benchmark::State& state) {
   frame.Paint(composition);  // the first frame lays out the texts and scales the strip
   for (auto _ : state) frame.Paint(composition);
 }
-// 0: the copies over the client area; 1: the same after the white fill; 2: the copies
-// over the list area alone; 3: the copies over the client area under the message page's
-// buttons; 4: the same with the buttons drawn anew each frame.
+// 0: the copies as the main window makes them; 1: over the whole client area after the
+// white fill; 2: over the list area alone; 3: as 0 under the message page's buttons; 4: the
+// same with the buttons drawn anew each frame.
 BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 
 }  // namespace

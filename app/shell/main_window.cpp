@@ -231,8 +231,11 @@ LRESULT CMainWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   HDC hdcFrame = m_frameBuffer.GetDC();
   if (hdcFrame != nullptr) {
     if (m_pSlide->IsSliding()) {
-      // The two page copies cover the whole client area: no white fill under them.
-      m_pSlide->DrawFrame(hdcFrame, m_snapshot1.GetDC(), m_snapshot2.GetDC(), m_rcClient);
+      // The two page copies cover the whole client area: no white fill under them. Rows that
+      // the opaque header and strip cover next are not copied.
+      RECT rcCopies = m_titleArea.UncoveredRect(hdcFrame, m_hInstance, m_images, m_geometry,
+                                                m_layout, m_nPage == 0, m_rcClient);
+      m_pSlide->DrawFrame(hdcFrame, m_snapshot1.GetDC(), m_snapshot2.GetDC(), m_rcClient, rcCopies);
     } else {
       FillWhiteAround(hdcFrame, m_rcClient, m_list.Touch().ListArea());
       m_list.SetLandscape(m_layout.bLandscape);

@@ -1,5 +1,7 @@
 #include "app/shell/slide_animation.h"
 
+#include <algorithm>
+
 #include "app/resources/ui_messages.h"
 #include "platform/sys/systime.h"
 
@@ -63,11 +65,16 @@ int CSlideAnimation::SeamX(int nWidth) const {
 
 void CSlideAnimation::DrawFrame(HDC hdcFrame, HDC hdcSnapshot1, HDC hdcSnapshot2,
                                 const RECT& rcFrame) const {
+  DrawFrame(hdcFrame, hdcSnapshot1, hdcSnapshot2, rcFrame, rcFrame);
+}
+
+void CSlideAnimation::DrawFrame(HDC hdcFrame, HDC hdcSnapshot1, HDC hdcSnapshot2,
+                                const RECT& rcFrame, const RECT& rcRows) const {
   if (m_nState != 1) return;
   int nLeft = rcFrame.left;
-  int nTop = rcFrame.top;
+  int nTop = std::max(rcFrame.top, rcRows.top);
   int nWidth = rcFrame.right - rcFrame.left;
-  int nHeight = rcFrame.bottom - rcFrame.top;
+  int nHeight = std::min(rcFrame.bottom, rcRows.bottom) - nTop;
   if (nWidth <= 0 || nHeight <= 0) return;
   int x = SeamX(nWidth);
   // Snapshot 1 shows its right x columns on the left, snapshot 2 its left part beside it.

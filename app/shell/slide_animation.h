@@ -38,6 +38,10 @@ class CSlideAnimation {
   // Draws the current frame into hdcFrame over rcFrame (the host's client rectangle) from
   // the two snapshots of the client size; nothing when no slide runs.
   void DrawFrame(HDC hdcFrame, HDC hdcSnapshot1, HDC hdcSnapshot2, const RECT& rcFrame) const;
+  // The same, copying only the rows of rcFrame that lie within rcRows (what is drawn over
+  // the others afterwards need not be copied).
+  void DrawFrame(HDC hdcFrame, HDC hdcSnapshot1, HDC hdcSnapshot2, const RECT& rcFrame,
+                 const RECT& rcRows) const;
   // The same over the host's current client rectangle.
   void DrawFrame(HDC hdcFrame, HDC hdcSnapshot1, HDC hdcSnapshot2) const;
 

@@ -399,6 +399,27 @@ void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
   BitBlt(hdc, rcStrip.left, rcStrip.top, cx, cy, composed.surface.GetDC(), 0, 0, SRCCOPY);
 }
 
+RECT CTitleArea::UncoveredRect(HDC hdc, HINSTANCE hInstance, const SkinImageList& images,
+                               const CGeometryTable& geometry, const ScreenLayout& layout,
+                               BOOL bStrip, const RECT& rcClient) {
+  RECT rc = rcClient;
+  const UINT uHeaderId = layout.bLandscape ? IDB_HEADER_LANDSCAPE : IDB_HEADER_PORTRAIT;
+  const HeaderBitmap* pHeader = LoadHeader(hdc, hInstance, uHeaderId);
+  // The header is copied to the top-left corner at its own size.
+  if (pHeader != nullptr && pHeader->bOpaque && rc.left >= 0 && rc.right <= pHeader->cx &&
+      rc.top >= 0)
+    rc.top = std::max<LONG>(rc.top, pHeader->cy);
+  const RECT rcStrip = Entry(geometry, GEO_STATUS_STRIP, layout);
+  IImage* pImage = images.Find(STATUS_STRIP_IMAGE_SLOT);
+  // Only a strip image already known to be opaque at this size.
+  if (bStrip && pImage != nullptr && m_strip.pImage == pImage && m_strip.bOpaque &&
+      m_strip.cx == rcStrip.right - rcStrip.left && m_strip.cy == rcStrip.bottom - rcStrip.top &&
+      rcStrip.left <= rc.left && rcStrip.right >= rc.right && rcStrip.bottom >= rc.bottom)
+    rc.bottom = std::min<LONG>(rc.bottom, rcStrip.top);
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  return rc;
+}
+
 RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape) {
   // The anchor is the same on every screen of an orientation.
   RECT rc = geometry.Get(GEO_ACCOUNT_DROPDOWN_ANCHOR, 1, bLandscape);

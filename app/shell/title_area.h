@@ -77,6 +77,13 @@ class CTitleArea {
   void DrawStatusStrip(HDC hdc, const SkinImageList& images, const CGeometryTable& geometry,
                        const ScreenLayout& layout, LPCWSTR szStatus);
 
+  // The part of rcClient that the title area and, with bStrip, the status strip do not
+  // cover with opaque pixels when they are drawn next: what a frame needs to draw below
+  // them. rcClient when nothing is known to be covered.
+  RECT UncoveredRect(HDC hdc, HINSTANCE hInstance, const SkinImageList& images,
+                     const CGeometryTable& geometry, const ScreenLayout& layout, BOOL bStrip,
+                     const RECT& rcClient);
+
   // The strip image is kept scaled to the strip when it has no transparent pixels, and the
   // header bitmaps are kept loaded; call this when the images the strip was made from are
   // released or reloaded. The composed title area and strip go with them.

@@ -85,7 +85,10 @@ class TitleAreaScreenshotTest : public ::testing::TestWithParam<int> {
                HDC hdcSecond) {
     frame.Fill(0xFFFFFFFFu);
     RECT rcClient = {0, 0, m_nWidth, m_nHeight};
-    if (pSlide != nullptr) pSlide->DrawFrame(frame.dc(), hdcFirst, hdcSecond, rcClient);
+    // As the main window: the rows that the opaque header and strip cover are not copied.
+    RECT rcRows = m_titleArea.UncoveredRect(frame.dc(), ProgramResourceInstance(), m_images,
+                                            m_geometry, m_layout, TRUE, rcClient);
+    if (pSlide != nullptr) pSlide->DrawFrame(frame.dc(), hdcFirst, hdcSecond, rcClient, rcRows);
     m_account.SetLandscape(m_bLandscape);
     m_folder.SetLandscape(m_bLandscape);
     m_newMessage.SetLandscape(m_bLandscape);

@@ -376,4 +376,37 @@ TEST(StatusStripDrawTest, OnlyAnOpaqueStripIsKeptAndOnlyWhileItsTextStays) {
   }
 }
 
+// Below the opaque header, and above the strip once its image is known to be opaque, is
+// what a frame has to draw before the title area and the strip.
+TEST(TitleAreaDrawTest, TheUncoveredRectLeavesOutTheOpaqueHeaderAndStrip) {
+  CGeometryTable geometry;
+  SkinImageList images, none;
+  images.Append(STATUS_STRIP_IMAGE_SLOT, LoadSkinFile("status_bar.png"));
+  ASSERT_EQ(1u, images.Size());
+  const RECT rcPortrait = {0, 0, 240, 348}, rcLandscape = {0, 0, 400, 188};
+  CTitleArea titleArea;
+  TestCanvas canvas(400, 348);
+  auto Uncovered = [&](const SkinImageList& list, int bLandscape, BOOL bStrip) {
+    return titleArea.UncoveredRect(canvas.dc(), ProgramResourceInstance(), list, geometry,
+                                   ScreenLayout{1, bLandscape}, bStrip,
+                                   bLandscape ? rcLandscape : rcPortrait);
+  };
+  // The strip has not been drawn yet: whether it is opaque is not known.
+  EXPECT_EQ(53, Uncovered(images, 0, TRUE).top);
+  EXPECT_EQ(348, Uncovered(images, 0, TRUE).bottom);
+  titleArea.DrawStatusStrip(canvas.dc(), images, geometry, ScreenLayout{1, 0}, L"x");
+  EXPECT_EQ(324, Uncovered(images, 0, TRUE).bottom);
+  EXPECT_EQ(348, Uncovered(images, 0, FALSE).bottom) << "no strip on the account page";
+  EXPECT_EQ(348, Uncovered(none, 0, TRUE).bottom) << "no strip image";
+  // Landscape: its own header, and the strip has not been drawn at the landscape size yet.
+  EXPECT_EQ(47, Uncovered(images, 1, TRUE).top);
+  EXPECT_EQ(188, Uncovered(images, 1, TRUE).bottom);
+  // A module without the header bitmaps covers nothing.
+  static int anchor;
+  RECT rc = titleArea.UncoveredRect(canvas.dc(), reinterpret_cast<HINSTANCE>(&anchor), none,
+                                    geometry, ScreenLayout{1, 0}, FALSE, rcPortrait);
+  EXPECT_EQ(0, rc.top);
+  EXPECT_EQ(348, rc.bottom);
+}
+
 }  // namespace
