@@ -116,8 +116,18 @@ TEST_F(MessageListLoadEndTest, AMessageThatCannotBeOpenedEndsTheLoadAtItsRow) {
   EXPECT_EQ(m_pList->ItemCount(), 11);
 }
 
-// The one test here on real time: the stop protocol waits 1000 ms by the clock.
-TEST_F(MessageListLoadEndTest, AReloadGivesUpWhenTheRunningLoadDoesNotStopWithinASecond) {
+// The tests here on real time: the stop protocol waits 1000 ms by the clock. A reload and a
+// new sort order both give up when the running load does not stop within it.
+struct GiveUpCase {
+  const char* name;
+  // Asks for a new load; answers whether it started (a sort says so by its order).
+  bool (*ask)(CMessageList& list);
+};
+
+class MessageListGiveUpTest : public MessageListLoadEndTest,
+                              public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(MessageListGiveUpTest, GivesUpWhenTheRunningLoadDoesNotStopWithinASecond) {
   std::vector<CEntryID> ids = AddTwelve();
   OpenAccount(L"SMS");
   m_target = ids[2];  // the tenth row
@@ -126,17 +136,21 @@ TEST_F(MessageListLoadEndTest, AReloadGivesUpWhenTheRunningLoadDoesNotStopWithin
   ASSERT_TRUE(WaitUntilHeld());
   m_pScreen->PumpUntilIdle();  // the first page is shown
   ASSERT_EQ(m_pList->RowCount(), 9);
+  const int nSortKey = m_pList->SortKey();
+  const int nSortDirection = m_pList->SortDirection();
   ClearPosted();
   auto start = std::chrono::steady_clock::now();
-  BOOL bReloaded = m_pList->Reload(FALSE, FALSE);
+  bool bStarted = GetParam().ask(*m_pList);
   auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::steady_clock::now() - start)
                     .count();
-  EXPECT_FALSE(bReloaded);
+  EXPECT_FALSE(bStarted);
   EXPECT_GE(waited, 990);  // whole milliseconds of waiting, each rounded down
   EXPECT_LT(waited, 1500);
-  // Nothing else changed: no new load, no title, the rows of the running one.
+  // Nothing else changed: no new load, no title, the order and rows of the running one.
   EXPECT_FALSE(m_pList->IsIdle());
+  EXPECT_EQ(m_pList->SortKey(), nSortKey);
+  EXPECT_EQ(m_pList->SortDirection(), nSortDirection);
   m_pScreen->PumpUntilIdle();
   EXPECT_EQ(Posted(UM_TITLE_CHANGED), 0);
   EXPECT_EQ(m_pList->RowCount(), 9);
@@ -151,6 +165,19 @@ TEST_F(MessageListLoadEndTest, AReloadGivesUpWhenTheRunningLoadDoesNotStopWithin
   FinishLoad();
   EXPECT_EQ(m_pList->RowCount(), 12);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ReloadAndSort, MessageListGiveUpTest,
+    ::testing::Values(
+        GiveUpCase{"Reload", [](CMessageList& list) { return list.Reload(FALSE, FALSE) != FALSE; }},
+        GiveUpCase{"SortBy",
+                   [](CMessageList& list) {
+                     int nKey = list.SortKey();
+                     int nDirection = list.SortDirection();
+                     list.SortBy(nKey);  // the same key would flip the order
+                     return list.SortDirection() != nDirection;
+                   }}),
+    [](const ::testing::TestParamInfo<GiveUpCase>& info) { return info.param.name; });
 
 // A message deleted and another changed while a load runs, after the load has read them: the
 // load's last publication does not bring back what the notifications took away.
