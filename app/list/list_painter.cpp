@@ -104,7 +104,15 @@ class CListPainter {
         m_p(params),
         m_touch(*params.pTouch),
         m_rcList(params.pTouch->ListArea()),
-        m_fonts(params.pFonts != nullptr ? *params.pFonts : OwnFonts()) {}
+        m_fonts(params.pFonts != nullptr ? *params.pFonts : OwnFonts()),
+        m_texts(m_fonts, hdc) {}
+  ~CListPainter() {
+    if (m_hSeparatorPen == nullptr) return;
+    SelectObject(m_hdc, m_hOldPen);
+    DeleteObject(m_hSeparatorPen);
+  }
+  CListPainter(const CListPainter&) = delete;
+  CListPainter& operator=(const CListPainter&) = delete;
 
   void Paint() {
     FillRect(m_hdc, &m_rcList, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -137,8 +145,8 @@ class CListPainter {
     const int T = m_rcList.top + i * m_touch.RowHeight() + static_cast<int>(m_touch.Offset());
     const int B = T + m_touch.RowHeight();
 
-    DrawLine(m_hdc, L, T, R, T, PS_SOLID, 1, CLR_SEPARATOR);
-    DrawLine(m_hdc, L, B, R, B, PS_SOLID, 1, CLR_SEPARATOR);
+    Separator(L, T, R);
+    Separator(L, B, R);
 
     bool bHighlighted = false;
     const bool bSelected = i == m_touch.Selection();
@@ -156,6 +164,18 @@ class CListPainter {
     PaintTexts(item, L, R, T, bHighlighted);
     PaintIcon(i, item, L, T, bHighlighted);
     if (!m_p.bAccountMode && m_p.bDeleteMode) PaintDeleteButton(R, T);
+  }
+
+  // A separator line, as DrawLine draws it with a solid 1-pixel pen of the separator colour.
+  // One pen serves every separator of the paint: nothing else the rows draw uses the pen.
+  void Separator(int x1, int y, int x2) {
+    if (m_hSeparatorPen == nullptr) {
+      m_hSeparatorPen = CreatePen(PS_SOLID, 1, CLR_SEPARATOR);
+      if (m_hSeparatorPen == nullptr) return;
+      m_hOldPen = SelectObject(m_hdc, m_hSeparatorPen);
+    }
+    MoveToEx(m_hdc, x1, y, nullptr);
+    LineTo(m_hdc, x2, y);
   }
 
   UINT SelectedBitmap() const {
@@ -178,8 +198,7 @@ class CListPainter {
     const int cch = static_cast<int>(strText.size()) < ROW_TEXT_CHARS
                         ? static_cast<int>(strText.size())
                         : ROW_TEXT_CHARS;
-    DrawTableText(m_fonts, m_hdc, strText.c_str(), cch, &rc, ROW_TEXT_FORMAT, crColor, cell.nHeight,
-                  TEXT_WEIGHT);
+    m_texts.Draw(strText.c_str(), cch, &rc, ROW_TEXT_FORMAT, crColor, cell.nHeight, TEXT_WEIGHT);
   }
 
   void PaintTexts(const MessageItem& item, int L, int R, int T, bool bHighlighted) {
@@ -242,6 +261,10 @@ class CListPainter {
   const CListTouch& m_touch;
   const RECT m_rcList;
   const FontTable& m_fonts;
+  // The row texts, one after the other as DrawTableText would draw them.
+  CTableTextWriter m_texts;
+  HPEN m_hSeparatorPen = nullptr;
+  HGDIOBJ m_hOldPen = nullptr;
 };
 
 }  // namespace

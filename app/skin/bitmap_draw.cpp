@@ -1,6 +1,8 @@
 // Resource bitmaps drawn opaque, with per-pixel alpha or stretched, and straight lines.
-// Each call creates and deletes its own GDI objects.
+// The line drawer creates and deletes its pen within each call.
 #include "app/skin/bitmap_draw.h"
+
+#include <deque>
 
 #include "app/skin/font_table.h"
 #include "platform/win/resource.h"
@@ -9,37 +11,76 @@ namespace {
 
 enum class BitmapMode { Copy, Alpha, Stretch };
 
+// Resource bitmaps stay loaded, each selected into a memory DC of its own, for the thread
+// that draws them: the list and the buttons draw the same few bitmaps into every frame, and
+// loading one is several times the work of copying it. Resources do not change while the
+// program runs; the kept bitmaps go when the thread ends.
+class CLoadedBitmaps {
+ public:
+  struct Entry {
+    HINSTANCE hModule;
+    UINT uId;
+    HDC hdc;
+    HBITMAP hbm;
+    HGDIOBJ hbmOld;
+    int cx;
+    int cy;
+  };
+  CLoadedBitmaps() = default;
+  CLoadedBitmaps(const CLoadedBitmaps&) = delete;
+  CLoadedBitmaps& operator=(const CLoadedBitmaps&) = delete;
+  ~CLoadedBitmaps() {
+    for (Entry& entry : m_entries) {
+      SelectObject(entry.hdc, entry.hbmOld);
+      DeleteDC(entry.hdc);
+      DeleteObject(entry.hbm);
+    }
+  }
+
+  // The bitmap of that resource, loaded at its first use; null when it cannot be loaded.
+  const Entry* Find(HINSTANCE hModule, UINT uId, HDC hdcRef) {
+    for (const Entry& entry : m_entries)
+      if (entry.hModule == hModule && entry.uId == uId) return &entry;
+    HBITMAP hBitmap = LoadBitmapW(hModule, MAKEINTRESOURCEW(uId));
+    if (hBitmap == nullptr) return nullptr;
+    HDC hdcMem = CreateCompatibleDC(hdcRef);
+    if (hdcMem == nullptr) {
+      DeleteObject(hBitmap);
+      return nullptr;
+    }
+    BITMAP bm = {};
+    GetObjectW(hBitmap, sizeof(bm), &bm);
+    m_entries.push_back({hModule, uId, hdcMem, hBitmap, SelectObject(hdcMem, hBitmap),
+                         int(bm.bmWidth), int(bm.bmHeight)});
+    return &m_entries.back();
+  }
+
+ private:
+  // A few dozen at most: the skin's resource bitmaps.
+  std::deque<Entry> m_entries;
+};
+
+CLoadedBitmaps& LoadedBitmaps() {
+  thread_local CLoadedBitmaps bitmaps;
+  return bitmaps;
+}
+
 BOOL DrawResourceBitmap(HDC hdc, int x, int y, int cx, int cy, UINT uBitmapId, HINSTANCE hModule,
                         BitmapMode mode) {
-  HBITMAP hBitmap = LoadBitmapW(hModule, MAKEINTRESOURCEW(uBitmapId));
-  if (hBitmap == nullptr) return FALSE;
-  HDC hdcMem = CreateCompatibleDC(hdc);
-  if (hdcMem == nullptr) {
-    DeleteObject(hBitmap);
-    return FALSE;
-  }
-  HGDIOBJ hOld = SelectObject(hdcMem, hBitmap);
-  BITMAP bm = {};
-  GetObjectW(hBitmap, sizeof(bm), &bm);
-  BOOL bOk = FALSE;
+  const CLoadedBitmaps::Entry* pBitmap = LoadedBitmaps().Find(hModule, uBitmapId, hdc);
+  if (pBitmap == nullptr) return FALSE;
   switch (mode) {
     case BitmapMode::Copy:
-      bOk = BitBlt(hdc, x, y, bm.bmWidth, bm.bmHeight, hdcMem, 0, 0, SRCCOPY);
-      break;
+      return BitBlt(hdc, x, y, pBitmap->cx, pBitmap->cy, pBitmap->hdc, 0, 0, SRCCOPY);
     case BitmapMode::Alpha: {
       BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-      bOk =
-          AlphaBlend(hdc, x, y, bm.bmWidth, bm.bmHeight, hdcMem, 0, 0, bm.bmWidth, bm.bmHeight, bf);
-      break;
+      return AlphaBlend(hdc, x, y, pBitmap->cx, pBitmap->cy, pBitmap->hdc, 0, 0, pBitmap->cx,
+                        pBitmap->cy, bf);
     }
     case BitmapMode::Stretch:
-      bOk = StretchBlt(hdc, x, y, cx, cy, hdcMem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-      break;
+      return StretchBlt(hdc, x, y, cx, cy, pBitmap->hdc, 0, 0, pBitmap->cx, pBitmap->cy, SRCCOPY);
   }
-  SelectObject(hdcMem, hOld);
-  DeleteDC(hdcMem);
-  DeleteObject(hBitmap);
-  return bOk;
+  return FALSE;
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include "platform/gdi/gdi.h"
 
-// Resource bitmaps, loaded from the module on every call.
+// Resource bitmaps, loaded from the module at their first use on a thread and kept loaded
+// for that thread's later calls.
 BOOL DrawBitmap(HDC hdc, int x, int y, UINT uBitmapId, HINSTANCE hModule);
 BOOL DrawBitmapAlpha(HDC hdc, int x, int y, UINT uBitmapId, HINSTANCE hModule);
 BOOL StretchBitmap(HDC hdc, int x, int y, int cx, int cy, UINT uBitmapId, HINSTANCE hModule);

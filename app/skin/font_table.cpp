@@ -56,6 +56,27 @@ int DrawTableText(const FontTable& table, HDC hdc, LPCWSTR szText, int cchText, 
   return nResult;
 }
 
+CTableTextWriter::~CTableTextWriter() {
+  if (m_hOldFont != nullptr) SelectObject(m_hdc, m_hOldFont);
+}
+
+int CTableTextWriter::Draw(LPCWSTR szText, int cchText, RECT* prc, UINT uFormat, COLORREF crColor,
+                           int nHeight, int nWeight) {
+  if (!m_bStarted || crColor != m_crColor) {
+    if (!m_bStarted) SetBkMode(m_hdc, TRANSPARENT);
+    SetTextColor(m_hdc, crColor);
+    m_crColor = crColor;
+    m_bStarted = true;
+  }
+  HFONT hFont = m_table.hFonts[FontTableIndex(nWeight, nHeight)];
+  if (hFont != m_hFont) {
+    HGDIOBJ hPrevious = SelectObject(m_hdc, hFont);
+    if (m_hFont == nullptr) m_hOldFont = hPrevious;
+    m_hFont = hFont;
+  }
+  return DrawTextW(m_hdc, szText, cchText, prc, uFormat);
+}
+
 HFONT CreatePointFont(HDC hdc, int nPoints, LPCWSTR szFace, int nWeight) {
   LOGFONTW lf = {};
   lf.lfHeight = LONG(int64_t(nPoints) * GetDeviceCaps(hdc, LOGPIXELSY) / 72);

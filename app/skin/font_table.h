@@ -26,6 +26,30 @@ void DeleteFontTable(FontTable& table);
 int DrawTableText(const FontTable& table, HDC hdc, LPCWSTR szText, int cchText, RECT* prc,
                   UINT uFormat, COLORREF crColor, int nHeight, int nWeight);
 
+// Draws several texts into one DC as one DrawTableText after the other would, but sets the
+// background mode once and selects a colour or a font only when it changes: the list draws
+// some twenty texts into every frame. The DC's previous font is selected again when the
+// writer ends; like DrawTableText it leaves the background transparent and the text colour
+// of its last text.
+class CTableTextWriter {
+ public:
+  CTableTextWriter(const FontTable& table, HDC hdc) : m_table(table), m_hdc(hdc) {}
+  ~CTableTextWriter();
+  CTableTextWriter(const CTableTextWriter&) = delete;
+  CTableTextWriter& operator=(const CTableTextWriter&) = delete;
+
+  int Draw(LPCWSTR szText, int cchText, RECT* prc, UINT uFormat, COLORREF crColor, int nHeight,
+           int nWeight);
+
+ private:
+  const FontTable& m_table;
+  HDC m_hdc;
+  bool m_bStarted = false;
+  COLORREF m_crColor = 0;
+  HFONT m_hFont = nullptr;
+  HGDIOBJ m_hOldFont = nullptr;
+};
+
 // A font of that size in points on the DC's vertical dots per inch (a cell height); the
 // stock system font when it cannot be made. The caller deletes it.
 HFONT CreatePointFont(HDC hdc, int nPoints, LPCWSTR szFace, int nWeight);

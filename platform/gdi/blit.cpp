@@ -213,11 +213,14 @@ static bool BlendRowsUnscaled(HDC dst, RECT d, const Target& s, int sx, int sy, 
   if (t.surface == s.surface) return false;
   RECT c = d;
   if (!ClipToTarget(t, &c)) return true;
-  const size_t n = size_t(c.right - c.left);
-  for (int yy = c.top; yy < c.bottom; ++yy) {
-    const uint32_t* in = s.pixels + size_t(sy + (yy - d.top)) * s.stride + sx + (c.left - d.left);
-    BlendSpanClamped(t.pixels + size_t(yy) * t.stride + c.left, in, n);
-  }
+  BlendRows rows;
+  rows.dst = t.pixels + size_t(c.top) * t.stride + c.left;
+  rows.dstStride = t.stride;
+  rows.src = s.pixels + size_t(sy + (c.top - d.top)) * s.stride + sx + (c.left - d.left);
+  rows.srcStride = s.stride;
+  rows.width = c.right - c.left;
+  rows.height = c.bottom - c.top;
+  BlendRectClamped(rows);
   EndWrite(t, c);
   return true;
 }
@@ -262,11 +265,14 @@ BOOL PlatformBlendSurface(HDC hdc, int x, int y, cairo_surface_t* surface) {
   int x0 = x + hdc->origin.x, y0 = y + hdc->origin.y;
   RECT r{x0, y0, x0 + sw, y0 + sh};
   if (!ClipToTarget(t, &r)) return TRUE;
-  for (int yy = r.top; yy < r.bottom; ++yy) {
-    const uint32_t* in = src + size_t(yy - y0) * stride - x0;
-    uint32_t* out = t.pixels + size_t(yy) * t.stride;
-    BlendSpan(out + r.left, in + r.left, size_t(r.right - r.left));
-  }
+  BlendRows rows;
+  rows.dst = t.pixels + size_t(r.top) * t.stride + r.left;
+  rows.dstStride = t.stride;
+  rows.src = src + size_t(r.top - y0) * stride + (r.left - x0);
+  rows.srcStride = stride;
+  rows.width = r.right - r.left;
+  rows.height = r.bottom - r.top;
+  BlendRect(rows);
   EndWrite(t, r);
   return TRUE;
 }

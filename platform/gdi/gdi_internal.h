@@ -4,9 +4,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/gdi/gdi.h"
 
@@ -157,11 +159,26 @@ inline uint32_t ValidPremultiplied(uint32_t p) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// dst[i] = src[i] over dst[i] for n premultiplied pixels, as BlendPremultiplied.
-void BlendSpan(uint32_t* dst, const uint32_t* src, size_t n);
+// A rectangle of premultiplied source pixels to blend over a rectangle of the target, row
+// by row (strides in pixels). With spans, row y blends only the columns
+// [spans[y].first + nSpanShift, spans[y].second + nSpanShift), cut to the width.
+struct BlendRows {
+  uint32_t* dst = nullptr;
+  ptrdiff_t dstStride = 0;
+  const uint32_t* src = nullptr;
+  ptrdiff_t srcStride = 0;
+  int width = 0;
+  int height = 0;
+  const std::pair<int, int>* spans = nullptr;
+  int nSpanShift = 0;
+};
+// Source over target, each pixel as BlendPremultiplied.
+void BlendRect(const BlendRows& rows);
 // The same for source pixels that may be invalid: each is made valid first, as
 // ValidPremultiplied.
-void BlendSpanClamped(uint32_t* dst, const uint32_t* src, size_t n);
+void BlendRectClamped(const BlendRows& rows);
+// dst[i] = src[i] over dst[i] for n premultiplied pixels.
+void BlendSpan(uint32_t* dst, const uint32_t* src, size_t n);
 
 // n copies of a pixel.
 void FillSpan(uint32_t* pixels, uint32_t argb, size_t n);

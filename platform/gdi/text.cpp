@@ -1,6 +1,8 @@
 // Text: DrawTextW, ExtTextOutW, text extents and metrics over pango. A text drawn once is
 // kept as an alpha mask (its glyphs rendered by pango into an 8-bit surface) keyed by font,
 // text, box and format, so repainting an unchanged list costs a blend per text.
+#include "platform/sys/text.h"
+
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/gdi_internal.h"
-#include "platform/sys/text.h"
 
 using namespace gdi;
 
@@ -174,7 +175,8 @@ std::shared_ptr<TextRun> MakeRun(GdiFont* font, const LayoutKey& key) {
   return run;
 }
 
-std::shared_ptr<TextRun> FindRun(GdiFont* font, LayoutKey key) {
+// Sets the key's font serial, then finds or makes the run.
+std::shared_ptr<TextRun> FindRun(GdiFont* font, LayoutKey& key) {
   FontDescription(font);  // resolves the system font's serial for the current dpi
   key.fontSerial = font->serial;
   TextCache& cache = Cache();
@@ -235,14 +237,17 @@ void BlendRun(const Target& t, TextRun& run, int x0, int y0, COLORREF color, REC
   if (!Intersect(&r, r, clip) || !ClipToTarget(t, &r)) return;
   const uint32_t* coloured = ColouredMask(run, color);
   int left = x0 + run.maskX, top = y0 + run.maskY;
-  for (int y = r.top; y < r.bottom; ++y) {
-    const std::pair<int, int>& ink = run.rowInk[size_t(y - top)];
-    int from = std::max<int>(r.left, left + ink.first);
-    int to = std::min<int>(r.right, left + ink.second);
-    if (from >= to) continue;
-    BlendSpan(t.pixels + size_t(y) * t.stride + from,
-              coloured + size_t(y - top) * mw + (from - left), size_t(to - from));
-  }
+  BlendRows rows;
+  rows.dst = t.pixels + size_t(r.top) * t.stride + r.left;
+  rows.dstStride = t.stride;
+  rows.src = coloured + size_t(r.top - top) * mw + (r.left - left);
+  rows.srcStride = mw;
+  rows.width = r.right - r.left;
+  rows.height = r.bottom - r.top;
+  // Each row's inked columns, counted from the clipped rectangle's left.
+  rows.spans = run.rowInk.data() + (r.top - top);
+  rows.nSpanShift = left - r.left;
+  BlendRect(rows);
   EndWrite(t, r);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/skin/font_table.h"
 #include "platform/win/resource.h"
 #include "tests/support/gdi_test_util.h"
@@ -43,6 +45,30 @@ INSTANTIATE_TEST_SUITE_P(
         BitmapCase{219, 167, 41, 32}, BitmapCase{220, 167, 41, 32}, BitmapCase{221, 167, 41, 32},
         BitmapCase{222, 41, 41, 24}, BitmapCase{223, 41, 41, 24}, BitmapCase{224, 54, 41, 24},
         BitmapCase{225, 54, 41, 24}));
+
+// Bitmaps stay loaded for the thread that draws them: later draws, and draws on another
+// thread (which loads its own and lets them go when it ends), give the same pixels; a
+// resource that does not exist draws nothing, every time.
+TEST(DrawBitmapTest, KeptBitmapsDrawTheSameOnEveryCallAndThread) {
+  auto Draw = [](TestCanvas& canvas) {
+    canvas.Fill(0xFF336699u);
+    EXPECT_TRUE(DrawBitmap(canvas.dc(), 3, 2, 210, ProgramResourceInstance()));
+    EXPECT_TRUE(DrawBitmapAlpha(canvas.dc(), 100, 5, 215, ProgramResourceInstance()));
+    EXPECT_TRUE(StretchBitmap(canvas.dc(), 200, 0, 4, 60, 203, ProgramResourceInstance()));
+    EXPECT_FALSE(DrawBitmap(canvas.dc(), 0, 0, 4242, ProgramResourceInstance()));
+  };
+  TestCanvas first(240, 60), second(240, 60), other(240, 60);
+  Draw(first);
+  Draw(second);
+  std::thread thread([&] { Draw(other); });
+  thread.join();
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 240; ++x) {
+      ASSERT_EQ(first.At(x, y), second.At(x, y)) << x << "," << y;
+      ASSERT_EQ(first.At(x, y), other.At(x, y)) << x << "," << y;
+    }
+  EXPECT_NE(0xFF336699u, first.At(3, 2));
+}
 
 TEST(DrawBitmapTest, StretchedThumbIsHundredCopiesOfItsRow) {
   TestCanvas row(4, 1), strip(10, 110);

@@ -60,6 +60,45 @@ TEST_F(FontTableTest, DrawTableTextUsesTheEntryAndRestoresTheFont) {
   EXPECT_TRUE(red);
 }
 
+// The writer draws a run of texts of several colours and sizes as DrawTableText would, one
+// after the other, and leaves the DC as they would.
+TEST_F(FontTableTest, TheWriterDrawsAsDrawTableTextDoes) {
+  struct Text {
+    const wchar_t* sz;
+    COLORREF cr;
+    int nHeight;
+    int nWeight;
+  };
+  const Text texts[] = {{L"Anna", 0, 16, 400},           {L"12:00 PM", 0, 16, 400},
+                        {L"Subject", 0xFFFFFF, 14, 400}, {L"( 3 )", 0xFF0000, 16, 400},
+                        {L"Bold", 0xFF0000, 16, 700},    {L"Last", 0x00FF00, 10, 400}};
+  TestCanvas written(200, 140), drawn(200, 140);
+  for (TestCanvas* c : {&written, &drawn}) {
+    c->Fill(0xFF808080u);
+    SetBkMode(c->dc(), OPAQUE);
+    SetTextColor(c->dc(), RGB(1, 2, 3));
+  }
+  HGDIOBJ before = GetCurrentObject(written.dc(), OBJ_FONT);
+  {
+    CTableTextWriter writer(s_table, written.dc());
+    for (int i = 0; i < 6; ++i) {
+      RECT rc = {0, i * 22, 200, i * 22 + 22};
+      writer.Draw(texts[i].sz, -1, &rc, DT_WORD_ELLIPSIS, texts[i].cr, texts[i].nHeight,
+                  texts[i].nWeight);
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    RECT rc = {0, i * 22, 200, i * 22 + 22};
+    DrawTableText(s_table, drawn.dc(), texts[i].sz, -1, &rc, DT_WORD_ELLIPSIS, texts[i].cr,
+                  texts[i].nHeight, texts[i].nWeight);
+  }
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(drawn.At(x, y), written.At(x, y)) << x << "," << y;
+  EXPECT_EQ(before, GetCurrentObject(written.dc(), OBJ_FONT));
+  EXPECT_EQ(TRANSPARENT, GetBkMode(written.dc()));
+  EXPECT_EQ(GetTextColor(drawn.dc()), GetTextColor(written.dc()));
+}
+
 struct PointCase {
   int dpi;
   int points;

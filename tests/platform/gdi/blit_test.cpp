@@ -202,30 +202,73 @@ TEST(BitmapObjectTest, GetObjectDescribesBitmapAndSelectionRules) {
 
 namespace {
 
-// The row blender's wide paths give the pixels of the one-pixel formula.
-TEST(BlendSpanTest, EveryPathGivesTheScalarResult) {
-  uint32_t seed = 12345;
+// The row blender's wide paths give the pixels of the one-pixel formula, for runs of
+// transparent and of opaque pixels (which the wide paths pass over or copy) as for mixed
+// ones, for rows cut to spans, and for invalid source pixels when clamping.
+class BlendRectTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(BlendRectTest, EveryPathGivesTheScalarResult) {
+  // 0: any alpha; 1: mostly fully transparent or fully opaque, in runs.
+  const int nKind = GetParam();
+  uint32_t seed = 12345u + uint32_t(nKind);
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  for (size_t n : {1u, 3u, 4u, 7u, 8u, 9u, 31u, 64u}) {
-    std::vector<uint32_t> src(n), dst(n), expected(n);
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t a = next() & 0xFF;
-      uint32_t r = a ? next() % (a + 1) : 0, g = a ? next() % (a + 1) : 0,
-               b = a ? next() % (a + 1) : 0;
-      src[i] = (a << 24) | (r << 16) | (g << 8) | b;
-      dst[i] = next() | (next() & 1 ? 0xFF000000u : 0u);
-      uint32_t da = dst[i] >> 24;
-      uint32_t dr = std::min((dst[i] >> 16) & 0xFF, da), dg = std::min((dst[i] >> 8) & 0xFF, da),
-               db = std::min(dst[i] & 0xFF, da);
-      dst[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
-      expected[i] = gdi::BlendPremultiplied(src[i], dst[i]);
+  auto sourcePixel = [&](int x, bool bValid) {
+    uint32_t a = next() & 0xFF;
+    if (nKind == 1 && (x / 8) % 3 != 2) a = (x / 8) % 3 == 0 ? 0 : 255;
+    if (!bValid) return (a << 24) | (next() & 0xFFFFFF);
+    uint32_t r = next() % (a + 1), g = next() % (a + 1), b = next() % (a + 1);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+  };
+  for (int w : {1, 3, 4, 7, 8, 9, 31, 64, 77}) {
+    const int h = 5, nSrcStride = w + 3, nDstStride = w + 11;
+    std::vector<uint32_t> src(size_t(nSrcStride) * h), invalid(src.size());
+    std::vector<uint32_t> dst(size_t(nDstStride) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < nSrcStride; ++x) {
+        src[size_t(y) * nSrcStride + x] = sourcePixel(x, true);
+        invalid[size_t(y) * nSrcStride + x] = sourcePixel(x, false);
+      }
+    for (uint32_t& p : dst) p = sourcePixel(0, true) | 0xFF000000u;
+    // Spans of each row, some reaching out of the width, one empty.
+    std::vector<std::pair<int, int>> spans = {
+        {0, w}, {2, w + 5}, {-3, w / 2}, {w, w}, {1, 1 + w / 3}};
+    const int nShift = 1;
+    for (int nMode = 0; nMode < 3; ++nMode) {
+      std::vector<uint32_t> out = dst, expected = dst;
+      const std::vector<uint32_t>& in = nMode == 2 ? invalid : src;
+      for (int y = 0; y < h; ++y) {
+        int from = nMode == 1 ? std::max(0, spans[y].first + nShift) : 0;
+        int to = nMode == 1 ? std::min(w, spans[y].second + nShift) : w;
+        for (int x = from; x < to; ++x) {
+          uint32_t p = in[size_t(y) * nSrcStride + x];
+          if (nMode == 2) p = gdi::ValidPremultiplied(p);
+          uint32_t& d = expected[size_t(y) * nDstStride + x];
+          d = gdi::BlendPremultiplied(p, d);
+        }
+      }
+      gdi::BlendRows rows;
+      rows.dst = out.data();
+      rows.dstStride = nDstStride;
+      rows.src = in.data();
+      rows.srcStride = nSrcStride;
+      rows.width = w;
+      rows.height = h;
+      if (nMode == 1) {
+        rows.spans = spans.data();
+        rows.nSpanShift = nShift;
+      }
+      if (nMode == 2)
+        gdi::BlendRectClamped(rows);
+      else
+        gdi::BlendRect(rows);
+      EXPECT_EQ(expected, out) << "width " << w << " mode " << nMode;
     }
-    gdi::BlendSpan(dst.data(), src.data(), n);
-    EXPECT_EQ(expected, dst) << n;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, BlendRectTest, ::testing::Values(0, 1));
 
 }  // namespace
