@@ -94,11 +94,19 @@ __attribute__((target("avx2"))) inline __m256i BlendHalf256(__m256i src16, __m25
   return _mm256_add_epi16(src16, t);
 }
 
-// Eight pixels at a time, then four, then one. Unpacking and packing work within each
-// 128-bit half, so the pixels stay in place.
+// Eight pixels.
+template <bool kClamp>
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lo = BlendHalf256<kClamp>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+  __m256i hi = BlendHalf256<kClamp>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// Eight pixels at a time, the rest of the row as one masked group. Unpacking and packing work
+// within each 128-bit half, so the pixels stay in place.
 template <bool kClamp>
 __attribute__((target("avx2"))) void BlendRowsAvx2(const BlendRows& rows) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
   for (int y = 0; y < rows.height; ++y) {
     int from, to;
@@ -116,14 +124,17 @@ __attribute__((target("avx2"))) void BlendRowsAvx2(const BlendRows& rows) {
         continue;
       }
       __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-      __m256i lo =
-          BlendHalf256<kClamp>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-      __m256i hi =
-          BlendHalf256<kClamp>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Blend8<kClamp>(s, d));
     }
-    i += BlendSse2<kClamp>(dst + i, src + i, n - i);
-    for (; i < n; ++i) dst[i] = BlendOne<kClamp>(src[i], dst[i]);
+    // The last one to seven pixels as one group of eight, the lanes past the row masked off
+    // (neither read nor written).
+    if (i < n) {
+      const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+      const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n - i)), lanes);
+      __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+      __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, Blend8<kClamp>(s, d));
+    }
   }
 }
 
