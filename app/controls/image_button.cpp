@@ -50,8 +50,9 @@ void DrawImageButton(HDC hdc, const ImageButtonLook& look) {
 bool ImageButtonLook::operator==(const ImageButtonLook& other) const {
   return hInstance == other.hInstance && ptOrigin.x == other.ptOrigin.x &&
          ptOrigin.y == other.ptOrigin.y && uFace == other.uFace && uOverlay == other.uOverlay &&
-         bAlpha == other.bAlpha && pFonts == other.pFonts && crCaption == other.crCaption &&
-         EqualRect(&rcCaption, &other.rcCaption) && strCaption == other.strCaption;
+         bAlpha == other.bAlpha && pFonts == other.pFonts && hCaptionFont == other.hCaptionFont &&
+         crCaption == other.crCaption && EqualRect(&rcCaption, &other.rcCaption) &&
+         strCaption == other.strCaption;
 }
 
 RECT ImageButtonDrawnRect(const ImageButtonLook& look) {
@@ -112,6 +113,7 @@ ImageButtonLook CTextButton::Look(const FontTable& fonts) const {
     look.uOverlay = m_bLandscape ? IDB_TEXT_BUTTON_WIDE_PRESSED : IDB_TEXT_BUTTON_PRESSED;
   look.bAlpha = TRUE;
   look.pFonts = &fonts;
+  look.hCaptionFont = fonts.hFonts[FontTableIndex(CAPTION_WEIGHT, CAPTION_PIXEL_HEIGHT)];
   look.strCaption = m_desc.strCaption;
   look.rcCaption = m_desc.rcCaption;
   look.crCaption = ShowsPressed() ? CAPTION_PRESSED_COLOR : CAPTION_COLOR;

@@ -46,8 +46,10 @@ struct ImageButtonLook {
   UINT uFace = 0;
   UINT uOverlay = 0;  // drawn over the face while pressed or open; 0 for none
   BOOL bAlpha = FALSE;
-  // Text buttons only; pFonts null for none.
+  // Text buttons only; pFonts null for none. The caption's font is compared too: a table
+  // made anew in the same place holds other fonts.
   const FontTable* pFonts = nullptr;
+  HFONT hCaptionFont = nullptr;
   std::wstring strCaption;
   RECT rcCaption = {0, 0, 0, 0};
   COLORREF crCaption = 0;

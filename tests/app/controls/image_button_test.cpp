@@ -157,6 +157,40 @@ TEST(TextButtonCaptionTest, BlackWhenClosedAndWhiteWhileOpen) {
   EXPECT_LE(canvas[1][1].CountWhere(IsDark), canvas[1][0].CountWhere(IsDark));
 }
 
+// A button's look changes with everything its drawing changes with, and its drawn rectangle
+// holds the face and the caption.
+TEST(ButtonLookTest, ChangesWithEveryStateTheDrawingShows) {
+  FontTable fonts = {};
+  CreateFontTable(fonts);
+  CTextButton button;
+  button.Build(Descriptor(nullptr, BUTTON_ACCOUNT, L"Messages"));
+  button.SetLandscape(1);
+  const ImageButtonLook closed = button.Look(fonts);
+  EXPECT_EQ(closed, button.Look(fonts));
+  std::vector<ImageButtonLook> looks = {closed};
+  button.SetOpen(true);
+  looks.push_back(button.Look(fonts));
+  button.SetOpen(false);
+  button.SetLandscape(0);
+  looks.push_back(button.Look(fonts));
+  button.SetLandscape(1);
+  button.SetCaption(L"Work");
+  looks.push_back(button.Look(fonts));
+  ImageButtonDescriptor moved = Descriptor(nullptr, BUTTON_ACCOUNT, L"Messages");
+  moved.rc.left += 1;
+  button.Build(moved);
+  looks.push_back(button.Look(fonts));
+  for (size_t i = 1; i < looks.size(); ++i) EXPECT_NE(closed, looks[i]) << "change " << i;
+  EXPECT_EQ(closed, looks[0]);
+  // The wide face (167 x 41) at the rectangle's corner, and the caption inside it.
+  RECT rcDrawn = ImageButtonDrawnRect(closed);
+  EXPECT_EQ(10, rcDrawn.left);
+  EXPECT_EQ(5, rcDrawn.top);
+  EXPECT_EQ(177, rcDrawn.right);
+  EXPECT_EQ(46, rcDrawn.bottom);
+  DeleteFontTable(fonts);
+}
+
 TEST(TextButtonCaptionTest, LongCaptionsAreCutAt259Characters) {
   CTextButton button;
   button.Build(Descriptor(nullptr, BUTTON_FOLDER, std::wstring(400, L'x')));
