@@ -26,9 +26,10 @@ class MainWindowFrameTest : public MainWindowRig {
     msg.strSenderName = L"Anna";
     msg.bHasDeliveryTime = true;
     msg.ftDelivery = UtcFileTime(2026, 12, 20, 10, 0, 0);
-    AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+    m_first = AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
     CreateEmailStore(L"Work", L"me@work.example");
   }
+  CEntryID m_first;
 
   int Width() const { return View().ClientRect().right; }
   int Height() const { return View().ClientRect().bottom; }
@@ -173,6 +174,46 @@ TEST_F(MainWindowFrameTest, TheAccountPageKeepsItsTitle) {
   InvalidateRect(View().m_hWnd, nullptr, FALSE);
   m_screen->PumpUntilIdle();
   EXPECT_TRUE(FrameIsFresh("its repaint"));
+  Stop();
+}
+
+// A row whose subject changes in the store is drawn with its new text: the list area of the
+// next frame has changed and is what the list paints afresh.
+TEST_F(MainWindowFrameTest, ARowWhoseTextChangesInTheStoreIsDrawnAnew) {
+  Start(L"");
+  // The list's area above the status strip, which covers its foot.
+  RECT rcList = View().GeometryRect(GEO_LIST_AREA);
+  rcList.bottom = View().GeometryRect(GEO_STATUS_STRIP).top;
+  auto ListPixels = [&](const TestCanvas& canvas) {
+    std::vector<uint32_t> pixels;
+    for (int y = rcList.top; y < rcList.bottom && y < Height(); ++y)
+      for (int x = rcList.left; x < rcList.right; ++x) pixels.push_back(canvas.At(x, y));
+    return pixels;
+  };
+  TestCanvas before(Width(), Height());
+  CopyFrame(before);
+  ULONG ulType = 0;
+  IUnknown* pUnknown = nullptr;
+  ASSERT_EQ(Session()->OpenEntry(m_first.Size(),
+                                 reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(m_first.Bytes())),
+                                 nullptr, MAPI_MODIFY, &ulType, &pUnknown),
+            S_OK);
+  SPropValue value = {};
+  value.ulPropTag = PR_SUBJECT_W;
+  value.Value.lpszW = const_cast<LPWSTR>(L"Second thoughts");
+  ASSERT_EQ(static_cast<IMessage*>(pUnknown)->SetProps(1, &value, nullptr), S_OK);
+  pUnknown->Release();
+  ASSERT_TRUE(PumpUntil([&] {
+    MessageItem row;
+    return View().List().GetRow(0, row) && row.strSubject == L"Second thoughts";
+  }));
+  m_screen->PumpUntilIdle();
+  TestCanvas after(Width(), Height()), fresh(Width(), Height());
+  CopyFrame(after);
+  EXPECT_NE(ListPixels(before), ListPixels(after));
+  fresh.Fill(0xFFFFFFFFu);
+  View().List().PaintList(fresh.dc());
+  EXPECT_EQ(ListPixels(fresh), ListPixels(after));
   Stop();
 }
 
