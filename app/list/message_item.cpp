@@ -2,96 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
-
-MessageItem::MessageItem(const MessageItem& other)
-    : dwFlags(other.dwFlags),
-      dwStatus(other.dwStatus),
-      nCount(other.nCount),
-      strName(other.strName),
-      strAddress(other.strAddress),
-      strTime(other.strTime),
-      strTitle(other.strTitle),
-      strDetail(other.strDetail),
-      strSubject(other.strSubject),
-      strClass(other.strClass),
-      nSimIndex(other.nSimIndex) {
-  SetEntryID(other.cbEntryID, other.lpEntryID);
-}
-
-MessageItem::MessageItem(MessageItem&& other) noexcept
-    : dwFlags(other.dwFlags),
-      dwStatus(other.dwStatus),
-      nCount(other.nCount),
-      cbEntryID(other.cbEntryID),
-      lpEntryID(other.lpEntryID),
-      strName(std::move(other.strName)),
-      strAddress(std::move(other.strAddress)),
-      strTime(std::move(other.strTime)),
-      strTitle(std::move(other.strTitle)),
-      strDetail(std::move(other.strDetail)),
-      strSubject(std::move(other.strSubject)),
-      strClass(std::move(other.strClass)),
-      nSimIndex(other.nSimIndex) {
-  other.cbEntryID = 0;
-  other.lpEntryID = nullptr;
-}
-
-MessageItem& MessageItem::operator=(const MessageItem& other) {
-  if (this == &other) return *this;
-  MessageItem copy(other);
-  return *this = std::move(copy);
-}
-
-MessageItem& MessageItem::operator=(MessageItem&& other) noexcept {
-  if (this == &other) return *this;
-  ReleaseEntryID();
-  dwFlags = other.dwFlags;
-  dwStatus = other.dwStatus;
-  nCount = other.nCount;
-  cbEntryID = std::exchange(other.cbEntryID, 0);
-  lpEntryID = std::exchange(other.lpEntryID, nullptr);
-  strName = std::move(other.strName);
-  strAddress = std::move(other.strAddress);
-  strTime = std::move(other.strTime);
-  strTitle = std::move(other.strTitle);
-  strDetail = std::move(other.strDetail);
-  strSubject = std::move(other.strSubject);
-  strClass = std::move(other.strClass);
-  nSimIndex = other.nSimIndex;
-  return *this;
-}
-
-MessageItem::~MessageItem() {
-  ReleaseEntryID();
-}
-
-void MessageItem::ReleaseEntryID() {
-  delete[] lpEntryID;
-  lpEntryID = nullptr;
-  cbEntryID = 0;
-}
-
-void MessageItem::SetEntryID(DWORD cb, const BYTE* bytes) {
-  // The source may be our own bytes: copy before releasing.
-  BYTE* copy = nullptr;
-  if (cb > 0 && bytes != nullptr) {
-    copy = new BYTE[cb];
-    std::memcpy(copy, bytes, cb);
-  } else {
-    cb = 0;
-  }
-  ReleaseEntryID();
-  lpEntryID = copy;
-  cbEntryID = cb;
-}
 
 bool MessageItem::MatchesEntryID(DWORD cb, const BYTE* bytes) const {
-  if (cb != cbEntryID) return false;
+  if (cb != entryID.Size()) return false;
   DWORD n = std::min(cb, ENTRYID_MATCH_BYTES);
   if (n == 0) return true;
-  if (lpEntryID == nullptr || bytes == nullptr) return false;
-  return std::memcmp(lpEntryID, bytes, n) == 0;
+  if (bytes == nullptr) return false;
+  return std::memcmp(entryID.Bytes(), bytes, n) == 0;
 }
 
 MessageKind MessageItem::Kind() const {

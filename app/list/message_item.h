@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/store/entry_id.h"
 #include "platform/sys/types.h"
 
 enum class MessageKind { Sms, Mms, Email, SimSms, Other };
@@ -19,8 +20,7 @@ struct MessageItem {
   DWORD dwFlags = 0;
   DWORD dwStatus = 0;
   LONG nCount = 0;
-  DWORD cbEntryID = 0;
-  BYTE* lpEntryID = nullptr;
+  CEntryID entryID;
   std::wstring strName;
   std::wstring strAddress;
   std::wstring strTime;
@@ -30,23 +30,16 @@ struct MessageItem {
   std::wstring strClass;
   LONG nSimIndex = 0;
 
-  MessageItem() = default;
-  MessageItem(const MessageItem& other);
-  MessageItem(MessageItem&& other) noexcept;
-  MessageItem& operator=(const MessageItem& other);
-  MessageItem& operator=(MessageItem&& other) noexcept;
-  ~MessageItem();
-
+  DWORD cbEntryID() const { return entryID.Size(); }
+  // Null when the row has no identifier.
+  const BYTE* lpEntryID() const { return entryID.Bytes(); }
   // Releases the bytes held before and keeps a private copy; a count of 0 leaves none.
-  void SetEntryID(DWORD cb, const BYTE* bytes);
+  void SetEntryID(DWORD cb, const BYTE* bytes) { entryID.Assign(cb, bytes); }
   // Same count, then the first 16 bytes (all of them when shorter).
   bool MatchesEntryID(DWORD cb, const BYTE* bytes) const;
 
   bool IsRead() const { return (dwFlags & MSGFLAG_READ_BIT) != 0; }
   MessageKind Kind() const;
-
- private:
-  void ReleaseEntryID();
 };
 
 MessageKind ClassifyMessageClass(const std::wstring& strClass);

@@ -162,8 +162,8 @@ BOOL CMessageList::DeleteSelectedAccount() {
     if (MAPILogonEx(0, nullptr, nullptr, MAPI_EXTENDED | MAPI_NEW_SESSION | MAPI_USE_DEFAULT,
                     &pSession) == S_OK &&
         pSession != nullptr) {
-      bDeleted = row.cbEntryID != 0 &&
-                 SUCCEEDED(pSession->DeleteMsgStore(row.cbEntryID, AsEntryID(row.lpEntryID)));
+      bDeleted = row.cbEntryID() != 0 &&
+                 SUCCEEDED(pSession->DeleteMsgStore(row.cbEntryID(), AsEntryID(row.lpEntryID())));
       pSession->Logoff(0, 0, 0);
     }
     ReleaseInterface(pSession);

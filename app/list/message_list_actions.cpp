@@ -6,6 +6,7 @@
 #include "app/resources/ui_messages.h"
 #include "app/store/folder_tree.h"
 #include "app/store/mapi_folder.h"
+#include "app/store/mapi_util.h"
 #include "app/store/store_session.h"
 #include "app/store/store_text.h"
 #include "platform/mail/mail.h"
@@ -30,7 +31,7 @@ void Compose(const std::wstring& strAccount, ComposeKind kind, const MessageItem
 void DeleteEach(IMAPIFolder* pFolder, std::vector<MessageItem>& rows) {
   if (pFolder == nullptr) return;
   for (MessageItem& row : rows) {
-    SBinary entry = {row.cbEntryID, row.lpEntryID};
+    SBinary entry = AsBinary(row.cbEntryID(), row.lpEntryID());
     ENTRYLIST list = {1, &entry};
     pFolder->DeleteMessages(&list, 0, nullptr, 0);
   }
@@ -41,7 +42,8 @@ void DeleteEach(IMAPIFolder* pFolder, std::vector<MessageItem>& rows) {
 void CMessageList::OpenMessage(int nRow) {
   MessageItem row;
   if (!GetRow(nRow, row)) return;
-  MailDisplayMessage(row.lpEntryID, row.cbEntryID);
+  SBinary entry = AsBinary(row.cbEntryID(), row.lpEntryID());
+  MailDisplayMessage(entry.lpb, entry.cb);
   CMapiFolder* pFolder = m_mapi.GetCurrentFolder();
   if (pFolder == nullptr) return;
   LONG nUnread = pFolder->GetUnreadCount();
@@ -71,11 +73,11 @@ int CMessageList::MarkSelected(BOOL bRead) {
   if (!CopySelectedRow(row)) return 0;
   // Best access is write access wherever the store allows writing.
   CMapiMessage message;
-  if (message.Open(&m_mapi, row.cbEntryID, row.lpEntryID) && message.SetRead(bRead != FALSE)) {
+  if (message.Open(&m_mapi, row.cbEntryID(), row.lpEntryID()) && message.SetRead(bRead != FALSE)) {
     {
       std::lock_guard<std::mutex> guard(m_lock);
       // Found again by identifier: a load may have published new rows meanwhile.
-      int nIndex = FindRowByEntryID(m_rows, row.cbEntryID, row.lpEntryID);
+      int nIndex = FindRowByEntryID(m_rows, row.cbEntryID(), row.lpEntryID());
       if (nIndex >= 0) {
         DWORD& dwFlags = m_rows[static_cast<size_t>(nIndex)].dwFlags;
         dwFlags = bRead ? (dwFlags | MSGFLAG_READ_BIT) : (dwFlags & ~MSGFLAG_READ_BIT);
@@ -96,7 +98,7 @@ int CMessageList::MoveSelected(int nFolderRow) {
   MessageItem row;
   if (!CopySelectedRow(row)) return 0;
   CMapiMessage message;
-  if (!message.Open(&m_mapi, row.cbEntryID, row.lpEntryID)) return 0;
+  if (!message.Open(&m_mapi, row.cbEntryID(), row.lpEntryID())) return 0;
   CStoreSession session(m_strAccountName.c_str());
   // The row may come from another process and name no shown folder: then nothing moves.
   FOLDERENTRY* pEntry = FindVisibleFolder(&GetInboxContext().folderTree, nFolderRow);
@@ -110,7 +112,7 @@ int CMessageList::MoveSelected(int nFolderRow) {
       session.OpenStoreEntry(destination.Size(), destination.Bytes(), &ulObjType, MAPI_MODIFY);
   if (pDestination == nullptr) return 0;
   if (ulObjType == MAPI_FOLDER) {
-    SBinary entry = {row.cbEntryID, row.lpEntryID};
+    SBinary entry = AsBinary(row.cbEntryID(), row.lpEntryID());
     ENTRYLIST list = {1, &entry};
     pCurrent->GetFolder()->CopyMessages(&list, nullptr, pDestination, 0, nullptr, MESSAGE_MOVE);
   }

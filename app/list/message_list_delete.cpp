@@ -3,6 +3,7 @@
 #include "app/list/message_list.h"
 #include "app/resources/resource_ids.h"
 #include "app/store/mapi_folder.h"
+#include "app/store/mapi_util.h"
 #include "app/store/store_session.h"
 #include "app/store/store_text.h"
 #include "platform/win/shellui/msgbox.h"
@@ -13,8 +14,7 @@ HRESULT CMessageList::DeleteRow(int nRow) {
   if (!GetRow(nRow, row)) return S_OK;
   CStoreSession session(m_strAccountName.c_str());
   CEntryID deletedItems = session.OpenFolderByProperty(PR_IPM_WASTEBASKET_ENTRYID);
-  BYTE* lpEntryID = row.lpEntryID;
-  SBinary entry = {row.cbEntryID, lpEntryID};
+  SBinary entry = AsBinary(row.cbEntryID(), row.lpEntryID());
   ENTRYLIST list = {1, &entry};
   CMapiFolder* pCurrent = m_mapi.GetCurrentFolder();
   IMAPIFolder* pFolder = pCurrent != nullptr ? pCurrent->GetFolder() : nullptr;

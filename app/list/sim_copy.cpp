@@ -73,7 +73,7 @@ HRESULT WriteSelectedToSim(HSIM hSim, const SimCopyRequest& request, const Messa
   }
   std::wstring strAddress;
   SYSTEMTIME stReceived = {};
-  if (FAILED(session.OpenEntry(row.cbEntryID, row.lpEntryID)) ||
+  if (FAILED(session.OpenEntry(row.cbEntryID(), row.lpEntryID())) ||
       !session.GetStringProperty(PR_SENDER_EMAIL_ADDRESS_W, strAddress) ||
       !session.GetTimeProperty(PR_MESSAGE_DELIVERY_TIME, stReceived))
     return E_FAIL;
@@ -132,7 +132,7 @@ HRESULT CopyToPhone(const SimCopyRequest& request, LONG nSimIndex) {
   const MessageItem* pRow = SelectedRow(request);
   if (pRow == nullptr) return E_FAIL;
   CStoreSession session(request.strAccountName.c_str());
-  HRESULT hr = session.OpenEntry(pRow->cbEntryID, pRow->lpEntryID);
+  HRESULT hr = session.OpenEntry(pRow->cbEntryID(), pRow->lpEntryID());
   if (FAILED(hr)) return hr;
   std::wstring strAddress;
   CMapiBuffer delivery;

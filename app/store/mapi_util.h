@@ -96,3 +96,8 @@ struct PropTags3 {
 inline LPENTRYID AsEntryID(const BYTE* lpb) {
   return reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(lpb));
 }
+
+// An identifier as one entry of an entry list; the calls that take the list only read it.
+inline SBinary AsBinary(ULONG cb, const BYTE* lpb) {
+  return SBinary{cb, const_cast<BYTE*>(lpb)};
+}

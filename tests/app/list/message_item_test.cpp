@@ -93,8 +93,8 @@ TEST(MessageItemTest, NewRecordIsEmpty) {
   MessageItem item;
   EXPECT_EQ(item.dwFlags, 0u);
   EXPECT_EQ(item.nCount, 0);
-  EXPECT_EQ(item.cbEntryID, 0u);
-  EXPECT_EQ(item.lpEntryID, nullptr);
+  EXPECT_EQ(item.cbEntryID(), 0u);
+  EXPECT_EQ(item.lpEntryID(), nullptr);
   EXPECT_TRUE(item.strName.empty() && item.strSubject.empty() && item.strClass.empty());
   EXPECT_EQ(item.nSimIndex, 0);
 }
@@ -106,19 +106,20 @@ TEST(MessageItemTest, CopiesOwnTheirIdentifierBytes) {
   a.strName = L"Ann";
   a.nSimIndex = 7;
   MessageItem b = a;
-  ASSERT_NE(b.lpEntryID, a.lpEntryID);
-  a.lpEntryID[0] = 9;
-  EXPECT_EQ(b.lpEntryID[0], 1);
+  ASSERT_NE(b.lpEntryID(), a.lpEntryID());
+  const BYTE other[4] = {9, 2, 3, 4};
+  a.SetEntryID(sizeof other, other);
+  EXPECT_EQ(b.lpEntryID()[0], 1);
   EXPECT_EQ(b.strName, L"Ann");
   EXPECT_EQ(b.nSimIndex, 7);
 
   MessageItem c;
   c = b;
   b.SetEntryID(0, id);  // count 0 leaves no bytes
-  EXPECT_EQ(b.lpEntryID, nullptr);
-  EXPECT_EQ(c.cbEntryID, 4u);
+  EXPECT_EQ(b.lpEntryID(), nullptr);
+  EXPECT_EQ(c.cbEntryID(), 4u);
 
-  c.SetEntryID(c.cbEntryID, c.lpEntryID);  // from its own bytes
+  c.SetEntryID(c.cbEntryID(), c.lpEntryID());  // from its own bytes
   EXPECT_TRUE(c.MatchesEntryID(4, id));
   c = c;
   EXPECT_TRUE(c.MatchesEntryID(4, id));

@@ -237,7 +237,7 @@ TEST_F(SimCopyTest, EmptySenderAddressFallsBackToTheRowName) {
   {  // the message carries an empty address rather than none
 
     CMapiMessage message;
-    ASSERT_TRUE(message.Open(&m_mapi, m_rows[0].cbEntryID, m_rows[0].lpEntryID));
+    ASSERT_TRUE(message.Open(&m_mapi, m_rows[0].cbEntryID(), m_rows[0].lpEntryID()));
     SPropValue empty = {};
     empty.ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
     empty.Value.lpszW = const_cast<LPWSTR>(L"");
