@@ -20,6 +20,8 @@ namespace {
 
 constexpr DWORD STOP_WAIT_MS = 1000;
 constexpr UINT SLIDE_PERIOD_MS = 11;
+// Rows read after the first page reach the list this many at a time.
+constexpr size_t PUBLISH_BATCH_ROWS = 32;
 const wchar_t kThreadEndEvent[] = L"InboxThreadEnd";
 
 ULONG SortColumn(int nKey) {
@@ -162,36 +164,66 @@ void CMessageList::FillRow(const CMapiMessage& message, const std::wstring& strN
 
 void CMessageList::RunLoad(const LoadJob& job) {
   m_mapi.SortContents(static_cast<ULONG>(job.nSortDirection), SortColumn(job.nSortKey));
-  std::vector<MessageItem> rowsRead;
+  // The rows of the load before lend their texts' storage to the rows read now: a reload of a
+  // large folder then makes and frees next to nothing per row, and leaves no heap of freed
+  // pieces for the next load to sort through before its first page. What is left of them is
+  // released at the end.
+  std::vector<MessageItem> previous;
+  size_t nReused = 0;
+  size_t nExpected = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    previous.swap(m_previousRows);
+    nExpected = m_nItemCount > 0 ? static_cast<size_t>(m_nItemCount) : 0;
+  }
+  const size_t nPage = job.nRowsPerPage > 0 ? static_cast<size_t>(job.nRowsPerPage) : 0;
+  // Rows go to the list as they are read, moved rather than copied: one at a time up to the
+  // first page, then a few at a time under one lock. The first rows replace what the list
+  // showed (a sort starts with the rows of the order before), which is lent on as well.
+  std::vector<MessageItem> pending;
+  pending.reserve(PUBLISH_BATCH_ROWS);
+  size_t nRead = 0;
+  bool bPublished = false;
   bool bUnreadTaken = false;
+  auto publish = [&]() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!bPublished) {
+      bPublished = true;
+      if (nReused == previous.size()) {
+        previous.swap(m_rows);
+        nReused = 0;
+      } else {
+        for (MessageItem& row : m_rows) previous.push_back(std::move(row));
+      }
+      m_rows.clear();
+      if (m_rows.capacity() < nExpected) m_rows.reserve(nExpected);
+    }
+    for (MessageItem& row : pending) m_rows.push_back(std::move(row));
+    pending.clear();
+  };
   while (m_mapi.NextMessage(m_loadMessage, false)) {
-    MessageItem item;
+    pending.emplace_back();
+    MessageItem& item = pending.back();
+    if (nReused < previous.size()) item = std::move(previous[nReused++]);
     FillRow(m_loadMessage, job.strNoRecipient, job.strNoSubject, item);
     item.dwFlags = static_cast<DWORD>(m_loadMessage.GetMessageFlags());
+    item.nCount = 0;
     const CEntryID& id = m_loadMessage.GetEntryID();
     item.SetEntryID(id.Size(), id.Bytes());
+    item.strTitle.clear();
+    item.strDetail.clear();
     item.nSimIndex = m_loadMessage.GetSimIndex();
-    rowsRead.push_back(item);
-    bool bFirstPage =
-        job.nRowsPerPage > 0 && rowsRead.size() == static_cast<size_t>(job.nRowsPerPage);
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      if (bFirstPage)
-        m_rows = rowsRead;
-      else
-        m_rows.push_back(std::move(item));
-    }
+    ++nRead;
+    bool bFirstPage = nPage > 0 && nRead == nPage;
+    if (nRead <= nPage || pending.size() >= PUBLISH_BATCH_ROWS) publish();
     if (bFirstPage) {
       Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
       TakeUnreadCount();
       bUnreadTaken = true;
     }
-    if (m_bStop.load()) {
-      std::lock_guard<std::mutex> guard(m_lock);
-      m_previousRows.clear();
-      break;
-    }
+    if (m_bStop.load()) break;
   }
+  if (!pending.empty() || !bPublished) publish();
   bool bDamaged = m_mapi.ContentsDamaged();
   m_loadMessage.Close();
   // The rows read so far are shown; that the rest could not be read is told, once.
@@ -203,16 +235,12 @@ void CMessageList::RunLoad(const LoadJob& job) {
   m_mapi.GetContentsTable();
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_nItemCount = static_cast<int>(rowsRead.size());
-    m_rows = std::move(rowsRead);
+    m_nItemCount = static_cast<int>(nRead);
   }
   // The count came from the rows read, which may differ from the table's.
   Post(UM_ITEMS_CHANGED);
   Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_previousRows.clear();
-  }
+  previous.clear();
   m_bIdle = true;
   Post(UM_LIST_LOAD_ENDED, static_cast<WPARAM>(job.nLoad));
 }
