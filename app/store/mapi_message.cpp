@@ -3,8 +3,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/store/message_time.h"
-
 namespace {
 
 std::mutex g_hookLock;
@@ -43,15 +41,22 @@ bool CMapiMessage::Open(CMAPIEX* pOwner, ULONG cbEntryID, const BYTE* lpEntryID)
   GetString(PR_SENDER_NAME_W, m_strSenderName);
   m_strDisplayName = m_strSenderName;
   GetString(PR_SENDER_EMAIL_ADDRESS_W, m_strSenderAddress);
-  if (!FormatMessageTime(GetMapiProp(), PR_MESSAGE_DELIVERY_TIME, m_strDeliveryTime))
+  if (!m_timeFormatter.Format(GetMapiProp(), PR_MESSAGE_DELIVERY_TIME, m_strDeliveryTime))
     m_strDeliveryTime.clear();
-  if (!FormatMessageTime(GetMapiProp(), PR_LAST_MODIFICATION_TIME, m_strModificationTime))
-    m_strModificationTime.clear();
-  m_strTime = !m_strDeliveryTime.empty() ? m_strDeliveryTime : m_strModificationTime;
+  m_strTime = !m_strDeliveryTime.empty() ? m_strDeliveryTime : GetModificationTimeText();
   GetString(PR_MESSAGE_CLASS_W, m_strClass);
   GetString(PR_SUBJECT_W, m_strSubject);
   m_dwStatus = static_cast<DWORD>(GetLong(PR_MSG_STATUS, 0));
   return true;
+}
+
+const std::wstring& CMapiMessage::GetModificationTimeText() {
+  if (!m_bModificationTimeRead && IsOpen()) {
+    m_bModificationTimeRead = true;
+    if (!m_timeFormatter.Format(GetMapiProp(), PR_LAST_MODIFICATION_TIME, m_strModificationTime))
+      m_strModificationTime.clear();
+  }
+  return m_strModificationTime;
 }
 
 void CMapiMessage::Close() {
@@ -67,6 +72,7 @@ void CMapiMessage::ClearFields() {
   m_strSubject.clear();
   m_strDeliveryTime.clear();
   m_strModificationTime.clear();
+  m_bModificationTimeRead = false;
   m_strClass.clear();
   m_dwStatus = 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/store/mapi_object.h"
+#include "app/store/message_time.h"
 
 // The message's slot in the SIM card's SMS storage.
 constexpr ULONG PR_SIM_INDEX_TAG = 0x825C0003;
@@ -36,7 +37,8 @@ class CMapiMessage : public CMapiObject {
   const std::wstring& GetSenderAddress() const { return m_strSenderAddress; }
   const std::wstring& GetSubject() const { return m_strSubject; }
   const std::wstring& GetDeliveryTimeText() const { return m_strDeliveryTime; }
-  const std::wstring& GetModificationTimeText() const { return m_strModificationTime; }
+  // Read when first asked for: a message with a delivery time does not need it for its row.
+  const std::wstring& GetModificationTimeText();
   const std::wstring& GetMessageClass() const { return m_strClass; }
   DWORD GetStatus() const { return m_dwStatus; }
 
@@ -52,4 +54,6 @@ class CMapiMessage : public CMapiObject {
   std::wstring m_strModificationTime;
   std::wstring m_strClass;
   DWORD m_dwStatus = 0;
+  bool m_bModificationTimeRead = false;
+  CMessageTimeFormatter m_timeFormatter;
 };

@@ -1,5 +1,7 @@
 #include "app/store/message_time.h"
 
+#include <cstdlib>
+
 #include "app/store/mapi_util.h"
 #include "platform/sys/systime.h"
 
@@ -9,23 +11,26 @@ namespace {
 constexpr LCID MESSAGE_TIME_LOCALE = 0x0800;
 constexpr int MESSAGE_TIME_CHARS = 256;
 
+constexpr uint64_t TICKS_PER_SECOND = 10000000ull;
+constexpr uint64_t TICKS_PER_HOUR = 3600 * TICKS_PER_SECOND;
+constexpr uint64_t TICKS_PER_DAY = 24 * TICKS_PER_HOUR;
+
+uint64_t Ticks(const FILETIME& ft) {
+  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME FileTimeOf(uint64_t ticks) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return ft;
+}
+
 bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b) {
   return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
 }
 
-}  // namespace
-
-bool FormatMessageTime(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strText) {
-  CMapiBuffer props;
-  if (FAILED(ReadSingleProp(pMessage, ulPropTag, props))) return false;
-  FILETIME ftLocal = {};
-  SYSTEMTIME stLocal = {};
-  if (!FileTimeToLocalFileTime(&props.Get()[0].Value.ft, &ftLocal) ||
-      !FileTimeToSystemTime(&ftLocal, &stLocal))
-    return false;
-  SYSTEMTIME stNow = {};
-  GetLocalTime(&stNow);
-
+bool FormatLocal(const SYSTEMTIME& stLocal, const SYSTEMTIME& stNow, std::wstring& strText) {
   WCHAR buffer[MESSAGE_TIME_CHARS] = {0};
   // Today's messages show the time of day in 24 hours whatever the locale prefers.
   int nChars = SameDay(stLocal, stNow)
@@ -34,5 +39,111 @@ bool FormatMessageTime(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strTe
                    : GetDateFormatW(MESSAGE_TIME_LOCALE, 0, &stLocal, L"yy/MM/dd", buffer,
                                     MESSAGE_TIME_CHARS);
   strText = nChars > 0 ? buffer : L"";
+  return true;
+}
+
+void PutTwoDigits(wchar_t* p, unsigned value) {
+  p[0] = static_cast<wchar_t>(L'0' + value / 10 % 10);
+  p[1] = static_cast<wchar_t>(L'0' + value % 10);
+}
+
+}  // namespace
+
+bool FormatMessageTime(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strText) {
+  CMapiBuffer props;
+  if (FAILED(ReadSingleProp(pMessage, ulPropTag, props))) return false;
+  return FormatMessageFileTime(props.Get()[0].Value.ft, strText);
+}
+
+bool FormatMessageFileTime(const FILETIME& ftUtc, std::wstring& strText) {
+  FILETIME ftLocal = {};
+  SYSTEMTIME stLocal = {};
+  if (!FileTimeToLocalFileTime(&ftUtc, &ftLocal) || !FileTimeToSystemTime(&ftLocal, &stLocal))
+    return false;
+  SYSTEMTIME stNow = {};
+  GetLocalTime(&stNow);
+  return FormatLocal(stLocal, stNow, strText);
+}
+
+bool CMessageTimeFormatter::Format(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strText) {
+  CMapiBuffer props;
+  if (FAILED(ReadSingleProp(pMessage, ulPropTag, props))) return false;
+  return FormatFileTime(props.Get()[0].Value.ft, strText);
+}
+
+bool CMessageTimeFormatter::FormatFileTime(const FILETIME& ftUtc, std::wstring& strText) {
+  ForgetWhenStale();
+  uint64_t local = 0, nowLocal = 0;
+  FILETIME ftNow = {};
+  GetSystemTimeAsFileTime(&ftNow);
+  if (!ToLocal(Ticks(ftUtc), &local)) return false;
+  FILETIME ftLocal = FileTimeOf(local);
+  SYSTEMTIME stLocal = {};
+  if (!FileTimeToSystemTime(&ftLocal, &stLocal)) return false;
+  bool bNow = ToLocal(Ticks(ftNow), &nowLocal);
+  // Years of four digits are written here; anything else takes the general formatting.
+  if (!bNow || stLocal.wYear > 9999) {
+    SYSTEMTIME stNow = {};
+    GetLocalTime(&stNow);
+    return FormatLocal(stLocal, stNow, strText);
+  }
+  wchar_t text[8];
+  if (local / TICKS_PER_DAY == nowLocal / TICKS_PER_DAY) {
+    PutTwoDigits(text, stLocal.wHour);
+    PutTwoDigits(text + 3, stLocal.wMinute);
+    PutTwoDigits(text + 6, stLocal.wSecond);
+    text[2] = text[5] = L':';
+  } else {
+    PutTwoDigits(text, stLocal.wYear % 100);
+    PutTwoDigits(text + 3, stLocal.wMonth);
+    PutTwoDigits(text + 6, stLocal.wDay);
+    text[2] = text[5] = L'/';
+  }
+  strText.assign(text, 8);
+  return true;
+}
+
+void CMessageTimeFormatter::ForgetWhenStale() {
+  const char* zone = std::getenv("TZ");
+  auto now = std::chrono::steady_clock::now();
+  bool bStale = !m_bFilled || m_bHadZone != (zone != nullptr) ||
+                (zone != nullptr && m_strZone != zone) || now - m_filled >= std::chrono::seconds(1);
+  if (!bStale) return;
+  for (HourOffset& hour : m_hours) hour = HourOffset();
+  m_bHadZone = zone != nullptr;
+  m_strZone = zone != nullptr ? zone : "";
+  m_bFilled = true;
+  m_filled = now;
+}
+
+const CMessageTimeFormatter::HourOffset& CMessageTimeFormatter::LookUpHour(int64_t nHour) {
+  HourOffset& slot = m_hours[static_cast<uint64_t>(nHour) % CACHED_HOURS];
+  if (slot.nHour == nHour) return slot;
+  slot.nHour = nHour;
+  slot.bUniform = false;
+  uint64_t first = static_cast<uint64_t>(nHour) * TICKS_PER_HOUR;
+  uint64_t last = first + TICKS_PER_HOUR - TICKS_PER_SECOND;  // the zone's rules go by seconds
+  FILETIME ftFirst = FileTimeOf(first), ftLast = FileTimeOf(last), ftLocalFirst, ftLocalLast;
+  if (FileTimeToLocalFileTime(&ftFirst, &ftLocalFirst) &&
+      FileTimeToLocalFileTime(&ftLast, &ftLocalLast)) {
+    int64_t offsetFirst = static_cast<int64_t>(Ticks(ftLocalFirst) - first);
+    int64_t offsetLast = static_cast<int64_t>(Ticks(ftLocalLast) - last);
+    slot.bUniform = offsetFirst == offsetLast;
+    slot.nOffsetTicks = offsetFirst;
+  }
+  return slot;
+}
+
+bool CMessageTimeFormatter::ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks) {
+  if (utcTicks > 0x7FFFFFFFFFFFFFFFull) return false;
+  const HourOffset& hour = LookUpHour(static_cast<int64_t>(utcTicks / TICKS_PER_HOUR));
+  if (!hour.bUniform) {
+    FILETIME ftUtc = FileTimeOf(utcTicks), ftLocal;
+    if (!FileTimeToLocalFileTime(&ftUtc, &ftLocal)) return false;
+    *pLocalTicks = Ticks(ftLocal);
+    return true;
+  }
+  if (hour.nOffsetTicks < 0 && utcTicks < static_cast<uint64_t>(-hour.nOffsetTicks)) return false;
+  *pLocalTicks = utcTicks + static_cast<uint64_t>(hour.nOffsetTicks);
   return true;
 }

@@ -1,6 +1,8 @@
 // The list's time text of a message: the time of day for today, the date otherwise.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "platform/mapi/mapi.h"
@@ -9,3 +11,36 @@
 // in 24 hours when it falls on today's date, else "yy/MM/dd". False (text untouched) when
 // the property cannot be read.
 bool FormatMessageTime(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strText);
+// The text of a UTC file time, converted on its own; false when it has no local time.
+bool FormatMessageFileTime(const FILETIME& ftUtc, std::wstring& strText);
+
+// The same texts for message after message. A local-time conversion per message costs the
+// zone's rules each time; here the zone's offset is looked up once per hour of UTC time, at
+// both ends of the hour, and taken for the whole hour when the two agree (no change of
+// offset falls inside it); an hour with a change is converted message by message. What was
+// looked up is forgotten when TZ changes and after a second, as the platform itself looks
+// the zone up again at most once a second.
+class CMessageTimeFormatter {
+ public:
+  bool Format(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strText);
+  // False (text untouched) when the time has no local time.
+  bool FormatFileTime(const FILETIME& ftUtc, std::wstring& strText);
+
+ private:
+  struct HourOffset {
+    int64_t nHour = -1;  // UTC hours since 1601; -1: empty
+    bool bUniform = false;
+    int64_t nOffsetTicks = 0;
+  };
+  static constexpr size_t CACHED_HOURS = 64;
+
+  bool ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks);
+  const HourOffset& LookUpHour(int64_t nHour);
+  void ForgetWhenStale();
+
+  HourOffset m_hours[CACHED_HOURS];
+  std::string m_strZone;
+  bool m_bHadZone = false;
+  bool m_bFilled = false;
+  std::chrono::steady_clock::time_point m_filled;
+};
