@@ -20,8 +20,6 @@ namespace {
 
 constexpr DWORD STOP_WAIT_MS = 1000;
 constexpr UINT SLIDE_PERIOD_MS = 11;
-// Rows read after the first page reach the list this many at a time.
-constexpr size_t PUBLISH_BATCH_ROWS = 32;
 const wchar_t kThreadEndEvent[] = L"InboxThreadEnd";
 
 ULONG SortColumn(int nKey) {
@@ -177,15 +175,13 @@ void CMessageList::RunLoad(const LoadJob& job) {
     nExpected = m_nItemCount > 0 ? static_cast<size_t>(m_nItemCount) : 0;
   }
   const size_t nPage = job.nRowsPerPage > 0 ? static_cast<size_t>(job.nRowsPerPage) : 0;
-  // Rows go to the list as they are read, moved rather than copied: one at a time up to the
-  // first page, then a few at a time under one lock. The first rows replace what the list
-  // showed (a sort starts with the rows of the order before), which is lent on as well.
-  std::vector<MessageItem> pending;
-  pending.reserve(PUBLISH_BATCH_ROWS);
+  // Each row goes to the list as soon as it is read, moved rather than copied. The first one
+  // replaces what the list showed (a sort starts with the rows of the order before), which is
+  // lent on as well.
   size_t nRead = 0;
   bool bPublished = false;
   bool bUnreadTaken = false;
-  auto publish = [&]() {
+  auto publish = [&](MessageItem* pItem) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!bPublished) {
       bPublished = true;
@@ -198,12 +194,10 @@ void CMessageList::RunLoad(const LoadJob& job) {
       m_rows.clear();
       if (m_rows.capacity() < nExpected) m_rows.reserve(nExpected);
     }
-    for (MessageItem& row : pending) m_rows.push_back(std::move(row));
-    pending.clear();
+    if (pItem != nullptr) m_rows.push_back(std::move(*pItem));
   };
+  MessageItem item;
   while (m_mapi.NextMessage(m_loadMessage, false)) {
-    pending.emplace_back();
-    MessageItem& item = pending.back();
     if (nReused < previous.size()) item = std::move(previous[nReused++]);
     FillRow(m_loadMessage, job.strNoRecipient, job.strNoSubject, item);
     item.dwFlags = static_cast<DWORD>(m_loadMessage.GetMessageFlags());
@@ -214,16 +208,15 @@ void CMessageList::RunLoad(const LoadJob& job) {
     item.strDetail.clear();
     item.nSimIndex = m_loadMessage.GetSimIndex();
     ++nRead;
-    bool bFirstPage = nPage > 0 && nRead == nPage;
-    if (nRead <= nPage || pending.size() >= PUBLISH_BATCH_ROWS) publish();
-    if (bFirstPage) {
+    publish(&item);
+    if (nPage > 0 && nRead == nPage) {
       Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
       TakeUnreadCount();
       bUnreadTaken = true;
     }
     if (m_bStop.load()) break;
   }
-  if (!pending.empty() || !bPublished) publish();
+  if (!bPublished) publish(nullptr);
   bool bDamaged = m_mapi.ContentsDamaged();
   m_loadMessage.Close();
   // The rows read so far are shown; that the rest could not be read is told, once.

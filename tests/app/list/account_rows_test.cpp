@@ -46,7 +46,7 @@ TEST_F(AccountRowsTest, OneRowPerStoreTitledAsTheInboxShowsIt) {
     EXPECT_EQ(row.strTitle, expected[i].title);
     EXPECT_EQ(row.strDetail, expected[i].detail);
     EXPECT_EQ(row.nCount, expected[i].unread);
-    EXPECT_TRUE(StoreEntryID(expected[i].name).Equals(row.cbEntryID, row.lpEntryID));
+    EXPECT_TRUE(StoreEntryID(expected[i].name).Equals(row.cbEntryID(), row.lpEntryID()));
     // Nothing else of a new record changes.
     EXPECT_EQ(row.dwFlags, 0u);
     EXPECT_EQ(row.dwStatus, 0u);
