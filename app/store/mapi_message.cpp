@@ -1,7 +1,10 @@
 #include "app/store/mapi_message.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+
+#include "app/store/mapi_util.h"
 
 namespace {
 
@@ -38,15 +41,43 @@ CMapiMessage::~CMapiMessage() {
 bool CMapiMessage::Open(CMAPIEX* pOwner, ULONG cbEntryID, const BYTE* lpEntryID) {
   RunOpenHook(cbEntryID, lpEntryID);
   if (!CMapiObject::Open(pOwner, cbEntryID, lpEntryID)) return false;
-  GetString(PR_SENDER_NAME_W, m_strSenderName);
+  // Every field in one read: a list reads message after message.
+  const ULONG tags[] = {
+      PR_SENDER_NAME_W, PR_SENDER_EMAIL_ADDRESS_W, PR_MESSAGE_CLASS_W, PR_SUBJECT_W,
+      PR_MSG_STATUS,    PR_MESSAGE_FLAGS,          PR_SIM_INDEX_TAG,   PR_MESSAGE_DELIVERY_TIME};
+  const size_t nTags = sizeof tags / sizeof tags[0];
+  struct {
+    ULONG cValues;
+    ULONG aulPropTag[nTags];
+  } tagArray = {nTags, {}};
+  std::copy(tags, tags + nTags, tagArray.aulPropTag);
+  CMapiBuffer props;
+  ULONG cValues = 0;
+  HRESULT hr = GetMapiProp()->GetProps(reinterpret_cast<LPSPropTagArray>(&tagArray), MAPI_UNICODE,
+                                       &cValues, props.Receive());
+  bool bRead = SUCCEEDED(hr) && cValues == nTags && props.Get() != nullptr;
+  // A value that could not be read comes back with the error type in place of its tag.
+  auto value = [&](size_t i) -> const SPropValue* {
+    return bRead && props.Get()[i].ulPropTag == tags[i] ? &props.Get()[i] : nullptr;
+  };
+  auto text = [&](size_t i, std::wstring& strText) {
+    const SPropValue* pValue = value(i);
+    if (pValue != nullptr && pValue->Value.lpszW != nullptr)
+      strText.assign(pValue->Value.lpszW);
+    else
+      strText.clear();
+  };
+  text(0, m_strSenderName);
   m_strDisplayName = m_strSenderName;
-  GetString(PR_SENDER_EMAIL_ADDRESS_W, m_strSenderAddress);
-  if (!m_timeFormatter.Format(GetMapiProp(), PR_MESSAGE_DELIVERY_TIME, m_strDeliveryTime))
+  text(1, m_strSenderAddress);
+  text(2, m_strClass);
+  text(3, m_strSubject);
+  m_dwStatus = value(4) != nullptr ? value(4)->Value.ul : 0;
+  m_nFlags = value(5) != nullptr ? value(5)->Value.l : 0;
+  m_nSimIndex = value(6) != nullptr ? value(6)->Value.l : 0;
+  if (value(7) == nullptr || !m_timeFormatter.FormatFileTime(value(7)->Value.ft, m_strDeliveryTime))
     m_strDeliveryTime.clear();
   m_strTime = !m_strDeliveryTime.empty() ? m_strDeliveryTime : GetModificationTimeText();
-  GetString(PR_MESSAGE_CLASS_W, m_strClass);
-  GetString(PR_SUBJECT_W, m_strSubject);
-  m_dwStatus = static_cast<DWORD>(GetLong(PR_MSG_STATUS, 0));
   return true;
 }
 
@@ -75,6 +106,8 @@ void CMapiMessage::ClearFields() {
   m_bModificationTimeRead = false;
   m_strClass.clear();
   m_dwStatus = 0;
+  m_nFlags = 0;
+  m_nSimIndex = 0;
 }
 
 bool CMapiMessage::SetRead(bool bRead) {
@@ -85,5 +118,7 @@ bool CMapiMessage::SetRead(bool bRead) {
   SPropValue value = {};
   value.ulPropTag = PR_MESSAGE_FLAGS;
   value.Value.ul = ulFlags;
-  return pObject->SetProps(1, &value, nullptr) == S_OK;
+  if (pObject->SetProps(1, &value, nullptr) != S_OK) return false;
+  m_nFlags = static_cast<LONG>(ulFlags);
+  return true;
 }

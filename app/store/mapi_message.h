@@ -25,10 +25,11 @@ class CMapiMessage : public CMapiObject {
   // Closes and empties every text.
   void Close() override;
 
-  LONG GetMessageFlags() { return GetLong(PR_MESSAGE_FLAGS, 0); }
+  // As read by Open (and changed by SetRead); 0 when the message has none.
+  LONG GetMessageFlags() const { return m_nFlags; }
   // Sets or clears the read bit of the message flags.
   bool SetRead(bool bRead);
-  LONG GetSimIndex() { return GetLong(PR_SIM_INDEX_TAG, 0); }
+  LONG GetSimIndex() const { return m_nSimIndex; }
 
   const std::wstring& GetDisplayName() const { return m_strDisplayName; }
   // The delivery time text, or the modification time text when there is none.
@@ -54,6 +55,8 @@ class CMapiMessage : public CMapiObject {
   std::wstring m_strModificationTime;
   std::wstring m_strClass;
   DWORD m_dwStatus = 0;
+  LONG m_nFlags = 0;
+  LONG m_nSimIndex = 0;
   bool m_bModificationTimeRead = false;
   CMessageTimeFormatter m_timeFormatter;
 };
