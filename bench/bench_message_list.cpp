@@ -61,6 +61,7 @@ struct ListHost {
   HeadlessScreen screen{240, 400};
   HWND hWnd = nullptr;
   CMessageList list;
+  double firstLoadFirstPageMs = 0;  // the first load of the process, account opening included
   ListHost() {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = &HostProc;
@@ -79,7 +80,11 @@ struct ListHost {
     context.strAccountName = L"SMS";
     list.FindCurrentAccount();
     list.SetAccountMode(FALSE);
+    auto start = std::chrono::steady_clock::now();
     list.Reload(TRUE, FALSE);
+    while (list.RowCount() < kRowsPerPage && !list.IsIdle()) std::this_thread::yield();
+    firstLoadFirstPageMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     WaitIdle();
   }
   ~ListHost() { SetWindowLongPtrW(hWnd, GWL_USERDATA, 0); }
@@ -110,10 +115,14 @@ void BM_ListReload(benchmark::State& state) {
     if (host.list.RowCount() != nMessages) state.SkipWithError("not every row was loaded");
   }
   state.counters["first_page_ms"] = firstPageMs / static_cast<double>(state.iterations());
-  // The machine is shared: the median says more than the mean of a few runs.
+  // The machine is shared: the median says more than the mean of a few runs. Every iteration
+  // is a reload, which frees or reuses the rows of the one before.
   std::sort(firstPages.begin(), firstPages.end());
-  if (!firstPages.empty())
+  if (!firstPages.empty()) {
     state.counters["first_page_median_ms"] = firstPages[firstPages.size() / 2];
+    state.counters["first_page_worst_ms"] = firstPages.back();
+  }
+  state.counters["first_load_first_page_ms"] = host.firstLoadFirstPageMs;
   state.counters["whole_ms"] = wholeMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ListReload)

@@ -44,6 +44,7 @@ bool SameValue(const SortValue& a, const SortValue& b) {
 // One row read, before it joins the table.
 struct ReadRow {
   int64_t nId = 0;
+  TableRowRef ref;
   SortValue key;
   std::vector<PropVal> values;
 };
@@ -138,18 +139,24 @@ HRESULT CContentsSource::Load(const std::vector<ULONG>& columns,
   for (int64_t tag : sortBinds) stmt.Bind(index++, tag);
   rows->nColumns = columns.size();
   rows->values.clear();
-  rows->values.reserve(columns.size() *
-                       static_cast<size_t>(CountMessages(*m_db, m_nFolderId, false)));
+  rows->refs.clear();
+  bool anyComputed = std::find(computed.begin(), computed.end(), true) != computed.end();
+  rows->computed = anyComputed ? computed : std::vector<bool>();
+  size_t count =
+      static_cast<size_t>(std::max<int64_t>(CountMessages(*m_db, m_nFolderId, false), 0));
+  rows->values.reserve(columns.size() * count);
+  if (anyComputed) rows->refs.reserve(count);
   std::vector<PropVal>& row = rows->values;
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     int64_t id = stmt.Int(0), storeId = stmt.Int(1), folderId = stmt.Int(2);
     for (size_t c = 0; c < columns.size(); ++c) {
       if (computed[c])
-        row.push_back(ComputedMessageProp(columns[c], id, storeId, folderId));
+        row.emplace_back();  // made when handed out
       else
         row.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), columns[c]));
     }
+    if (anyComputed) rows->refs.push_back({id, storeId, folderId});
   }
   return Finished(rc);
 }
@@ -251,10 +258,11 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     ReadRow row;
     row.nId = stmt.Int(0);
     int64_t storeId = stmt.Int(1), folderId = stmt.Int(2);
+    row.ref = {row.nId, storeId, folderId};
     row.values.reserve(m_columns.size());
     for (size_t c = 0; c < m_columns.size(); ++c) {
       if (m_computed[c])
-        row.values.push_back(ComputedMessageProp(m_columns[c], row.nId, storeId, folderId));
+        row.values.emplace_back();  // made when handed out
       else
         row.values.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), m_columns[c]));
     }
@@ -274,6 +282,7 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
                                int64_t folderId) {
   int column = firstColumn;
   auto message = std::make_shared<PrefetchedMessage>();
+  message->props.reserve(MessageColumnCount());
   for (size_t c = 0; c < MessageColumnCount(); ++c) {
     ULONG tag = MessageColumnTag(c);
     if (tag == PR_BODY_W) continue;
@@ -288,8 +297,12 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
 }
 
 void CContentsSource::Append(std::vector<ReadRow>& read, TableRows* rows) {
-  for (ReadRow& row : read)
+  bool anyComputed = std::find(m_computed.begin(), m_computed.end(), true) != m_computed.end();
+  if (anyComputed && rows->computed.empty()) rows->computed = m_computed;
+  for (ReadRow& row : read) {
     for (PropVal& value : row.values) rows->values.push_back(std::move(value));
+    if (anyComputed) rows->refs.push_back(row.ref);
+  }
 }
 
 // The rows without a key value (or, without a key, every row), by id.

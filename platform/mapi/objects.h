@@ -74,10 +74,21 @@ struct TableSortKey {
   ULONG ulTag;
   bool bDescending;
 };
+// The message behind a row of a contents table.
+struct TableRowRef {
+  int64_t nId = 0;
+  int64_t nStoreId = 0;
+  int64_t nFolderId = 0;
+};
 // Rows of a table, one after another: row r is values[r * columns .. (r + 1) * columns).
+// Columns computed from a row's message (its entry identifiers) may be left as placeholders
+// and made when the row is handed out: a table of 100,000 messages then keeps no allocation
+// per row for them, and dropping it leaves no heap of small pieces behind.
 struct TableRows {
   size_t nColumns = 0;
   std::vector<PropVal> values;
+  std::vector<bool> computed;     // per column, or empty when no column is made later
+  std::vector<TableRowRef> refs;  // per row, when a column is made later
   size_t Count() const { return nColumns ? values.size() / nColumns : 0; }
 };
 class CTableSource {

@@ -95,11 +95,21 @@ class CTable : public CRefCounted<IMAPITable> {
     if (FAILED(MAPIAllocateBuffer(bytes, &block))) return MAPI_E_NOT_ENOUGH_MEMORY;
     auto* rows = static_cast<SRowSet*>(block);
     rows->cRows = 0;
+    std::vector<PropVal> made;  // a row whose computed columns are made here
     for (int64_t i = 0; i < count; ++i) {
       SRow& row = rows->aRow[i];
       row.ulAdrEntryPad = 0;
       size_t index = static_cast<size_t>(first + i) * m_rows.nColumns;
-      hr = BuildPropArray(&m_rows.values[index], m_rows.nColumns, &row.cValues, &row.lpProps);
+      const PropVal* values = &m_rows.values[index];
+      if (!m_rows.computed.empty()) {
+        const TableRowRef& ref = m_rows.refs[static_cast<size_t>(first + i)];
+        made.assign(values, values + m_rows.nColumns);
+        for (size_t c = 0; c < m_rows.nColumns; ++c)
+          if (m_rows.computed[c])
+            made[c] = ComputedMessageProp(m_columns[c], ref.nId, ref.nStoreId, ref.nFolderId);
+        values = made.data();
+      }
+      hr = BuildPropArray(values, m_rows.nColumns, &row.cValues, &row.lpProps);
       if (FAILED(hr)) {
         FreeProws(rows);
         return hr;
