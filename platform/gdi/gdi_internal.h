@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,8 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   ObjectKind kind;
   bool bStock = false;
-  int nSelections = 0;  // DCs that hold it selected
+  // DCs that hold it selected; stock objects and fonts are selected from several threads.
+  std::atomic<int> nSelections{0};
 };
 
 struct GdiBitmap : GdiObject {

@@ -56,7 +56,10 @@ struct TextRun {
   cairo_surface_t* mask = nullptr;  // A8, null when nothing is inked
   // The inked part of each mask row, [first, last) columns.
   std::vector<std::pair<int, int>> rowInk;
-  // The mask in the colour it was last drawn in, premultiplied pixels row by row.
+  // The mask in the colour it was last drawn in, premultiplied pixels row by row. Runs are
+  // shared by every thread that draws the same text, so the copy is made and read under its
+  // own lock.
+  std::mutex colouredLock;
   COLORREF colouredFor = CLR_INVALID;
   std::vector<uint32_t> coloured;
   ~TextRun() {
@@ -235,6 +238,7 @@ void BlendRun(const Target& t, TextRun& run, int x0, int y0, COLORREF color, REC
   int mw = cairo_image_surface_get_width(run.mask), mh = cairo_image_surface_get_height(run.mask);
   RECT r{x0 + run.maskX, y0 + run.maskY, x0 + run.maskX + mw, y0 + run.maskY + mh};
   if (!Intersect(&r, r, clip) || !ClipToTarget(t, &r)) return;
+  std::lock_guard<std::mutex> guard(run.colouredLock);
   const uint32_t* coloured = ColouredMask(run, color);
   int left = x0 + run.maskX, top = y0 + run.maskY;
   BlendRows rows;

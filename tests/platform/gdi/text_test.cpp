@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/fonts.h"
@@ -355,6 +356,39 @@ long InkOf(LONG weight) {
 
 TEST(TahomaBoldTest, BoldTextCarriesClearlyMoreInk) {
   EXPECT_GT(InkOf(FW_BOLD) * 10, InkOf(FW_NORMAL) * 13);
+}
+
+// Laid-out texts are shared by every thread that draws them: two threads drawing the same text
+// in two colours each get only their own colour.
+TEST(TextThreadsTest, TheSameTextInTwoColoursOnTwoThreadsKeepsEachColour) {
+  HFONT font = MakeFont(-16, FW_NORMAL);
+  auto draw = [font](COLORREF color, bool (*isOwnInk)(uint32_t), int* pnForeign) {
+    TestCanvas canvas(120, 30);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    SetTextColor(canvas.dc(), color);
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    for (int i = 0; i < 300; ++i) {
+      canvas.Fill(0xFFFFFFFFu);
+      RECT r{0, 0, 120, 30};
+      DrawTextW(canvas.dc(), L"Shared text", -1, &r, 0);
+      for (int n = 0; n < 120 * 30; ++n) {
+        uint32_t p = canvas.Bits()[n];
+        if (IsInked(p) && !isOwnInk(p)) ++*pnForeign;
+      }
+    }
+    SelectObject(canvas.dc(), old);
+  };
+  // On white, red ink keeps green equal to blue, blue ink keeps red equal to green.
+  auto redInk = [](uint32_t p) { return ((p >> 8) & 0xFF) == (p & 0xFF); };
+  auto blueInk = [](uint32_t p) { return ((p >> 16) & 0xFF) == ((p >> 8) & 0xFF); };
+  int nForeignRed = 0, nForeignBlue = 0;
+  std::thread red(draw, RGB(255, 0, 0), +redInk, &nForeignRed);
+  std::thread blue(draw, RGB(0, 0, 255), +blueInk, &nForeignBlue);
+  red.join();
+  blue.join();
+  EXPECT_EQ(nForeignRed, 0);
+  EXPECT_EQ(nForeignBlue, 0);
+  EXPECT_TRUE(DeleteObject(font));
 }
 
 }  // namespace
