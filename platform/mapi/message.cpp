@@ -54,6 +54,13 @@ class CMessageObject : public CRefCounted<IMessage> {
       if (const PropVal* stored = Stored(tag))
         return BuildPropArray(stored, 1, lpcValues, lppPropArray);
     }
+    // A few columns of the message, each stored in its own type or not at all (a list's row):
+    // answered from the stored values without copying them.
+    if (lpPropTagArray && lpcValues && lppPropArray && lpPropTagArray->cValues > 1 &&
+        lpPropTagArray->cValues <= kDirectTags) {
+      HRESULT hr = S_OK;
+      if (AnswerDirectly(*lpPropTagArray, lpcValues, lppPropArray, &hr)) return hr;
+    }
     std::vector<ULONG> tags;
     if (lpPropTagArray) {
       tags = TagsOf(lpPropTagArray);
@@ -122,6 +129,40 @@ class CMessageObject : public CRefCounted<IMessage> {
     for (const PropVal& prop : m_props)
       if (prop.ulTag == tag) return &prop;
     return nullptr;
+  }
+
+  static constexpr ULONG kDirectTags = 16;
+
+  // Answers when every tag is a column of the message stored in the type asked for, or not
+  // stored at all (an error value, as Read gives it); false leaves the call to the general way.
+  bool AnswerDirectly(const SPropTagArray& tags, ULONG* lpcValues, LPSPropValue* lppPropArray,
+                      HRESULT* phr) const {
+    const PropVal* values[kDirectTags];
+    PropVal missing[kDirectTags];
+    bool anyMissing = false;
+    for (ULONG i = 0; i < tags.cValues; ++i) {
+      ULONG tag = tags.aulPropTag[i];
+      bool bindsTag = false;
+      if (tag == PR_ACCESS_LEVEL || PROP_ID(tag) == PROP_ID(PR_BODY_W) ||
+          PROP_TYPE(tag) == PT_ERROR || !MessageColumnSql(tag, &bindsTag))
+        return false;
+      const PropVal* stored = nullptr;
+      for (const PropVal& prop : m_props) {
+        if (PROP_ID(prop.ulTag) != PROP_ID(tag)) continue;
+        if (prop.ulTag != tag) return false;  // stored in another type: converted the general way
+        stored = &prop;
+        break;
+      }
+      if (stored == nullptr) {
+        missing[i] = PropVal::Error(tag, MAPI_E_NOT_FOUND);
+        stored = &missing[i];
+        anyMissing = true;
+      }
+      values[i] = stored;
+    }
+    HRESULT hr = BuildPropArray(values, tags.cValues, lpcValues, lppPropArray);
+    *phr = FAILED(hr) ? hr : (anyMissing ? MAPI_W_ERRORS_RETURNED : S_OK);
+    return true;
   }
 
   PropVal Read(ULONG tag) const {

@@ -141,8 +141,10 @@ void FillValue(const PropVal& prop, size_t wideLength, SPropValue* out, BYTE** c
 }
 }  // namespace
 
-HRESULT BuildPropArray(const PropVal* props, size_t count, ULONG* lpcValues,
-                       LPSPropValue* lppArray) {
+namespace {
+
+template <typename At>
+HRESULT BuildPropArrayOf(size_t count, At at, ULONG* lpcValues, LPSPropValue* lppArray) {
   *lppArray = nullptr;
   *lpcValues = 0;
   // Text lengths, kept on the stack for the usual few columns.
@@ -157,7 +159,7 @@ HRESULT BuildPropArray(const PropVal* props, size_t count, ULONG* lpcValues,
   size_t total = header;
   for (size_t i = 0; i < count; ++i) {
     wide[i] = 0;
-    total += PayloadSize(props[i], &wide[i]);
+    total += PayloadSize(at(i), &wide[i]);
   }
   if (total > 0xFFFFFFF0u) return MAPI_E_NOT_ENOUGH_MEMORY;
   void* block = nullptr;
@@ -165,10 +167,24 @@ HRESULT BuildPropArray(const PropVal* props, size_t count, ULONG* lpcValues,
     return MAPI_E_NOT_ENOUGH_MEMORY;
   auto* values = static_cast<SPropValue*>(block);
   BYTE* cursor = static_cast<BYTE*>(block) + header;
-  for (size_t i = 0; i < count; ++i) FillValue(props[i], wide[i], &values[i], &cursor);
+  for (size_t i = 0; i < count; ++i) FillValue(at(i), wide[i], &values[i], &cursor);
   *lppArray = values;
   *lpcValues = static_cast<ULONG>(count);
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT BuildPropArray(const PropVal* props, size_t count, ULONG* lpcValues,
+                       LPSPropValue* lppArray) {
+  return BuildPropArrayOf(
+      count, [props](size_t i) -> const PropVal& { return props[i]; }, lpcValues, lppArray);
+}
+
+HRESULT BuildPropArray(const PropVal* const* props, size_t count, ULONG* lpcValues,
+                       LPSPropValue* lppArray) {
+  return BuildPropArrayOf(
+      count, [props](size_t i) -> const PropVal& { return *props[i]; }, lpcValues, lppArray);
 }
 
 PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag) {

@@ -27,6 +27,9 @@ bool PropFromSPropValue(const SPropValue& value, PropVal* prop);
 // One block (freed with MAPIFreeBuffer) holding the values and everything they point to.
 HRESULT BuildPropArray(const PropVal* props, size_t count, ULONG* lpcValues,
                        LPSPropValue* lppArray);
+// The same from values kept in different places.
+HRESULT BuildPropArray(const PropVal* const* props, size_t count, ULONG* lpcValues,
+                       LPSPropValue* lppArray);
 inline HRESULT BuildPropArray(const std::vector<PropVal>& props, ULONG* lpcValues,
                               LPSPropValue* lppArray) {
   return BuildPropArray(props.data(), props.size(), lpcValues, lppArray);
