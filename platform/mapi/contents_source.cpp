@@ -41,12 +41,12 @@ bool SameValue(const SortValue& a, const SortValue& b) {
   return a.bText ? SameAsciiFolded(a.strText, b.strText) : a.nValue == b.nValue;
 }
 
-// One row read, before it joins the table.
+// One row read, before it joins the table; its values wait in the source's m_readValues.
 struct ReadRow {
   int64_t nId = 0;
   TableRowRef ref;
   SortValue key;
-  std::vector<PropVal> values;
+  size_t nFirstValue = 0;
 };
 
 class CContentsSource : public CTableSource {
@@ -70,7 +70,8 @@ class CContentsSource : public CTableSource {
   HRESULT Run(CStatement& stmt, int limitIndex, size_t limit, std::vector<ReadRow>* out);
   void Append(std::vector<ReadRow>& read, TableRows* rows);
   // Keeps the message of a row, read from its columns from firstColumn on, for its open.
-  void Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId, int64_t folderId);
+  void Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId, int64_t folderId,
+                std::chrono::steady_clock::time_point readAt);
   void BindKey(CStatement& stmt, int index, const SortValue& key);
   HRESULT ReadMissing(size_t limit, TableRows* rows, size_t* added);
   HRESULT ReadGroup(size_t limit, std::vector<ReadRow>* read);
@@ -103,6 +104,7 @@ class CContentsSource : public CTableSource {
   bool m_bInGroup = false;  // descending: the rows of m_key after m_nAfterId come next
   SortValue m_key;
   int64_t m_nAfterId = 0;
+  std::vector<PropVal> m_readValues;  // the values of the rows being read, row after row
 };
 
 HRESULT CContentsSource::Load(const std::vector<ULONG>& columns,
@@ -253,18 +255,19 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
   if (!stmt.IsValid()) return Finished(SQLITE_ERROR);
   stmt.Bind(limitIndex, static_cast<int64_t>(limit));
   int keyColumn = static_cast<int>(3 + m_columns.size());
+  auto readAt = std::chrono::steady_clock::now();
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     ReadRow row;
     row.nId = stmt.Int(0);
     int64_t storeId = stmt.Int(1), folderId = stmt.Int(2);
     row.ref = {row.nId, storeId, folderId};
-    row.values.reserve(m_columns.size());
+    row.nFirstValue = m_readValues.size();
     for (size_t c = 0; c < m_columns.size(); ++c) {
       if (m_computed[c])
-        row.values.emplace_back();  // made when handed out
+        m_readValues.emplace_back();  // made when handed out
       else
-        row.values.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), m_columns[c]));
+        m_readValues.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), m_columns[c]));
     }
     if (sqlite3_column_type(stmt.Raw(), keyColumn) == SQLITE_TEXT) {
       row.key.bText = true;
@@ -272,14 +275,14 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     } else {
       row.key.nValue = stmt.Int(keyColumn);
     }
-    if (m_bPrefetch) Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId);
+    if (m_bPrefetch) Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId, readAt);
     out->push_back(std::move(row));
   }
   return Finished(rc);
 }
 
 void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId,
-                               int64_t folderId) {
+                               int64_t folderId, std::chrono::steady_clock::time_point readAt) {
   int column = firstColumn;
   auto message = std::make_shared<PrefetchedMessage>();
   message->props.reserve(MessageColumnCount());
@@ -292,7 +295,7 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
   if (stmt.Int(column) != 0) return;  // it has more: its open reads it
   message->nStoreId = storeId;
   message->nFolderId = folderId;
-  message->read = std::chrono::steady_clock::now();
+  message->read = readAt;
   m_db->KeepPrefetched(id, std::move(message));
 }
 
@@ -300,9 +303,11 @@ void CContentsSource::Append(std::vector<ReadRow>& read, TableRows* rows) {
   bool anyComputed = std::find(m_computed.begin(), m_computed.end(), true) != m_computed.end();
   if (anyComputed && rows->computed.empty()) rows->computed = m_computed;
   for (ReadRow& row : read) {
-    for (PropVal& value : row.values) rows->values.push_back(std::move(value));
+    for (size_t c = 0; c < m_columns.size(); ++c)
+      rows->values.push_back(std::move(m_readValues[row.nFirstValue + c]));
     if (anyComputed) rows->refs.push_back(row.ref);
   }
+  m_readValues.clear();
 }
 
 // The rows without a key value (or, without a key, every row), by id.
@@ -423,6 +428,7 @@ HRESULT CContentsSource::ReadValuesDescending(size_t limit, TableRows* rows, siz
 
 HRESULT CContentsSource::ReadMore(size_t maxRows, TableRows* rows, bool* pbDone) {
   std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+  m_readValues.clear();
   if (m_bPrefetch) {
     // Most stores keep no message properties beyond the columns: then no row needs asking.
     CStatement any = m_db->Prepare("SELECT 1 FROM message_props LIMIT 1");
