@@ -72,10 +72,10 @@ bool CMessageTimeFormatter::Format(IMAPIProp* pMessage, ULONG ulPropTag, std::ws
 }
 
 bool CMessageTimeFormatter::FormatFileTime(const FILETIME& ftUtc, std::wstring& strText) {
-  ForgetWhenStale();
   uint64_t local = 0, nowLocal = 0;
   FILETIME ftNow = {};
   GetSystemTimeAsFileTime(&ftNow);
+  ForgetWhenStale(Ticks(ftNow));
   if (!ToLocal(Ticks(ftUtc), &local)) return false;
   FILETIME ftLocal = FileTimeOf(local);
   SYSTEMTIME stLocal = {};
@@ -103,17 +103,17 @@ bool CMessageTimeFormatter::FormatFileTime(const FILETIME& ftUtc, std::wstring& 
   return true;
 }
 
-void CMessageTimeFormatter::ForgetWhenStale() {
+void CMessageTimeFormatter::ForgetWhenStale(uint64_t nowTicks) {
   const char* zone = std::getenv("TZ");
-  auto now = std::chrono::steady_clock::now();
   bool bStale = !m_bFilled || m_bHadZone != (zone != nullptr) ||
-                (zone != nullptr && m_strZone != zone) || now - m_filled >= std::chrono::seconds(1);
+                (zone != nullptr && m_strZone != zone) || nowTicks < m_nFilledTicks ||
+                nowTicks - m_nFilledTicks >= TICKS_PER_SECOND;
   if (!bStale) return;
   for (HourOffset& hour : m_hours) hour = HourOffset();
   m_bHadZone = zone != nullptr;
   m_strZone = zone != nullptr ? zone : "";
   m_bFilled = true;
-  m_filled = now;
+  m_nFilledTicks = nowTicks;
 }
 
 const CMessageTimeFormatter::HourOffset& CMessageTimeFormatter::LookUpHour(int64_t nHour) {

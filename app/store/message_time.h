@@ -1,7 +1,6 @@
 // The list's time text of a message: the time of day for today, the date otherwise.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -36,11 +35,12 @@ class CMessageTimeFormatter {
 
   bool ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks);
   const HourOffset& LookUpHour(int64_t nHour);
-  void ForgetWhenStale();
+  // nowTicks: the wall clock, which also measures the second (going back forgets as well).
+  void ForgetWhenStale(uint64_t nowTicks);
 
   HourOffset m_hours[CACHED_HOURS];
   std::string m_strZone;
   bool m_bHadZone = false;
   bool m_bFilled = false;
-  std::chrono::steady_clock::time_point m_filled;
+  uint64_t m_nFilledTicks = 0;
 };
