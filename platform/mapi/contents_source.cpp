@@ -285,7 +285,14 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
                                int64_t folderId, std::chrono::steady_clock::time_point readAt) {
   int column = firstColumn;
   auto message = std::make_shared<PrefetchedMessage>();
-  message->props.reserve(MessageColumnCount());
+  // Room for the values present only: a block of a kilobyte or more would make the allocator
+  // sort through every small piece freed since, on every row.
+  size_t nPresent = 0;
+  for (size_t c = 0, col = static_cast<size_t>(firstColumn); c < MessageColumnCount(); ++c) {
+    if (MessageColumnTag(c) == PR_BODY_W) continue;
+    if (sqlite3_column_type(stmt.Raw(), static_cast<int>(col++)) != SQLITE_NULL) ++nPresent;
+  }
+  message->props.reserve(nPresent);
   for (size_t c = 0; c < MessageColumnCount(); ++c) {
     ULONG tag = MessageColumnTag(c);
     if (tag == PR_BODY_W) continue;
