@@ -72,6 +72,13 @@ class MessageListLoadEndTest : public MessageListTest {
     std::unique_lock<std::mutex> lock(m_holdLock);
     return m_reached.wait_for(lock, std::chrono::seconds(30), [&] { return m_bReached; });
   }
+  // The account's twelve messages loading again, the load held as it opens the tenth row.
+  bool StartLoadHeldAtTenthRow(const std::vector<CEntryID>& ids) {
+    OpenAccount(L"SMS");
+    m_target = ids[2];
+    SetMessageOpenHook(&MessageListLoadEndTest::HoldAtOpen, this);
+    return m_pList->Reload(FALSE, FALSE) && WaitUntilHeld();
+  }
   void Release() {
     std::lock_guard<std::mutex> guard(m_holdLock);
     m_bHeld = false;
@@ -129,11 +136,7 @@ class MessageListGiveUpTest : public MessageListLoadEndTest,
 
 TEST_P(MessageListGiveUpTest, GivesUpWhenTheRunningLoadDoesNotStopWithinASecond) {
   std::vector<CEntryID> ids = AddTwelve();
-  OpenAccount(L"SMS");
-  m_target = ids[2];  // the tenth row
-  SetMessageOpenHook(&MessageListLoadEndTest::HoldAtOpen, this);
-  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
-  ASSERT_TRUE(WaitUntilHeld());
+  ASSERT_TRUE(StartLoadHeldAtTenthRow(ids));
   m_pScreen->PumpUntilIdle();  // the first page is shown
   ASSERT_EQ(m_pList->RowCount(), 9);
   const int nSortKey = m_pList->SortKey();
@@ -183,11 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 // load's last publication does not bring back what the notifications took away.
 TEST_F(MessageListLoadEndTest, ChangesMadeDuringALoadOutlastItsLastPublication) {
   std::vector<CEntryID> ids = AddTwelve();
-  OpenAccount(L"SMS");
-  m_target = ids[2];  // the tenth row
-  SetMessageOpenHook(&MessageListLoadEndTest::HoldAtOpen, this);
-  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));
-  ASSERT_TRUE(WaitUntilHeld());
+  ASSERT_TRUE(StartLoadHeldAtTenthRow(ids));
   DeleteMessage(ids[9], PR_STORE_INBOX_ENTRYID);  // the third row
   ULONG ulType = 0;
   IUnknown* pUnknown = nullptr;
