@@ -95,7 +95,6 @@ class CTable : public CRefCounted<IMAPITable> {
     if (FAILED(MAPIAllocateBuffer(bytes, &block))) return MAPI_E_NOT_ENOUGH_MEMORY;
     auto* rows = static_cast<SRowSet*>(block);
     rows->cRows = 0;
-    std::vector<PropVal> made;  // a row whose computed columns are made here
     for (int64_t i = 0; i < count; ++i) {
       SRow& row = rows->aRow[i];
       row.ulAdrEntryPad = 0;
@@ -103,11 +102,11 @@ class CTable : public CRefCounted<IMAPITable> {
       const PropVal* values = &m_rows.values[index];
       if (!m_rows.computed.empty()) {
         const TableRowRef& ref = m_rows.refs[static_cast<size_t>(first + i)];
-        made.assign(values, values + m_rows.nColumns);
+        m_made.assign(values, values + m_rows.nColumns);
         for (size_t c = 0; c < m_rows.nColumns; ++c)
           if (m_rows.computed[c])
-            made[c] = ComputedMessageProp(m_columns[c], ref.nId, ref.nStoreId, ref.nFolderId);
-        values = made.data();
+            m_made[c] = ComputedMessageProp(m_columns[c], ref.nId, ref.nStoreId, ref.nFolderId);
+        values = m_made.data();
       }
       hr = BuildPropArray(values, m_rows.nColumns, &row.cValues, &row.lpProps);
       if (FAILED(hr)) {
@@ -172,7 +171,8 @@ class CTable : public CRefCounted<IMAPITable> {
   std::unique_ptr<CTableSource> m_pSource;
   std::vector<ULONG> m_columns;
   std::vector<TableSortKey> m_sort;
-  TableRows m_rows;  // the rows read so far
+  TableRows m_rows;             // the rows read so far
+  std::vector<PropVal> m_made;  // a row being handed out, its computed columns made
   bool m_bLoaded = false;
   bool m_bComplete = false;  // every row of the set is in m_rows
   size_t m_nChunk = kFirstChunk;
