@@ -199,7 +199,12 @@ void CMessageList::RunLoad(const LoadJob& job) {
   MessageItem item;
   while (m_mapi.NextMessage(m_loadMessage, false)) {
     if (nReused < previous.size()) item = std::move(previous[nReused++]);
-    FillRow(m_loadMessage, job.strNoRecipient, job.strNoSubject, item);
+    // The reader's texts go to the row without a copy; it is opened anew for the next row.
+    m_loadMessage.SwapRowTexts(item.strName, item.strSubject, item.strTime, item.strAddress,
+                               item.strClass);
+    if (item.strName.empty()) item.strName = job.strNoRecipient;
+    if (item.strSubject.empty()) item.strSubject = job.strNoSubject;
+    item.dwStatus = m_loadMessage.GetStatus();
     item.dwFlags = static_cast<DWORD>(m_loadMessage.GetMessageFlags());
     item.nCount = 0;
     const CEntryID& id = m_loadMessage.GetEntryID();

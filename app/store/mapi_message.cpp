@@ -90,6 +90,16 @@ const std::wstring& CMapiMessage::GetModificationTimeText() {
   return m_strModificationTime;
 }
 
+void CMapiMessage::SwapRowTexts(std::wstring& strName, std::wstring& strSubject,
+                                std::wstring& strTime, std::wstring& strAddress,
+                                std::wstring& strClass) {
+  m_strDisplayName.swap(strName);
+  m_strSubject.swap(strSubject);
+  m_strTime.swap(strTime);
+  m_strSenderAddress.swap(strAddress);
+  m_strClass.swap(strClass);
+}
+
 void CMapiMessage::Close() {
   CMapiObject::Close();
   ClearFields();

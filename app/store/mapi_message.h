@@ -42,6 +42,11 @@ class CMapiMessage : public CMapiObject {
   const std::wstring& GetModificationTimeText();
   const std::wstring& GetMessageClass() const { return m_strClass; }
   DWORD GetStatus() const { return m_dwStatus; }
+  // Swaps the texts a list row shows (display name, subject, time text, sender address and
+  // message class) with the given strings, for a reader that builds one row per message and
+  // reuses the storage of both. Until the next Open these five texts are unspecified.
+  void SwapRowTexts(std::wstring& strName, std::wstring& strSubject, std::wstring& strTime,
+                    std::wstring& strAddress, std::wstring& strClass);
 
  private:
   void ClearFields();

@@ -283,23 +283,29 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
 
 void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId,
                                int64_t folderId, std::chrono::steady_clock::time_point readAt) {
-  int column = firstColumn;
-  auto message = std::make_shared<PrefetchedMessage>();
   // Room for the values present only: a block of a kilobyte or more would make the allocator
-  // sort through every small piece freed since, on every row.
+  // sort through every small piece freed since, on every row. Each column's type is read once.
+  constexpr size_t kKeptTypes = 32;
+  int types[kKeptTypes];
   size_t nPresent = 0;
-  for (size_t c = 0, col = static_cast<size_t>(firstColumn); c < MessageColumnCount(); ++c) {
+  int column = firstColumn;
+  for (size_t c = 0; c < MessageColumnCount(); ++c) {
     if (MessageColumnTag(c) == PR_BODY_W) continue;
-    if (sqlite3_column_type(stmt.Raw(), static_cast<int>(col++)) != SQLITE_NULL) ++nPresent;
+    int type = sqlite3_column_type(stmt.Raw(), column++);
+    if (c < kKeptTypes) types[c] = type;
+    if (type != SQLITE_NULL) ++nPresent;
   }
+  if (stmt.Int(column) != 0) return;  // it has more: its open reads it
+  auto message = std::make_shared<PrefetchedMessage>();
   message->props.reserve(nPresent);
+  column = firstColumn;
   for (size_t c = 0; c < MessageColumnCount(); ++c) {
     ULONG tag = MessageColumnTag(c);
     if (tag == PR_BODY_W) continue;
-    PropVal prop = PropFromColumn(stmt.Raw(), column++, tag);
-    if (!prop.IsError()) message->props.push_back(std::move(prop));
+    int col = column++;
+    int type = c < kKeptTypes ? types[c] : sqlite3_column_type(stmt.Raw(), col);
+    if (type != SQLITE_NULL) message->props.push_back(PropFromColumn(stmt.Raw(), col, tag, type));
   }
-  if (stmt.Int(column) != 0) return;  // it has more: its open reads it
   message->nStoreId = storeId;
   message->nFolderId = folderId;
   message->read = readAt;

@@ -142,9 +142,8 @@ class CMessageObject : public CRefCounted<IMessage> {
     bool anyMissing = false;
     for (ULONG i = 0; i < tags.cValues; ++i) {
       ULONG tag = tags.aulPropTag[i];
-      bool bindsTag = false;
-      if (tag == PR_ACCESS_LEVEL || PROP_ID(tag) == PROP_ID(PR_BODY_W) ||
-          PROP_TYPE(tag) == PT_ERROR || !MessageColumnSql(tag, &bindsTag))
+      if (PROP_ID(tag) == PROP_ID(PR_BODY_W) || PROP_TYPE(tag) == PT_ERROR ||
+          IsComputedMessageTag(tag))
         return false;
       const PropVal* stored = nullptr;
       for (const PropVal& prop : m_props) {

@@ -188,7 +188,10 @@ HRESULT BuildPropArray(const PropVal* const* props, size_t count, ULONG* lpcValu
 }
 
 PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag) {
-  int type = sqlite3_column_type(stmt, col);
+  return PropFromColumn(stmt, col, requestedTag, sqlite3_column_type(stmt, col));
+}
+
+PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag, int type) {
   if (type == SQLITE_NULL) return PropVal::Error(requestedTag, MAPI_E_NOT_FOUND);
   PropVal prop;
   prop.ulTag = requestedTag;

@@ -67,6 +67,9 @@ int64_t CountMessages(CStoreDb& db, int64_t folderId, bool unreadOnly);
 // The SQL expression of a message property for a query on "messages m"; the text "?"
 // marks where the tag itself is bound. Null for properties the service computes.
 const char* MessageColumnSql(ULONG tag, bool* bindsTag);
+// Whether the service computes the property rather than storing it (MessageColumnSql gives
+// null for exactly these).
+bool IsComputedMessageTag(ULONG tag);
 // The message table's own columns: their number, and each one's tag and name, in the order
 // LoadMessageProps reads them.
 size_t MessageColumnCount();

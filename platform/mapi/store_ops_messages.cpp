@@ -5,6 +5,13 @@
 
 using namespace storeops;
 
+bool IsComputedMessageTag(ULONG tag) {
+  ULONG id = PROP_ID(tag);
+  return id == PROP_ID(PR_ENTRYID) || id == PROP_ID(PR_PARENT_ENTRYID) ||
+         id == PROP_ID(PR_STORE_ENTRYID) || id == PROP_ID(PR_OBJECT_TYPE) ||
+         id == PROP_ID(PR_ACCESS_LEVEL);
+}
+
 namespace {
 struct MessageColumn {
   ULONG ulTag;
@@ -37,13 +44,6 @@ const MessageColumn* FindMessageColumn(ULONG tag) {
   for (const auto& column : kMessageColumns)
     if (SameIdAcceptedType(column.ulTag, tag)) return &column;
   return nullptr;
-}
-
-bool IsComputedMessageTag(ULONG tag) {
-  ULONG id = PROP_ID(tag);
-  return id == PROP_ID(PR_ENTRYID) || id == PROP_ID(PR_PARENT_ENTRYID) ||
-         id == PROP_ID(PR_STORE_ENTRYID) || id == PROP_ID(PR_OBJECT_TYPE) ||
-         id == PROP_ID(PR_ACCESS_LEVEL);
 }
 
 // A property a write stores: not one the service computes, nor an error or a type-less tag.
