@@ -254,6 +254,7 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
                              std::vector<ReadRow>* out) {
   if (!stmt.IsValid()) return Finished(SQLITE_ERROR);
   stmt.Bind(limitIndex, static_cast<int64_t>(limit));
+  out->reserve(out->size() + limit);
   int keyColumn = static_cast<int>(3 + m_columns.size());
   auto readAt = std::chrono::steady_clock::now();
   int rc;
@@ -264,10 +265,11 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     row.ref = {row.nId, storeId, folderId};
     row.nFirstValue = m_readValues.size();
     for (size_t c = 0; c < m_columns.size(); ++c) {
-      if (m_computed[c])
-        m_readValues.emplace_back();  // made when handed out
-      else
-        m_readValues.push_back(PropFromColumn(stmt.Raw(), static_cast<int>(3 + c), m_columns[c]));
+      m_readValues.emplace_back();
+      if (m_computed[c]) continue;  // made when handed out
+      int col = static_cast<int>(3 + c);
+      PropFromColumnInto(stmt.Raw(), col, m_columns[c], sqlite3_column_type(stmt.Raw(), col),
+                         &m_readValues.back());
     }
     if (sqlite3_column_type(stmt.Raw(), keyColumn) == SQLITE_TEXT) {
       row.key.bText = true;
@@ -304,7 +306,9 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
     if (tag == PR_BODY_W) continue;
     int col = column++;
     int type = c < kKeptTypes ? types[c] : sqlite3_column_type(stmt.Raw(), col);
-    if (type != SQLITE_NULL) message->props.push_back(PropFromColumn(stmt.Raw(), col, tag, type));
+    if (type == SQLITE_NULL) continue;
+    message->props.emplace_back();
+    PropFromColumnInto(stmt.Raw(), col, tag, type, &message->props.back());
   }
   message->nStoreId = storeId;
   message->nFolderId = folderId;

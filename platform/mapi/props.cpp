@@ -188,36 +188,39 @@ HRESULT BuildPropArray(const PropVal* const* props, size_t count, ULONG* lpcValu
 }
 
 PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag) {
-  return PropFromColumn(stmt, col, requestedTag, sqlite3_column_type(stmt, col));
+  PropVal prop;
+  PropFromColumnInto(stmt, col, requestedTag, sqlite3_column_type(stmt, col), &prop);
+  return prop;
 }
 
-PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag, int type) {
-  if (type == SQLITE_NULL) return PropVal::Error(requestedTag, MAPI_E_NOT_FOUND);
-  PropVal prop;
-  prop.ulTag = requestedTag;
+void PropFromColumnInto(sqlite3_stmt* stmt, int col, ULONG requestedTag, int type, PropVal* prop) {
+  if (type == SQLITE_NULL) {
+    *prop = PropVal::Error(requestedTag, MAPI_E_NOT_FOUND);
+    return;
+  }
+  prop->ulTag = requestedTag;
   switch (PROP_TYPE(requestedTag)) {
     case PT_UNICODE:
     case PT_STRING8: {
       const unsigned char* text = sqlite3_column_text(stmt, col);
-      prop.strText.assign(text ? reinterpret_cast<const char*>(text) : "",
-                          static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+      prop->strText.assign(text ? reinterpret_cast<const char*>(text) : "",
+                           static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
       break;
     }
     case PT_BINARY: {
       const void* data = sqlite3_column_blob(stmt, col);
       int size = sqlite3_column_bytes(stmt, col);
       if (data && size > 0)
-        prop.bin.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
+        prop->bin.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
       break;
     }
     case PT_DOUBLE:
-      prop.dValue = sqlite3_column_double(stmt, col);
+      prop->dValue = sqlite3_column_double(stmt, col);
       break;
     default:
-      prop.nValue = sqlite3_column_int64(stmt, col);
+      prop->nValue = sqlite3_column_int64(stmt, col);
       break;
   }
-  return prop;
 }
 
 void BindPropValue(CStatement& stmt, int index, const PropVal& prop) {

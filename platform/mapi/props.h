@@ -36,8 +36,9 @@ inline HRESULT BuildPropArray(const std::vector<PropVal>& props, ULONG* lpcValue
 }
 // A database column read as the requested tag; NULL reads as missing.
 PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag);
-// The same for a column whose SQLite type the caller has read already.
-PropVal PropFromColumn(sqlite3_stmt* stmt, int col, ULONG requestedTag, int type);
+// The same for a column whose SQLite type the caller has read already, made in place (a
+// default value, e.g. one just added to a vector).
+void PropFromColumnInto(sqlite3_stmt* stmt, int col, ULONG requestedTag, int type, PropVal* prop);
 // Binds the value for storage in a column of any type.
 void BindPropValue(CStatement& stmt, int index, const PropVal& prop);
 // The value asked for in the form the caller's tag asks for (texts in either width).

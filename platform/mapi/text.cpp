@@ -1,6 +1,8 @@
 #include "platform/mapi/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 std::string WideToUtf8(const wchar_t* text) {
   return text != nullptr ? WideToUtf8(std::wstring(text)) : std::string();
@@ -11,9 +13,17 @@ std::wstring Utf8ToWide(const char* text, size_t length) {
 }
 
 namespace {
+// Eight bytes at a time: list reads convert several texts of every message.
 bool IsAscii(const std::string& text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
+  const char* p = text.data();
+  size_t n = text.size(), i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) return false;
+  }
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
   return true;
 }
 }  // namespace
@@ -26,7 +36,8 @@ size_t Utf8Length(const std::string& text) {
 
 void Utf8Decode(const std::string& text, wchar_t* out, size_t length) {
   if (length == text.size() && IsAscii(text)) {
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < length; ++i) out[i] = in[i];
   } else {
     std::wstring wide = Utf8ToWide(text);
     length = std::min(length, wide.size());
