@@ -138,8 +138,10 @@ class CMessageObject : public CRefCounted<IMessage> {
   bool AnswerDirectly(const SPropTagArray& tags, ULONG* lpcValues, LPSPropValue* lppPropArray,
                       HRESULT* phr) const {
     const PropVal* values[kDirectTags];
-    PropVal missing[kDirectTags];
-    bool anyMissing = false;
+    // Few of the tags asked for are missing; more than this go the general way.
+    constexpr ULONG kMostMissing = 4;
+    PropVal missing[kMostMissing];
+    ULONG nMissing = 0;
     for (ULONG i = 0; i < tags.cValues; ++i) {
       ULONG tag = tags.aulPropTag[i];
       if (PROP_ID(tag) == PROP_ID(PR_BODY_W) || PROP_TYPE(tag) == PT_ERROR ||
@@ -153,14 +155,14 @@ class CMessageObject : public CRefCounted<IMessage> {
         break;
       }
       if (stored == nullptr) {
-        missing[i] = PropVal::Error(tag, MAPI_E_NOT_FOUND);
-        stored = &missing[i];
-        anyMissing = true;
+        if (nMissing == kMostMissing) return false;
+        missing[nMissing] = PropVal::Error(tag, MAPI_E_NOT_FOUND);
+        stored = &missing[nMissing++];
       }
       values[i] = stored;
     }
     HRESULT hr = BuildPropArray(values, tags.cValues, lpcValues, lppPropArray);
-    *phr = FAILED(hr) ? hr : (anyMissing ? MAPI_W_ERRORS_RETURNED : S_OK);
+    *phr = FAILED(hr) ? hr : (nMissing > 0 ? MAPI_W_ERRORS_RETURNED : S_OK);
     return true;
   }
 

@@ -122,6 +122,64 @@ TEST_F(PrefetchTest, OpenAfterATableAnswersAsAnOpenFromTheStore) {
   }
 }
 
+// A read of several columns at once answers each as a read of it alone would, however many of
+// them the message lacks, whether it was read ahead by a table or not.
+TEST_F(PrefetchTest, SeveralColumnsAnswerAsEachReadAlone) {
+  Bytes id = AddMessage(m_inbox, L"Ann", L"a subject", L"IPM.SMStext", 1000, 1);
+  auto describe = [](const SPropValue& value) {
+    std::wstring text = std::to_wstring(value.ulPropTag) + L"=";
+    switch (PROP_TYPE(value.ulPropTag)) {
+      case PT_UNICODE:
+        return text + value.Value.lpszW;
+      case PT_SYSTIME:
+        return text + std::to_wstring(value.Value.ft.dwLowDateTime);
+      case PT_ERROR:
+        return text + std::to_wstring(value.Value.err);
+      default:
+        return text + std::to_wstring(value.Value.l);
+    }
+  };
+  const std::vector<ULONG> cases[] = {
+      // The list's row: two of them missing.
+      {PR_SENDER_NAME_W, PR_SENDER_EMAIL_ADDRESS_W, PR_MESSAGE_CLASS_W, PR_SUBJECT_W, PR_MSG_STATUS,
+       PR_MESSAGE_FLAGS, PR_SIM_INDEX, PR_MESSAGE_DELIVERY_TIME},
+      // Most of them missing.
+      {PR_SENDER_EMAIL_ADDRESS_W, PR_MSG_STATUS, PR_SIM_INDEX, PR_DISPLAY_TO_W, PR_BODY_W,
+       PR_SUBJECT_W, PR_LAST_MODIFICATION_TIME, PR_MESSAGE_SIZE},
+      {PR_SENDER_EMAIL_ADDRESS_W, PR_MSG_STATUS, PR_SIM_INDEX, PR_DISPLAY_TO_W,
+       PROP_TAG(PT_LONG, 0x6A11), PR_CREATION_TIME, PR_SUBJECT_W},
+  };
+  for (bool bReadAhead : {false, true}) {
+    for (const std::vector<ULONG>& tags : cases) {
+      if (bReadAhead) ASSERT_EQ(ReadTable().size(), 1u);
+      Ref<IMessage> message(Open(id));
+      ASSERT_NE(message.p, nullptr);
+      std::vector<ULONG> array(tags.size() + 1);
+      array[0] = static_cast<ULONG>(tags.size());
+      std::copy(tags.begin(), tags.end(), array.begin() + 1);
+      ULONG count = 0;
+      LPSPropValue values = nullptr;
+      HRESULT hr = message->GetProps(reinterpret_cast<LPSPropTagArray>(array.data()), MAPI_UNICODE,
+                                     &count, &values);
+      ASSERT_EQ(count, tags.size());
+      bool anyMissing = false;
+      for (size_t i = 0; i < tags.size(); ++i) {
+        SizedSPropTagArray(1, one) = {1, {tags[i]}};
+        ULONG oneCount = 0;
+        LPSPropValue oneValue = nullptr;
+        message->GetProps(reinterpret_cast<LPSPropTagArray>(&one), MAPI_UNICODE, &oneCount,
+                          &oneValue);
+        ASSERT_EQ(oneCount, 1u);
+        EXPECT_EQ(describe(values[i]), describe(oneValue[0])) << bReadAhead << " " << i;
+        anyMissing = anyMissing || PROP_TYPE(oneValue[0].ulPropTag) == PT_ERROR;
+        MAPIFreeBuffer(oneValue);
+      }
+      EXPECT_EQ(hr, anyMissing ? MAPI_W_ERRORS_RETURNED : S_OK);
+      MAPIFreeBuffer(values);
+    }
+  }
+}
+
 TEST_F(PrefetchTest, AChangeOfThisProcessAfterTheTableShows) {
   Bytes kept = AddMessage(m_inbox, L"Ann", L"kept", L"IPM.SMStext", 1000);
   Bytes moved = AddMessage(m_inbox, L"Bo", L"moved", L"IPM.SMStext", 2000);
