@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/store/mapi_util.h"
+#include "platform/sys/filetime.h"
 #include "platform/sys/systime.h"
 
 namespace {
@@ -11,20 +12,8 @@ namespace {
 constexpr LCID MESSAGE_TIME_LOCALE = 0x0800;
 constexpr int MESSAGE_TIME_CHARS = 256;
 
-constexpr uint64_t TICKS_PER_SECOND = 10000000ull;
-constexpr uint64_t TICKS_PER_HOUR = 3600 * TICKS_PER_SECOND;
+constexpr uint64_t TICKS_PER_HOUR = 3600 * kTicksPerSecond;
 constexpr uint64_t TICKS_PER_DAY = 24 * TICKS_PER_HOUR;
-
-uint64_t Ticks(const FILETIME& ft) {
-  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-}
-
-FILETIME FileTimeOf(uint64_t ticks) {
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return ft;
-}
 
 bool SameDay(const SYSTEMTIME& a, const SYSTEMTIME& b) {
   return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
@@ -75,12 +64,12 @@ bool CMessageTimeFormatter::FormatFileTime(const FILETIME& ftUtc, std::wstring& 
   uint64_t local = 0, nowLocal = 0;
   FILETIME ftNow = {};
   GetSystemTimeAsFileTime(&ftNow);
-  ForgetWhenStale(Ticks(ftNow));
-  if (!ToLocal(Ticks(ftUtc), &local)) return false;
-  FILETIME ftLocal = FileTimeOf(local);
+  ForgetWhenStale(FileTimeTicks(ftNow));
+  if (!ToLocal(FileTimeTicks(ftUtc), &local)) return false;
+  FILETIME ftLocal = TicksToFileTime(local);
   SYSTEMTIME stLocal = {};
   if (!FileTimeToSystemTime(&ftLocal, &stLocal)) return false;
-  bool bNow = ToLocal(Ticks(ftNow), &nowLocal);
+  bool bNow = ToLocal(FileTimeTicks(ftNow), &nowLocal);
   // Years of four digits are written here; anything else takes the general formatting.
   if (!bNow || stLocal.wYear > 9999) {
     SYSTEMTIME stNow = {};
@@ -107,7 +96,7 @@ void CMessageTimeFormatter::ForgetWhenStale(uint64_t nowTicks) {
   const char* zone = std::getenv("TZ");
   bool bStale = !m_bFilled || m_bHadZone != (zone != nullptr) ||
                 (zone != nullptr && m_strZone != zone) || nowTicks < m_nFilledTicks ||
-                nowTicks - m_nFilledTicks >= TICKS_PER_SECOND;
+                nowTicks - m_nFilledTicks >= kTicksPerSecond;
   if (!bStale) return;
   for (HourOffset& hour : m_hours) hour = HourOffset();
   m_bHadZone = zone != nullptr;
@@ -122,12 +111,13 @@ const CMessageTimeFormatter::HourOffset& CMessageTimeFormatter::LookUpHour(int64
   slot.nHour = nHour;
   slot.bUniform = false;
   uint64_t first = static_cast<uint64_t>(nHour) * TICKS_PER_HOUR;
-  uint64_t last = first + TICKS_PER_HOUR - TICKS_PER_SECOND;  // the zone's rules go by seconds
-  FILETIME ftFirst = FileTimeOf(first), ftLast = FileTimeOf(last), ftLocalFirst, ftLocalLast;
+  uint64_t last = first + TICKS_PER_HOUR - kTicksPerSecond;  // the zone's rules go by seconds
+  FILETIME ftFirst = TicksToFileTime(first), ftLast = TicksToFileTime(last), ftLocalFirst,
+           ftLocalLast;
   if (FileTimeToLocalFileTime(&ftFirst, &ftLocalFirst) &&
       FileTimeToLocalFileTime(&ftLast, &ftLocalLast)) {
-    int64_t offsetFirst = static_cast<int64_t>(Ticks(ftLocalFirst) - first);
-    int64_t offsetLast = static_cast<int64_t>(Ticks(ftLocalLast) - last);
+    int64_t offsetFirst = static_cast<int64_t>(FileTimeTicks(ftLocalFirst) - first);
+    int64_t offsetLast = static_cast<int64_t>(FileTimeTicks(ftLocalLast) - last);
     slot.bUniform = offsetFirst == offsetLast;
     slot.nOffsetTicks = offsetFirst;
   }
@@ -138,9 +128,9 @@ bool CMessageTimeFormatter::ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks) {
   if (utcTicks > 0x7FFFFFFFFFFFFFFFull) return false;
   const HourOffset& hour = LookUpHour(static_cast<int64_t>(utcTicks / TICKS_PER_HOUR));
   if (!hour.bUniform) {
-    FILETIME ftUtc = FileTimeOf(utcTicks), ftLocal;
+    FILETIME ftUtc = TicksToFileTime(utcTicks), ftLocal;
     if (!FileTimeToLocalFileTime(&ftUtc, &ftLocal)) return false;
-    *pLocalTicks = Ticks(ftLocal);
+    *pLocalTicks = FileTimeTicks(ftLocal);
     return true;
   }
   if (hour.nOffsetTicks < 0 && utcTicks < static_cast<uint64_t>(-hour.nOffsetTicks)) return false;

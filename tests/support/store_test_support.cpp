@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/resources/strings.h"
+#include "app/store/mapiex.h"
 #include "app/store/store_text.h"
 #include "platform/sys/debug.h"
 #include "platform/sys/systime.h"
@@ -134,6 +135,16 @@ CEntryID StoreTest::StoreEntryID(const std::wstring& strName) {
   CEntryID id = ReadEntryID(pStore);
   pStore->Release();
   return id;
+}
+
+void StoreTest::CreateThreeAccountsWithUnread() {
+  CreateEmailStore(L"Work Mail", L"Ann Lee <ann@example.com>");
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  TestMessage read;
+  read.ulFlags = MSGFLAG_READ;
+  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, read);
+  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
 }
 
 void StoreTest::CreateEmailStore(const std::wstring& strName, const wchar_t* szEmailAddress) {

@@ -39,6 +39,9 @@ class StoreTest : public ::testing::Test {
   IMsgStore* OpenStoreNamed(const std::wstring& strName);
   CEntryID StoreEntryID(const std::wstring& strName);
   void CreateEmailStore(const std::wstring& strName, const wchar_t* szEmailAddress);
+  // The default stores and "Work Mail" (ann@example.com), with unread inbox messages: one in
+  // "SMS" (beside a read one), none in "ActiveSync", two in "Work Mail".
+  void CreateThreeAccountsWithUnread();
   // A folder of the store named by a binary store property (the caller releases it).
   IMAPIFolder* OpenSpecialFolder(const std::wstring& strAccount, ULONG ulPropTag);
   CEntryID SpecialFolderID(const std::wstring& strAccount, ULONG ulPropTag);

@@ -13,13 +13,7 @@ namespace {
 class AccountRowsTest : public StoreTest {};
 
 TEST_F(AccountRowsTest, OneRowPerStoreTitledAsTheInboxShowsIt) {
-  CreateEmailStore(L"Work Mail", L"Ann Lee <ann@example.com>");
-  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});  // unread
-  TestMessage read;
-  read.ulFlags = MSGFLAG_READ;
-  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, read);
-  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
-  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  CreateThreeAccountsWithUnread();
 
   CMAPIEX mapi;
   ASSERT_TRUE(mapi.Logon());

@@ -35,13 +35,7 @@ struct VisitedStore {
 };
 
 TEST_F(MapiexTest, ListsEachStoreWithItsInboxOpen) {
-  CreateEmailStore(L"Work Mail", L"Ann Lee <ann@example.com>");
-  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, TestMessage{});  // unread
-  TestMessage read;
-  read.ulFlags = MSGFLAG_READ;
-  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, read);
-  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
-  AddMessage(L"Work Mail", PR_STORE_INBOX_ENTRYID, TestMessage{});
+  CreateThreeAccountsWithUnread();
 
   CMAPIEX mapi;
   ASSERT_TRUE(mapi.Logon());

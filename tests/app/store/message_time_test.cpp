@@ -8,23 +8,11 @@
 
 #include <string>
 
+#include "platform/sys/filetime.h"
 #include "platform/sys/systime.h"
 #include "tests/support/store_test_support.h"
 
 namespace {
-
-constexpr uint64_t kTicksPerSecond = 10000000ull;
-
-uint64_t Ticks(const FILETIME& ft) {
-  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-}
-
-FILETIME FileTimeOf(uint64_t ticks) {
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return ft;
-}
 
 class MessageTimeTest : public ::testing::Test {
  protected:
@@ -68,15 +56,15 @@ TEST_F(MessageTimeTest, TextsMatchTheTimeConvertedOnItsOwn) {
   CMessageTimeFormatter formatter;  // one for all: a change of zone must not leave old hours
   for (const auto& zone : zones) {
     SetZone(zone.tz);
-    uint64_t from = Ticks(zone.from);
+    uint64_t from = FileTimeTicks(zone.from);
     // "Now" before, inside and after the walked days, so that today falls on each side.
     const uint64_t nowOffsets[] = {0, 30 * 3600, 47 * 3600 + 59 * 60 + 59, 200 * 3600};
     for (uint64_t nowOffset : nowOffsets) {
-      SetNowUtc(FileTimeOf(from + nowOffset * kTicksPerSecond));
+      SetNowUtc(TicksToFileTime(from + nowOffset * kTicksPerSecond));
       // Every 7 min 13 s over three days, and each second around each UTC hour's turn.
       for (uint64_t s = 0; s < 72 * 3600; s += 433) {
         for (uint64_t t : {s, s - s % 3600, s - s % 3600 + 1799, s - s % 3600 + 3599}) {
-          FILETIME utc = FileTimeOf(from + t * kTicksPerSecond + 1234567);
+          FILETIME utc = TicksToFileTime(from + t * kTicksPerSecond + 1234567);
           std::wstring expected, actual;
           ASSERT_TRUE(FormatMessageFileTime(utc, expected));
           ASSERT_TRUE(formatter.FormatFileTime(utc, actual));
