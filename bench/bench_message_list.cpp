@@ -56,6 +56,18 @@ LRESULT HostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
+// Handles the window's messages, sleeping for each, while the condition holds: the window's
+// thread waits for the load as the inbox's does, rather than spinning beside it on a core
+// the load may share.
+template <class Condition>
+void PumpWhile(Condition condition) {
+  MSG msg;
+  while (condition()) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) return;
+    DispatchMessageW(&msg);
+  }
+}
+
 // A list on the headless screen with the SMS inbox opened once.
 struct ListHost {
   HeadlessScreen screen{240, 400};
@@ -82,38 +94,76 @@ struct ListHost {
     list.SetAccountMode(FALSE);
     auto start = std::chrono::steady_clock::now();
     list.Reload(TRUE, FALSE);
-    while (list.RowCount() < kRowsPerPage && !list.IsIdle()) std::this_thread::yield();
+    PumpWhile([&] { return list.RowCount() < kRowsPerPage && !list.IsIdle(); });
     firstLoadFirstPageMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     WaitIdle();
   }
   ~ListHost() { SetWindowLongPtrW(hWnd, GWL_USERDATA, 0); }
   void WaitIdle() {
-    while (!list.IsIdle()) std::this_thread::yield();
+    PumpWhile([&] { return !list.IsIdle(); });
     screen.PumpUntilIdle();
   }
 };
 
+// The same columns straight from SQLite, sorted the same way: what a reload is measured
+// against. Answers the rows read.
+int64_t RawScan(sqlite3* db) {
+  const char* kSql =
+      "SELECT id, flags, status, sender_name, sender_addr, subject, class, delivery_time,"
+      " mod_time, sim_index FROM messages WHERE folder_id ="
+      " (SELECT folder_id FROM messages LIMIT 1) ORDER BY delivery_time DESC";
+  int64_t nRows = 0;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int c = 0; c < 10; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+    ++nRows;
+  }
+  sqlite3_finalize(stmt);
+  return nRows;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void BM_ListReload(benchmark::State& state) {
   int nMessages = static_cast<int>(state.range(0));
-  PrepareStore(nMessages);
+  std::string path = PrepareStore(nMessages);
   ListHost host;
-  std::vector<double> firstPages;
+  // A raw scan follows every reload, so that the two are compared under the same conditions
+  // on a machine whose speed drifts from minute to minute.
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::vector<double> firstPages, wholes, raws;
   double firstPageMs = 0, wholeMs = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     host.list.Reload(FALSE, FALSE);
-    while (host.list.RowCount() < kRowsPerPage && !host.list.IsIdle()) std::this_thread::yield();
+    PumpWhile([&] { return host.list.RowCount() < kRowsPerPage && !host.list.IsIdle(); });
     auto firstPage = std::chrono::steady_clock::now();
-    while (!host.list.IsIdle()) std::this_thread::yield();
+    PumpWhile([&] { return !host.list.IsIdle(); });
     auto whole = std::chrono::steady_clock::now();
     firstPages.push_back(std::chrono::duration<double, std::milli>(firstPage - start).count());
     firstPageMs += firstPages.back();
     wholeMs += std::chrono::duration<double, std::milli>(whole - start).count();
     state.SetIterationTime(std::chrono::duration<double>(whole - start).count());
+    wholes.push_back(std::chrono::duration<double, std::milli>(whole - start).count());
     host.screen.PumpUntilIdle();
     if (host.list.RowCount() != nMessages) state.SkipWithError("not every row was loaded");
+    auto rawStart = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(RawScan(db));
+    raws.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rawStart)
+            .count());
   }
+  sqlite3_close(db);
+  state.counters["whole_median_ms"] = Median(wholes);
+  state.counters["raw_median_ms"] = Median(raws);
+  if (Median(raws) > 0) state.counters["whole_vs_raw"] = Median(wholes) / Median(raws);
   state.counters["first_page_ms"] = firstPageMs / static_cast<double>(state.iterations());
   // The machine is shared: the median says more than the mean of a few runs. Every iteration
   // is a reload, which frees or reuses the rows of the one before.
@@ -132,25 +182,12 @@ BENCHMARK(BM_ListReload)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
-// The same columns straight from SQLite, sorted the same way.
 void BM_RawScan(benchmark::State& state) {
   std::string path = PrepareStore(static_cast<int>(state.range(0)));
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const char* kSql =
-      "SELECT id, flags, status, sender_name, sender_addr, subject, class, delivery_time,"
-      " mod_time, sim_index FROM messages WHERE folder_id ="
-      " (SELECT folder_id FROM messages LIMIT 1) ORDER BY delivery_time DESC";
   int64_t nRows = 0;
-  for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      for (int c = 0; c < 10; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-      ++nRows;
-    }
-    sqlite3_finalize(stmt);
-  }
+  for (auto _ : state) nRows += RawScan(db);
   sqlite3_close(db);
   state.SetItemsProcessed(nRows);
 }
