@@ -7,14 +7,20 @@ constexpr BYTE kVersion = 1;
 }  // namespace
 
 EntryBytes EncodeEntryId(ULONG ulKind, int64_t nId) {
-  EntryBytes bytes(kEntryIdSize, 0);
-  bytes[4] = kMark0;
-  bytes[5] = kMark1;
-  bytes[6] = static_cast<BYTE>(ulKind);
-  bytes[7] = kVersion;
-  uint64_t value = static_cast<uint64_t>(nId);
-  for (int i = 0; i < 8; ++i) bytes[8 + i] = static_cast<BYTE>(value >> (8 * i));
+  EntryBytes bytes;
+  EncodeEntryIdInto(ulKind, nId, &bytes);
   return bytes;
+}
+
+void EncodeEntryIdInto(ULONG ulKind, int64_t nId, EntryBytes* bytes) {
+  bytes->assign(kEntryIdSize, 0);
+  BYTE* b = bytes->data();
+  b[4] = kMark0;
+  b[5] = kMark1;
+  b[6] = static_cast<BYTE>(ulKind);
+  b[7] = kVersion;
+  uint64_t value = static_cast<uint64_t>(nId);
+  for (int i = 0; i < 8; ++i) b[8 + i] = static_cast<BYTE>(value >> (8 * i));
 }
 
 bool DecodeEntryId(ULONG cb, const void* lpb, EntryRef* ref) {

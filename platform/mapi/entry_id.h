@@ -18,6 +18,8 @@ struct EntryRef {
 constexpr ULONG kEntryIdSize = 16;
 
 EntryBytes EncodeEntryId(ULONG ulKind, int64_t nId);
+// The same into bytes already there, reusing their storage.
+void EncodeEntryIdInto(ULONG ulKind, int64_t nId, EntryBytes* bytes);
 // False for bytes that are not one of our identifiers.
 bool DecodeEntryId(ULONG cb, const void* lpb, EntryRef* ref);
 bool DecodeEntryId(const EntryBytes& bytes, EntryRef* ref);

@@ -16,6 +16,14 @@ struct PropVal {
   EntryBytes bin;       // PT_BINARY
 
   bool IsError() const { return PROP_TYPE(ulTag) == PT_ERROR; }
+  // Back to a default value, keeping the storage of the text and bytes for the next one.
+  void Reset() {
+    ulTag = PROP_TAG(PT_ERROR, 0);
+    nValue = 0;
+    dValue = 0;
+    strText.clear();
+    bin.clear();
+  }
   static PropVal Error(ULONG tag, SCODE sc);
   static PropVal Long(ULONG tag, LONGLONG value);
   static PropVal Text(ULONG tag, std::string text);

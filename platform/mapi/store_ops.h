@@ -79,6 +79,9 @@ const char* MessageColumnName(size_t index);
 bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t* folderId,
                       std::vector<PropVal>* props);
 PropVal ComputedMessageProp(ULONG tag, int64_t messageId, int64_t storeId, int64_t folderId);
+// The same into a value already there, reusing its storage (a table hands out row after row).
+void ComputedMessagePropInto(ULONG tag, int64_t messageId, int64_t storeId, int64_t folderId,
+                             PropVal* prop);
 HRESULT InsertMessage(CStoreDb& db, int64_t folderId, const std::vector<PropVal>& props,
                       int64_t* messageId);
 HRESULT UpdateMessage(CStoreDb& db, int64_t messageId, const std::vector<PropVal>& props,

@@ -103,6 +103,32 @@ PropVal ComputedMessageProp(ULONG tag, int64_t messageId, int64_t storeId, int64
   return ConvertForRequest(stored, tag);
 }
 
+void ComputedMessagePropInto(ULONG tag, int64_t messageId, int64_t storeId, int64_t folderId,
+                             PropVal* prop) {
+  // The identifiers, asked for as bytes: made in place. Anything else the general way.
+  ULONG kind = 0;
+  int64_t id = 0;
+  switch (PROP_ID(tag)) {
+    case PROP_ID(PR_ENTRYID):
+      kind = MAPI_MESSAGE, id = messageId;
+      break;
+    case PROP_ID(PR_PARENT_ENTRYID):
+      kind = MAPI_FOLDER, id = folderId;
+      break;
+    case PROP_ID(PR_STORE_ENTRYID):
+      kind = MAPI_STORE, id = storeId;
+      break;
+  }
+  ULONG type = PROP_TYPE(tag);
+  if (kind == 0 || id == 0 || (type != PT_BINARY && type != PT_UNSPECIFIED)) {
+    *prop = ComputedMessageProp(tag, messageId, storeId, folderId);
+    return;
+  }
+  prop->Reset();
+  prop->ulTag = PROP_TAG(PT_BINARY, PROP_ID(tag));
+  EncodeEntryIdInto(kind, id, &prop->bin);
+}
+
 bool LoadMessageProps(CStoreDb& db, int64_t messageId, int64_t* storeId, int64_t* folderId,
                       std::vector<PropVal>* props) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());

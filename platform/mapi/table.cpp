@@ -105,7 +105,7 @@ class CTable : public CRefCounted<IMAPITable> {
         m_made.assign(values, values + m_rows.nColumns);
         for (size_t c = 0; c < m_rows.nColumns; ++c)
           if (m_rows.computed[c])
-            m_made[c] = ComputedMessageProp(m_columns[c], ref.nId, ref.nStoreId, ref.nFolderId);
+            ComputedMessagePropInto(m_columns[c], ref.nId, ref.nStoreId, ref.nFolderId, &m_made[c]);
         values = m_made.data();
       }
       hr = BuildPropArray(values, m_rows.nColumns, &row.cValues, &row.lpProps);
