@@ -71,7 +71,7 @@ class CContentsSource : public CTableSource {
   void Append(std::vector<ReadRow>& read, TableRows* rows);
   // Keeps the message of a row, read from its columns from firstColumn on, for its open.
   void Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId, int64_t folderId,
-                std::chrono::steady_clock::time_point readAt);
+                std::chrono::steady_clock::time_point readAt, uint64_t generation);
   void BindKey(CStatement& stmt, int index, const SortValue& key);
   HRESULT ReadMissing(size_t limit, TableRows* rows, size_t* added);
   HRESULT ReadGroup(size_t limit, std::vector<ReadRow>* read);
@@ -257,6 +257,7 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
   out->reserve(out->size() + limit);
   int keyColumn = static_cast<int>(3 + m_columns.size());
   auto readAt = std::chrono::steady_clock::now();
+  uint64_t generation = m_db->ChangeGeneration();
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     ReadRow row;
@@ -277,14 +278,15 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     } else {
       row.key.nValue = stmt.Int(keyColumn);
     }
-    if (m_bPrefetch) Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId, readAt);
+    if (m_bPrefetch) Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId, readAt, generation);
     out->push_back(std::move(row));
   }
   return Finished(rc);
 }
 
 void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId,
-                               int64_t folderId, std::chrono::steady_clock::time_point readAt) {
+                               int64_t folderId, std::chrono::steady_clock::time_point readAt,
+                               uint64_t generation) {
   // Room for the values present only: a block of a kilobyte or more would make the allocator
   // sort through every small piece freed since, on every row. Each column's type is read once.
   constexpr size_t kKeptTypes = 32;
@@ -298,8 +300,10 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
     if (type != SQLITE_NULL) ++nPresent;
   }
   if (stmt.Int(column) != 0) return;  // it has more: its open reads it
-  auto message = std::make_shared<PrefetchedMessage>();
-  message->props.reserve(nPresent);
+  // A message given back lends its values' storage.
+  std::shared_ptr<PrefetchedMessage> message = m_db->Prefetched().Spare();
+  message->props.resize(nPresent);
+  size_t nFilled = 0;
   column = firstColumn;
   for (size_t c = 0; c < MessageColumnCount(); ++c) {
     ULONG tag = MessageColumnTag(c);
@@ -307,13 +311,15 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
     int col = column++;
     int type = c < kKeptTypes ? types[c] : sqlite3_column_type(stmt.Raw(), col);
     if (type == SQLITE_NULL) continue;
-    message->props.emplace_back();
-    PropFromColumnInto(stmt.Raw(), col, tag, type, &message->props.back());
+    PropVal& prop = message->props[nFilled++];
+    prop.Reset();
+    PropFromColumnInto(stmt.Raw(), col, tag, type, &prop);
   }
   message->nStoreId = storeId;
   message->nFolderId = folderId;
   message->read = readAt;
-  m_db->KeepPrefetched(id, std::move(message));
+  message->nGeneration = generation;
+  m_db->Prefetched().Keep(id, std::move(message));
 }
 
 void CContentsSource::Append(std::vector<ReadRow>& read, TableRows* rows) {
@@ -454,8 +460,8 @@ HRESULT CContentsSource::ReadMore(size_t maxRows, TableRows* rows, bool* pbDone)
   rows->nColumns = m_columns.size();
   size_t limit = std::max<size_t>(maxRows, 1);
   size_t total = 0;
-  // A step may add nothing (a descending read whose one group goes on beyond it): go on
-  // until rows came or the table is read to its end.
+  // A step may add fewer rows than asked for, or none (a descending read whose one group goes
+  // on beyond it): go on until the chunk is full or the table is read to its end.
   while (m_phase != kDone && total < limit) {
     size_t added = 0;
     HRESULT hr = m_phase == kMissing ? ReadMissing(limit - total, rows, &added)
@@ -463,7 +469,6 @@ HRESULT CContentsSource::ReadMore(size_t maxRows, TableRows* rows, bool* pbDone)
                                      : ReadValuesAscending(limit - total, rows, &added);
     if (FAILED(hr)) return hr;
     total += added;
-    if (total > 0) break;
   }
   *pbDone = m_phase == kDone;
   return S_OK;

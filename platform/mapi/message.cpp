@@ -18,22 +18,22 @@ class CMessageObject : public CRefCounted<IMessage> {
         m_nStoreId(storeId),
         m_bWritable(bWritable) {}
 
+  ~CMessageObject() override { DropRead(); }
+
   // Opening: from a table's read when it has one, else from the database.
   bool Open() {
-    {
-      std::lock_guard<std::recursive_mutex> dbLock(m_db->Mutex());
-      if (std::shared_ptr<PrefetchedMessage> read = m_db->TakePrefetched(m_nId)) {
-        m_nStoreId = read->nStoreId;
-        m_nFolderId = read->nFolderId;
-        m_props = std::move(read->props);
-        m_bBodyRead = false;
-        return true;
-      }
+    m_pRead = m_db->Prefetched().Take(m_nId, m_db->ChangeGeneration());
+    if (m_pRead) {
+      m_nStoreId = m_pRead->nStoreId;
+      m_nFolderId = m_pRead->nFolderId;
+      m_bBodyRead = false;
+      return true;
     }
     return Load();
   }
 
   bool Load() {
+    DropRead();
     m_bBodyRead = true;
     return LoadMessageProps(*m_db, m_nId, &m_nStoreId, &m_nFolderId, &m_props);
   }
@@ -68,7 +68,7 @@ class CMessageObject : public CRefCounted<IMessage> {
         if (PROP_ID(tag) == PROP_ID(PR_BODY_W)) ReadBody();
     } else {
       ReadBody();
-      for (const PropVal& prop : m_props) tags.push_back(prop.ulTag);
+      for (const PropVal& prop : Props()) tags.push_back(prop.ulTag);
       if (m_nId) tags.insert(tags.end(), {PR_ENTRYID, PR_PARENT_ENTRYID, PR_STORE_ENTRYID});
       tags.push_back(PR_OBJECT_TYPE);
     }
@@ -120,13 +120,13 @@ class CMessageObject : public CRefCounted<IMessage> {
     stmt.Bind(1, m_nId);
     if (stmt.Step() != SQLITE_ROW) return;
     PropVal body = PropFromColumn(stmt.Raw(), 0, PR_BODY_W);
-    if (!body.IsError()) m_props.push_back(std::move(body));
+    if (!body.IsError()) OwnProps().push_back(std::move(body));
   }
 
   // The stored value with exactly this tag, or null.
   const PropVal* Stored(ULONG tag) const {
     if (tag == PR_ACCESS_LEVEL || PROP_TYPE(tag) == PT_ERROR) return nullptr;
-    for (const PropVal& prop : m_props)
+    for (const PropVal& prop : Props())
       if (prop.ulTag == tag) return &prop;
     return nullptr;
   }
@@ -148,7 +148,7 @@ class CMessageObject : public CRefCounted<IMessage> {
           IsComputedMessageTag(tag))
         return false;
       const PropVal* stored = nullptr;
-      for (const PropVal& prop : m_props) {
+      for (const PropVal& prop : Props()) {
         if (PROP_ID(prop.ulTag) != PROP_ID(tag)) continue;
         if (prop.ulTag != tag) return false;  // stored in another type: converted the general way
         stored = &prop;
@@ -174,12 +174,26 @@ class CMessageObject : public CRefCounted<IMessage> {
         return PropVal::Error(tag, MAPI_E_NOT_FOUND);
       return ComputedMessageProp(tag, m_nId, m_nStoreId, m_nFolderId);
     }
-    for (const PropVal& prop : m_props) {
+    for (const PropVal& prop : Props()) {
       if (PROP_ID(prop.ulTag) != PROP_ID(tag)) continue;
       PropVal answer = ConvertForRequest(prop, tag);
       if (!answer.IsError()) return answer;
     }
     return PropVal::Error(tag, MAPI_E_NOT_FOUND);
+  }
+
+  // The values as stored: those of the table's read until they are changed or added to.
+  const std::vector<PropVal>& Props() const { return m_pRead ? m_pRead->props : m_props; }
+  std::vector<PropVal>& OwnProps() {
+    if (m_pRead) {
+      m_props = m_pRead->props;
+      DropRead();
+    }
+    return m_props;
+  }
+  void DropRead() {
+    if (m_pRead) m_db->Prefetched().GiveBack(std::move(m_pRead));
+    m_pRead.reset();
   }
 
   std::mutex m_lock;
@@ -188,7 +202,8 @@ class CMessageObject : public CRefCounted<IMessage> {
   int64_t m_nFolderId;
   int64_t m_nStoreId;
   bool m_bWritable;
-  bool m_bBodyRead = true;  // false while m_props lacks the body, which is in the database
+  bool m_bBodyRead = true;  // false while the values lack the body, which is in the database
+  std::shared_ptr<PrefetchedMessage> m_pRead;
   std::vector<PropVal> m_props;
 };
 }  // namespace

@@ -1,29 +1,77 @@
 // Messages read by contents tables for the opens that follow.
 #include "platform/mapi/message_prefetch.h"
 
-#include "platform/mapi/store_db.h"
-
 namespace {
 // A table reads at most this many messages ahead of the opens.
 constexpr size_t kMostPrefetched = 4096;
+// Given-back messages kept for reuse: a table's largest chunk.
+constexpr size_t kMostSpare = 1024;
 }  // namespace
 
-void CStoreDb::KeepPrefetched(int64_t messageId, std::shared_ptr<PrefetchedMessage> message) {
-  if (m_prefetched.size() >= kMostPrefetched) m_prefetched.clear();
-  message->nGeneration = m_nPrefetchGeneration.load();
-  m_prefetched[messageId] = std::move(message);
+std::shared_ptr<PrefetchedMessage> CPrefetchCache::Spare() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_spare.empty()) {
+      std::shared_ptr<PrefetchedMessage> message = std::move(m_spare.back());
+      m_spare.pop_back();
+      return message;
+    }
+  }
+  return std::make_shared<PrefetchedMessage>();
 }
 
-std::shared_ptr<PrefetchedMessage> CStoreDb::TakePrefetched(int64_t messageId) {
-  if (m_prefetched.empty()) return nullptr;
-  auto it = m_prefetched.find(messageId);
-  if (it == m_prefetched.end()) return nullptr;
-  std::shared_ptr<PrefetchedMessage> message = std::move(it->second);
-  m_prefetched.erase(it);
-  if (message->nGeneration != m_nPrefetchGeneration.load() ||
+void CPrefetchCache::Keep(int64_t messageId, std::shared_ptr<PrefetchedMessage> message) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_kept.size() >= kMostPrefetched) DropAllLocked();
+  auto it = m_kept.find(messageId);
+  if (it != m_kept.end()) {
+    GiveBackLocked(std::move(it->second));
+    it->second = std::move(message);
+    return;
+  }
+  if (m_spareNodes.empty()) {
+    m_kept.emplace(messageId, std::move(message));
+    return;
+  }
+  KeptMap::node_type node = std::move(m_spareNodes.back());
+  m_spareNodes.pop_back();
+  node.key() = messageId;
+  node.mapped() = std::move(message);
+  m_kept.insert(std::move(node));
+}
+
+std::shared_ptr<PrefetchedMessage> CPrefetchCache::Take(int64_t messageId, uint64_t generation) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_kept.empty()) return nullptr;
+  auto it = m_kept.find(messageId);
+  if (it == m_kept.end()) return nullptr;
+  KeptMap::node_type node = m_kept.extract(it);
+  std::shared_ptr<PrefetchedMessage> message = std::move(node.mapped());
+  if (m_spareNodes.size() < kMostSpare) m_spareNodes.push_back(std::move(node));
+  if (message->nGeneration != generation ||
       std::chrono::steady_clock::now() - message->read > kPrefetchLifetime) {
-    m_prefetched.clear();  // the others are at least as old
+    GiveBackLocked(std::move(message));
+    DropAllLocked();  // the others are at least as old
     return nullptr;
   }
   return message;
+}
+
+void CPrefetchCache::GiveBack(std::shared_ptr<PrefetchedMessage> message) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  GiveBackLocked(std::move(message));
+}
+
+void CPrefetchCache::GiveBackLocked(std::shared_ptr<PrefetchedMessage> message) {
+  // One still held elsewhere is not for reuse; its texts stay for the next fill to overwrite.
+  if (message && message.use_count() == 1 && m_spare.size() < kMostSpare)
+    m_spare.push_back(std::move(message));
+}
+
+void CPrefetchCache::DropAllLocked() {
+  while (!m_kept.empty()) {
+    KeptMap::node_type node = m_kept.extract(m_kept.begin());
+    GiveBackLocked(std::move(node.mapped()));
+    if (m_spareNodes.size() < kMostSpare) m_spareNodes.push_back(std::move(node));
+  }
 }

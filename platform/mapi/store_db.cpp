@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/mapi/message_prefetch.h"
 #include "platform/mapi/notify_hub.h"
 #include "platform/mapi/store_rows.h"
 #include "platform/mapi/text.h"
@@ -237,7 +238,8 @@ std::shared_ptr<CStoreDb> CStoreDb::Acquire(const std::string& path, std::string
   return db;
 }
 
-CStoreDb::CStoreDb(std::string path) : m_strPath(std::move(path)) {}
+CStoreDb::CStoreDb(std::string path)
+    : m_strPath(std::move(path)), m_pPrefetched(new CPrefetchCache) {}
 
 CStoreDb::~CStoreDb() {
   if (m_pHub) m_pHub->Shutdown();

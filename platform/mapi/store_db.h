@@ -17,7 +17,7 @@
 
 class CNotifyHub;
 class CStoreDb;
-struct PrefetchedMessage;  // message_prefetch.h
+class CPrefetchCache;  // message_prefetch.h
 
 // A prepared statement of the connection's cache; reset and unbound when it goes.
 class CStatement {
@@ -88,14 +88,16 @@ class CStoreDb {
   // Notes the result of a step or statement; true when it was damage.
   bool NoteResult(int rc);
 
-  // Messages that a contents table has just read whole, kept for the opens that follow (the
-  // inbox reads a table, then opens the message of each row). An open takes its message out;
-  // a write of this process, a change another process announced or a moment passing makes
-  // them all stale, and their opens read the database again. Caller holds Mutex().
-  void KeepPrefetched(int64_t messageId, std::shared_ptr<PrefetchedMessage> message);
-  std::shared_ptr<PrefetchedMessage> TakePrefetched(int64_t messageId);
+  // Messages that a contents table has just read whole, kept for the opens that follow. A
+  // write of this process, a change another process announced or a moment passing makes them
+  // all stale, and their opens read the database again. Has a lock of its own: an open need
+  // not wait while a table reads.
+  CPrefetchCache& Prefetched() { return *m_pPrefetched; }
   // From any thread, without the lock.
   void ForgetPrefetched() { ++m_nPrefetchGeneration; }
+  // Moves on with every write of this process and every change another one announced: a
+  // value read before it moved may be out of date.
+  uint64_t ChangeGeneration() const { return m_nPrefetchGeneration.load(); }
 
   // Write transactions; Commit rings the doorbell when change-log rows were written. A
   // statement that fails inside one dooms it: the writer may have read on past the failure,
@@ -129,7 +131,7 @@ class CStoreDb {
   std::atomic<bool> m_bDamaged{false};
   std::atomic<bool> m_bDiskFull{false};
   bool m_bOpened = false;
-  std::unordered_map<int64_t, std::shared_ptr<PrefetchedMessage>> m_prefetched;
+  std::unique_ptr<CPrefetchCache> m_pPrefetched;
   std::atomic<uint64_t> m_nPrefetchGeneration{0};
 };
 

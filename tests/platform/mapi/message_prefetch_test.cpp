@@ -101,6 +101,12 @@ TEST_F(PrefetchTest, OpenAfterATableAnswersAsAnOpenFromTheStore) {
     if (i % 7 == 0) {
       EXPECT_EQ(SetLong(message, PROP_TAG(PT_LONG, 0x6A10), i), S_OK);
     }
+    // Some have a value the others lack: a message read into the storage another one gave
+    // back must not answer what that one had.
+    if (i % 4 == 0) {
+      EXPECT_EQ(SetText(message, PR_SENDER_EMAIL_ADDRESS_W, L"ann" + std::to_wstring(i) + L"@x"),
+                S_OK);
+    }
     made.push_back(id);
   }
   // What each message answers when nothing was read ahead of it.
@@ -109,16 +115,21 @@ TEST_F(PrefetchTest, OpenAfterATableAnswersAsAnOpenFromTheStore) {
     Ref<IMessage> message(Open(id));
     expected.push_back(Everything(message));
   }
-  std::vector<Bytes> listed = ReadTable();
-  ASSERT_EQ(listed.size(), made.size());
-  for (size_t i = 0; i < made.size(); ++i) {
-    Ref<IMessage> message(Open(made[i]));
-    ASSERT_NE(message.p, nullptr);
-    // The body alone first: read when asked for.
-    if (i % 5 == 0) {
-      EXPECT_EQ(ReadText(message, PR_BODY_W), L"a body of " + std::to_wstring(i));
+  // The second time round the reads fill storage the first round's opens gave back, opened
+  // the other way round, so that each message's storage goes to another one.
+  for (int round = 0; round < 2; ++round) {
+    std::vector<Bytes> listed = ReadTable();
+    ASSERT_EQ(listed.size(), made.size());
+    for (size_t n = 0; n < made.size(); ++n) {
+      size_t i = round == 0 ? made.size() - 1 - n : n;
+      Ref<IMessage> message(Open(made[i]));
+      ASSERT_NE(message.p, nullptr);
+      // The body alone first: read when asked for.
+      if (i % 5 == 0) {
+        EXPECT_EQ(ReadText(message, PR_BODY_W), L"a body of " + std::to_wstring(i));
+      }
+      EXPECT_EQ(Everything(message), expected[i]) << "round " << round << ", message " << i;
     }
-    EXPECT_EQ(Everything(message), expected[i]) << i;
   }
 }
 
