@@ -105,6 +105,10 @@ class CContentsSource : public CTableSource {
   SortValue m_key;
   int64_t m_nAfterId = 0;
   std::vector<PropVal> m_readValues;  // the values of the rows being read, row after row
+  // Messages of the rows being read, kept for their opens when the read is done, and the
+  // storage they are read into.
+  CPrefetchCache::ReadMessages m_readMessages;
+  std::vector<std::shared_ptr<PrefetchedMessage>> m_spares;
 };
 
 HRESULT CContentsSource::Load(const std::vector<ULONG>& columns,
@@ -258,6 +262,7 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
   int keyColumn = static_cast<int>(3 + m_columns.size());
   auto readAt = std::chrono::steady_clock::now();
   uint64_t generation = m_db->ChangeGeneration();
+  if (m_bPrefetch) m_db->Prefetched().TakeSpares(limit, &m_spares);
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     ReadRow row;
@@ -281,6 +286,7 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     if (m_bPrefetch) Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId, readAt, generation);
     out->push_back(std::move(row));
   }
+  if (!m_readMessages.empty()) m_db->Prefetched().KeepAll(&m_readMessages);
   return Finished(rc);
 }
 
@@ -301,7 +307,13 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
   }
   if (stmt.Int(column) != 0) return;  // it has more: its open reads it
   // A message given back lends its values' storage.
-  std::shared_ptr<PrefetchedMessage> message = m_db->Prefetched().Spare();
+  std::shared_ptr<PrefetchedMessage> message;
+  if (m_spares.empty()) {
+    message = std::make_shared<PrefetchedMessage>();
+  } else {
+    message = std::move(m_spares.back());
+    m_spares.pop_back();
+  }
   message->props.resize(nPresent);
   size_t nFilled = 0;
   column = firstColumn;
@@ -319,7 +331,7 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
   message->nFolderId = folderId;
   message->read = readAt;
   message->nGeneration = generation;
-  m_db->Prefetched().Keep(id, std::move(message));
+  m_readMessages.emplace_back(id, std::move(message));
 }
 
 void CContentsSource::Append(std::vector<ReadRow>& read, TableRows* rows) {

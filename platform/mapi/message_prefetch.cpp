@@ -8,36 +8,36 @@ constexpr size_t kMostPrefetched = 4096;
 constexpr size_t kMostSpare = 1024;
 }  // namespace
 
-std::shared_ptr<PrefetchedMessage> CPrefetchCache::Spare() {
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_spare.empty()) {
-      std::shared_ptr<PrefetchedMessage> message = std::move(m_spare.back());
-      m_spare.pop_back();
-      return message;
-    }
+void CPrefetchCache::TakeSpares(size_t count,
+                                std::vector<std::shared_ptr<PrefetchedMessage>>* spares) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  while (spares->size() < count && !m_spare.empty()) {
+    spares->push_back(std::move(m_spare.back()));
+    m_spare.pop_back();
   }
-  return std::make_shared<PrefetchedMessage>();
 }
 
-void CPrefetchCache::Keep(int64_t messageId, std::shared_ptr<PrefetchedMessage> message) {
+void CPrefetchCache::KeepAll(ReadMessages* read) {
   std::lock_guard<std::mutex> lock(m_lock);
-  if (m_kept.size() >= kMostPrefetched) DropAllLocked();
-  auto it = m_kept.find(messageId);
-  if (it != m_kept.end()) {
-    GiveBackLocked(std::move(it->second));
-    it->second = std::move(message);
-    return;
+  for (auto& entry : *read) {
+    if (m_kept.size() >= kMostPrefetched) DropAllLocked();
+    auto it = m_kept.find(entry.first);
+    if (it != m_kept.end()) {
+      GiveBackLocked(std::move(it->second));
+      it->second = std::move(entry.second);
+      continue;
+    }
+    if (m_spareNodes.empty()) {
+      m_kept.emplace(entry.first, std::move(entry.second));
+      continue;
+    }
+    KeptMap::node_type node = std::move(m_spareNodes.back());
+    m_spareNodes.pop_back();
+    node.key() = entry.first;
+    node.mapped() = std::move(entry.second);
+    m_kept.insert(std::move(node));
   }
-  if (m_spareNodes.empty()) {
-    m_kept.emplace(messageId, std::move(message));
-    return;
-  }
-  KeptMap::node_type node = std::move(m_spareNodes.back());
-  m_spareNodes.pop_back();
-  node.key() = messageId;
-  node.mapped() = std::move(message);
-  m_kept.insert(std::move(node));
+  read->clear();
 }
 
 std::shared_ptr<PrefetchedMessage> CPrefetchCache::Take(int64_t messageId, uint64_t generation) {

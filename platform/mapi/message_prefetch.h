@@ -27,9 +27,13 @@ constexpr std::chrono::milliseconds kPrefetchLifetime{50};
 // nothing on the heap per message. Safe from any thread.
 class CPrefetchCache {
  public:
-  // A message to fill: one given back, or a new one.
-  std::shared_ptr<PrefetchedMessage> Spare();
-  void Keep(int64_t messageId, std::shared_ptr<PrefetchedMessage> message);
+  typedef std::vector<std::pair<int64_t, std::shared_ptr<PrefetchedMessage>>> ReadMessages;
+
+  // Messages given back, to fill again: added to spares until it holds `count` or none are
+  // left.
+  void TakeSpares(size_t count, std::vector<std::shared_ptr<PrefetchedMessage>>* spares);
+  // Keeps the messages of a read at once, leaving `read` empty.
+  void KeepAll(ReadMessages* read);
   // The message read for this id if it is still current: read since the store's change
   // generation became `generation`, and not too long ago. A stale one makes all stale.
   std::shared_ptr<PrefetchedMessage> Take(int64_t messageId, uint64_t generation);
