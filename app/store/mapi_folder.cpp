@@ -22,8 +22,14 @@ void CMapiFolder::Attach(CMAPIEX* pOwner, IMAPIFolder* pFolder, const std::wstri
 
 void CMapiFolder::Close() {
   ReleaseInterface(m_pHierarchy);
-  ReleaseInterface(m_pContents);
+  DropContents();
   CMapiObject::Close();
+}
+
+void CMapiFolder::DropContents() {
+  m_contentsRows.Free();
+  m_nNextContentsRow = 0;
+  ReleaseInterface(m_pContents);
 }
 
 IMAPIFolder* CMapiFolder::GetFolder() const {
@@ -45,7 +51,7 @@ IMAPITable* CMapiFolder::GetHierarchyTable() {
 }
 
 IMAPITable* CMapiFolder::GetContentsTable() {
-  ReleaseInterface(m_pContents);
+  DropContents();
   IMAPIFolder* pFolder = GetFolder();
   if (pFolder == nullptr || FAILED(pFolder->GetContentsTable(MAPI_UNICODE, &m_pContents))) {
     m_pContents = nullptr;
@@ -66,6 +72,8 @@ int CMapiFolder::GetItemCount() {
 bool CMapiFolder::SortContents(ULONG nOrder, ULONG ulPropTag) {
   if (m_pContents == nullptr) return false;
   SizedSSortOrderSet(1, sortOrder) = {1, 0, 0, {{ulPropTag, nOrder}}};
+  m_contentsRows.Free();  // rows of the order before
+  m_nNextContentsRow = 0;
   return m_pContents->SortTable(reinterpret_cast<LPSSortOrderSet>(&sortOrder), 0) == S_OK;
 }
 
@@ -73,19 +81,33 @@ bool CMapiFolder::NextMessage(CMapiMessage& message, bool bUnreadOnly) {
   m_bContentsDamaged = false;
   if (m_pContents == nullptr) return false;
   for (;;) {
-    CRowSet rows;
-    HRESULT hr = m_pContents->QueryRows(1, 0, rows.Receive());
-    if (FAILED(hr)) {
-      m_bContentsDamaged = hr == MAPI_E_CORRUPT_STORE;
-      return false;
-    }
-    if (!rows.HasOneRow()) return false;
-    const SPropValue* pFlags = rows.Find(PR_MESSAGE_FLAGS);
+    const SRow* pRow = NextContentsRow();
+    if (pRow == nullptr) return false;
+    const SPropValue* pFlags = FindInRow(*pRow, PR_MESSAGE_FLAGS);
     if (bUnreadOnly && pFlags != nullptr && (pFlags->Value.ul & MSGFLAG_READ) != 0) continue;
-    const SPropValue* pEntryID = rows.Find(PR_ENTRYID);
+    const SPropValue* pEntryID = FindInRow(*pRow, PR_ENTRYID);
     if (pEntryID == nullptr) return false;
     return message.Open(GetOwner(), pEntryID->Value.bin.cb, pEntryID->Value.bin.lpb);
   }
+}
+
+const SRow* CMapiFolder::NextContentsRow() {
+  // A few rows a call: a folder is read message after message. The table hands out the rows
+  // it could read before a damaged page, and tells of the damage at the next call.
+  constexpr LONG CONTENTS_ROWS_AT_ONCE = 16;
+  LPSRowSet pRows = m_contentsRows.Get();
+  if (pRows == nullptr || m_nNextContentsRow >= pRows->cRows) {
+    m_nNextContentsRow = 0;
+    HRESULT hr = m_pContents->QueryRows(CONTENTS_ROWS_AT_ONCE, 0, m_contentsRows.Receive());
+    if (FAILED(hr)) {
+      m_contentsRows.Free();
+      m_bContentsDamaged = hr == MAPI_E_CORRUPT_STORE;
+      return nullptr;
+    }
+    pRows = m_contentsRows.Get();
+    if (pRows == nullptr || pRows->cRows == 0) return nullptr;
+  }
+  return &pRows->aRow[m_nNextContentsRow++];
 }
 
 IMAPIFolder* CMapiFolder::OpenChildOfRow(const SPropValue* pEntryID) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/store/mapi_object.h"
+#include "app/store/mapi_util.h"
 
 class CMapiMessage;
 
@@ -51,9 +52,15 @@ class CMapiFolder : public CMapiObject {
  private:
   // Opens the entry of the hierarchy row as a folder with modify access, or null.
   IMAPIFolder* OpenChildOfRow(const SPropValue* pEntryID);
+  // The next row of the contents table, or null at its end or when it cannot be read.
+  const SRow* NextContentsRow();
+  void DropContents();
 
   IMAPITable* m_pHierarchy = nullptr;
   IMAPITable* m_pContents = nullptr;
+  // Rows of the contents table asked for a few at a time, handed out one by one.
+  CRowSet m_contentsRows;
+  ULONG m_nNextContentsRow = 0;
   bool m_bContentsDamaged = false;
   std::wstring m_strName;
 };

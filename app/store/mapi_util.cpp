@@ -1,11 +1,13 @@
 #include "app/store/mapi_util.h"
 
-const SPropValue* CRowSet::Find(ULONG ulPropTag) const {
-  if (!HasOneRow()) return nullptr;
-  const SRow& row = m_pRows->aRow[0];
+const SPropValue* FindInRow(const SRow& row, ULONG ulPropTag) {
   for (ULONG i = 0; i < row.cValues; ++i)
     if (row.lpProps[i].ulPropTag == ulPropTag) return &row.lpProps[i];
   return nullptr;
+}
+
+const SPropValue* CRowSet::Find(ULONG ulPropTag) const {
+  return HasOneRow() ? FindInRow(m_pRows->aRow[0], ulPropTag) : nullptr;
 }
 
 HRESULT ReadSingleProp(IMAPIProp* pObject, ULONG ulPropTag, CMapiBuffer& props) {

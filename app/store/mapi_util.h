@@ -39,6 +39,9 @@ class CMapiBuffer {
 };
 
 // Owns one row set from IMAPITable::QueryRows until it goes out of scope.
+// The value of ulPropTag in a row, or null when the row lacks it.
+const SPropValue* FindInRow(const SRow& row, ULONG ulPropTag);
+
 class CRowSet {
  public:
   CRowSet() = default;

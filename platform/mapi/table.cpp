@@ -79,7 +79,11 @@ class CTable : public CRefCounted<IMAPITable> {
     *lppRows = nullptr;
     std::lock_guard<std::mutex> lock(m_lock);
     HRESULT hr = EnsureLoaded();
-    if (SUCCEEDED(hr) && lRowCount > 0) hr = EnsureRows(m_nPosition + lRowCount);
+    if (SUCCEEDED(hr) && lRowCount > 0) {
+      hr = EnsureRows(m_nPosition + lRowCount);
+      // The rows read before a failure are handed out; the failure comes at the next call.
+      if (FAILED(hr) && static_cast<int64_t>(m_rows.Count()) > m_nPosition) hr = S_OK;
+    }
     if (FAILED(hr)) return hr;
     int64_t size = static_cast<int64_t>(m_rows.Count());
     int64_t first, count;

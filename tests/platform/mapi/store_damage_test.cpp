@@ -10,6 +10,7 @@
 #include "platform/sim/sim.h"
 #include "platform/sys/debug.h"
 #include "tests/support/mapi_test_util.h"
+#include "tests/support/store_page_damage.h"
 
 namespace {
 void Sql(const std::string& path, const std::string& sql) {
@@ -170,6 +171,66 @@ TEST_F(StoreDamageTest, DamageMetLaterIsToldOnceAndFailsTheQuery) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], L"Message store: the message store is damaged: " +
                           std::wstring(m_path.begin(), m_path.end()));
+}
+
+// Rows read from a contents table, rowsAtOnce a call, until a call fails or none are left;
+// the answer of the last call in *pLast.
+size_t ReadContents(IMAPIFolder* folder, LONG rowsAtOnce, HRESULT* pLast) {
+  Ref<IMAPITable> table;
+  EXPECT_EQ(folder->GetContentsTable(MAPI_UNICODE, &table), S_OK);
+  SizedSPropTagArray(2, cols) = {2, {PR_MESSAGE_FLAGS, PR_ENTRYID}};
+  table->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0);
+  SizedSSortOrderSet(1, sort) = {1, 0, 0, {{PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND}}};
+  table->SortTable(reinterpret_cast<LPSSortOrderSet>(&sort), 0);
+  size_t nRead = 0;
+  for (;;) {
+    LPSRowSet rows = nullptr;
+    *pLast = table->QueryRows(rowsAtOnce, 0, &rows);
+    if (FAILED(*pLast)) return nRead;
+    ULONG nRows = rows->cRows;
+    FreeProws(rows);
+    if (nRows == 0) return nRead;
+    nRead += nRows;
+  }
+}
+
+// A table that meets a damaged page hands out every row it read before it, however many
+// rows a call asks for, and tells of the damage at the call after.
+TEST_F(StoreDamageTest, RowsReadBeforeDamageAreHandedOutThenTheDamage) {
+  MakeStore();
+  constexpr int kMessages = 3000;
+  Sql(m_path,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+          std::to_string(kMessages) +
+          ") INSERT INTO messages(store_id, folder_id, sender_name, subject, class,"
+          " delivery_time, mod_time, creation_time) SELECT (SELECT store_id FROM folders WHERE"
+          " id = " +
+          std::to_string(m_nInbox) + "), " + std::to_string(m_nInbox) +
+          ", 'Ann', 'text ' || i, 'IPM.SMStext', 1000 + i, 1, 1 FROM n");
+  DamageMessagesPage(m_path);
+  PlatformSetDebugSink([](const std::wstring&) {});
+  Ref<IMAPISession> session;
+  ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
+  Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
+  ASSERT_NE(store.p, nullptr);
+  Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
+  ASSERT_NE(inbox.p, nullptr);
+  HRESULT hrOneByOne = S_OK;
+  size_t nOneByOne = ReadContents(inbox, 1, &hrOneByOne);
+  EXPECT_EQ(hrOneByOne, MAPI_E_CORRUPT_STORE);
+  EXPECT_GT(nOneByOne, 0u);
+  EXPECT_LT(nOneByOne, static_cast<size_t>(kMessages));
+  // Calls of no more rows than the table's first read, which end off its reads of the
+  // store (at 10) or on them (at 16).
+  for (LONG rowsAtOnce : {10, 16}) {
+    HRESULT hr = S_OK;
+    EXPECT_EQ(ReadContents(inbox, rowsAtOnce, &hr), nOneByOne) << rowsAtOnce;
+    EXPECT_EQ(hr, MAPI_E_CORRUPT_STORE) << rowsAtOnce;
+  }
+  inbox.Reset();
+  store.Reset();
+  session.Reset();
+  PlatformSetDebugSink(nullptr);
 }
 
 TEST_F(StoreDamageTest, StoreAndItsFilesArePrivateWhoeverMadeThem) {
