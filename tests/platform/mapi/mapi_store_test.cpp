@@ -236,6 +236,31 @@ TEST_F(StoreTest, MessagePropertiesRoundTripWholeAndInUnicode) {
   EXPECT_EQ(ReadLong(inbox, PR_CONTENT_UNREAD), 0);
 }
 
+// Texts are widened sixteen characters at a time while they are ASCII: every length around
+// those blocks, and a character beyond ASCII at the edges of a block, read back as written.
+TEST_F(StoreTest, TextsOfEveryLengthAroundTheWideningBlocksReadBack) {
+  Ref<IMAPIFolder> inbox(Inbox());
+  std::vector<std::wstring> texts;
+  for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 47}) {
+    std::wstring ascii;
+    for (size_t i = 0; i < length; ++i) ascii += static_cast<wchar_t>(L'A' + i % 26);
+    texts.push_back(ascii);
+    for (size_t at : {size_t(0), size_t(15), size_t(16), length - 1}) {
+      if (length == 0 || at >= length) continue;
+      std::wstring wide = ascii;
+      wide[at] = L'\xE9';
+      texts.push_back(wide);
+    }
+  }
+  for (const std::wstring& text : texts) {
+    Bytes id = AddMessage(inbox, L"Ann", text);
+    Ref<IUnknown> unk;
+    ULONG type = 0;
+    ASSERT_EQ(m_session->OpenEntry(id.cb(), id.id(), nullptr, MAPI_BEST_ACCESS, &type, &unk), S_OK);
+    EXPECT_EQ(ReadText(static_cast<IMessage*>(unk.p), PR_SUBJECT_W), text);
+  }
+}
+
 // A delivery is one write of the message with its properties and its change-log row; it
 // reads back as writing the properties one after another would have left it.
 TEST_F(StoreTest, DeliveredMessageReadsBackAsItsPropertiesWereGiven) {
