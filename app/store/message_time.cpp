@@ -105,22 +105,42 @@ void CMessageTimeFormatter::ForgetWhenStale(uint64_t nowTicks) {
   m_nFilledTicks = nowTicks;
 }
 
+namespace {
+// The zone's offset over a span of UTC ticks, when it is the same at its first and its last
+// second (the zone's rules go by seconds).
+bool UniformOffset(uint64_t first, uint64_t span, int64_t* pOffset) {
+  uint64_t last = first + span - kTicksPerSecond;
+  FILETIME ftFirst = TicksToFileTime(first), ftLast = TicksToFileTime(last), ftLocalFirst,
+           ftLocalLast;
+  if (!FileTimeToLocalFileTime(&ftFirst, &ftLocalFirst) ||
+      !FileTimeToLocalFileTime(&ftLast, &ftLocalLast))
+    return false;
+  int64_t offsetFirst = static_cast<int64_t>(FileTimeTicks(ftLocalFirst) - first);
+  int64_t offsetLast = static_cast<int64_t>(FileTimeTicks(ftLocalLast) - last);
+  *pOffset = offsetFirst;
+  return offsetFirst == offsetLast;
+}
+}  // namespace
+
 const CMessageTimeFormatter::HourOffset& CMessageTimeFormatter::LookUpHour(int64_t nHour) {
   HourOffset& slot = m_hours[static_cast<uint64_t>(nHour) % CACHED_HOURS];
   if (slot.nHour == nHour) return slot;
-  slot.nHour = nHour;
-  slot.bUniform = false;
-  uint64_t first = static_cast<uint64_t>(nHour) * TICKS_PER_HOUR;
-  uint64_t last = first + TICKS_PER_HOUR - kTicksPerSecond;  // the zone's rules go by seconds
-  FILETIME ftFirst = TicksToFileTime(first), ftLast = TicksToFileTime(last), ftLocalFirst,
-           ftLocalLast;
-  if (FileTimeToLocalFileTime(&ftFirst, &ftLocalFirst) &&
-      FileTimeToLocalFileTime(&ftLast, &ftLocalLast)) {
-    int64_t offsetFirst = static_cast<int64_t>(FileTimeTicks(ftLocalFirst) - first);
-    int64_t offsetLast = static_cast<int64_t>(FileTimeTicks(ftLocalLast) - last);
-    slot.bUniform = offsetFirst == offsetLast;
-    slot.nOffsetTicks = offsetFirst;
+  // Most days hold no change of offset: one look at both ends of the hour's UTC day serves
+  // its 24 hours. A day with a change is looked at hour by hour.
+  int64_t nFirstHour = nHour - nHour % 24;
+  int64_t nOffset = 0;
+  if (UniformOffset(static_cast<uint64_t>(nFirstHour) * TICKS_PER_HOUR, TICKS_PER_DAY, &nOffset)) {
+    for (int64_t h = nFirstHour; h < nFirstHour + 24; ++h) {
+      HourOffset& hour = m_hours[static_cast<uint64_t>(h) % CACHED_HOURS];
+      hour.nHour = h;
+      hour.bUniform = true;
+      hour.nOffsetTicks = nOffset;
+    }
+    return slot;
   }
+  slot.nHour = nHour;
+  slot.bUniform = UniformOffset(static_cast<uint64_t>(nHour) * TICKS_PER_HOUR, TICKS_PER_HOUR,
+                                &slot.nOffsetTicks);
   return slot;
 }
 

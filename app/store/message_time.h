@@ -14,9 +14,10 @@ bool FormatMessageTime(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strTe
 bool FormatMessageFileTime(const FILETIME& ftUtc, std::wstring& strText);
 
 // The same texts for message after message. A local-time conversion per message costs the
-// zone's rules each time; here the zone's offset is looked up once per hour of UTC time, at
-// both ends of the hour, and taken for the whole hour when the two agree (no change of
-// offset falls inside it); an hour with a change is converted message by message. What was
+// zone's rules each time; here the zone's offset is looked up once per UTC day, at both ends
+// of the day, and taken for the whole day when the two agree (no change of offset falls
+// inside it); a day with a change is looked up hour by hour the same way, and an hour with
+// a change is converted message by message. What was
 // looked up is forgotten when TZ changes and after a second, as the platform itself looks
 // the zone up again at most once a second.
 class CMessageTimeFormatter {
