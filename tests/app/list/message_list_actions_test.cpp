@@ -165,7 +165,9 @@ TEST_P(MessageListDeleteRowTest, DeleteRowMovesToDeletedItemsOnlyOnYes) {
   EXPECT_EQ(s_questions[0].uType, static_cast<UINT>(MB_YESNO));
   EXPECT_EQ(InboxCount(), GetParam().nInboxAfter);
   EXPECT_EQ(DeletedItemsCount(), 3 - GetParam().nInboxAfter);
-  if (GetParam().nAnswer == IDYES) ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 2; }));
+  if (GetParam().nAnswer == IDYES) {
+    ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 2; }));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MessageListDeleteRowTest,

@@ -240,7 +240,9 @@ class StoreWriteTest : public TempStoreTest {
     lift();
     EXPECT_TRUE(SUCCEEDED(write.run()));
     EXPECT_NE(Snapshot(m_path), before);
-    if (!write.bSim) EXPECT_GT(FileSize(m_db->BellPath()), bell);
+    if (!write.bSim) {
+      EXPECT_GT(FileSize(m_db->BellPath()), bell);
+    }
   }
 
   std::shared_ptr<CStoreDb> m_db;
