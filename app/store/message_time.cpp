@@ -65,11 +65,11 @@ bool CMessageTimeFormatter::FormatFileTime(const FILETIME& ftUtc, std::wstring& 
   FILETIME ftNow = {};
   GetSystemTimeAsFileTime(&ftNow);
   ForgetWhenStale(FileTimeTicks(ftNow));
-  if (!ToLocal(FileTimeTicks(ftUtc), &local)) return false;
+  if (!ToLocal(FileTimeTicks(ftUtc), &local, nullptr, nullptr)) return false;
   FILETIME ftLocal = TicksToFileTime(local);
   SYSTEMTIME stLocal = {};
   if (!FileTimeToSystemTime(&ftLocal, &stLocal)) return false;
-  bool bNow = ToLocal(FileTimeTicks(ftNow), &nowLocal);
+  bool bNow = ToLocal(FileTimeTicks(ftNow), &nowLocal, &m_nowDay, &m_nowHour);
   // Years of four digits are written here; anything else takes the general formatting.
   if (!bNow || stLocal.wYear > 9999) {
     SYSTEMTIME stNow = {};
@@ -98,7 +98,9 @@ void CMessageTimeFormatter::ForgetWhenStale(uint64_t nowTicks) {
                 (zone != nullptr && m_strZone != zone) || nowTicks < m_nFilledTicks ||
                 nowTicks - m_nFilledTicks >= kTicksPerSecond;
   if (!bStale) return;
-  for (HourOffset& hour : m_hours) hour = HourOffset();
+  for (ZoneOffset& day : m_days) day = ZoneOffset();
+  for (ZoneOffset& hour : m_hours) hour = ZoneOffset();
+  m_nowDay = m_nowHour = ZoneOffset();
   m_bHadZone = zone != nullptr;
   m_strZone = zone != nullptr ? zone : "";
   m_bFilled = true;
@@ -122,38 +124,37 @@ bool UniformOffset(uint64_t first, uint64_t span, int64_t* pOffset) {
 }
 }  // namespace
 
-const CMessageTimeFormatter::HourOffset& CMessageTimeFormatter::LookUpHour(int64_t nHour) {
-  HourOffset& slot = m_hours[static_cast<uint64_t>(nHour) % CACHED_HOURS];
-  if (slot.nHour == nHour) return slot;
-  // Most days hold no change of offset: one look at both ends of the hour's UTC day serves
-  // its 24 hours. A day with a change is looked at hour by hour.
-  int64_t nFirstHour = nHour - nHour % 24;
-  int64_t nOffset = 0;
-  if (UniformOffset(static_cast<uint64_t>(nFirstHour) * TICKS_PER_HOUR, TICKS_PER_DAY, &nOffset)) {
-    for (int64_t h = nFirstHour; h < nFirstHour + 24; ++h) {
-      HourOffset& hour = m_hours[static_cast<uint64_t>(h) % CACHED_HOURS];
-      hour.nHour = h;
-      hour.bUniform = true;
-      hour.nOffsetTicks = nOffset;
-    }
-    return slot;
-  }
-  slot.nHour = nHour;
-  slot.bUniform = UniformOffset(static_cast<uint64_t>(nHour) * TICKS_PER_HOUR, TICKS_PER_HOUR,
-                                &slot.nOffsetTicks);
-  return slot;
-}
-
-bool CMessageTimeFormatter::ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks) {
+bool CMessageTimeFormatter::ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks, ZoneOffset* pDay,
+                                    ZoneOffset* pHour) {
   if (utcTicks > 0x7FFFFFFFFFFFFFFFull) return false;
-  const HourOffset& hour = LookUpHour(static_cast<int64_t>(utcTicks / TICKS_PER_HOUR));
-  if (!hour.bUniform) {
+  int64_t nHour = static_cast<int64_t>(utcTicks / TICKS_PER_HOUR), nDay = nHour / 24;
+  // Most days hold no change of offset: one look at both ends of the UTC day serves all its
+  // messages. A day with a change is looked at hour by hour.
+  ZoneOffset& day = pDay != nullptr ? *pDay : m_days[static_cast<uint64_t>(nDay) % CACHED_DAYS];
+  if (day.nKey != nDay) {
+    day.nKey = nDay;
+    day.bUniform = UniformOffset(static_cast<uint64_t>(nDay) * TICKS_PER_DAY, TICKS_PER_DAY,
+                                 &day.nOffsetTicks);
+  }
+  const ZoneOffset* pUsed = &day;
+  if (!day.bUniform) {
+    ZoneOffset& hour =
+        pHour != nullptr ? *pHour : m_hours[static_cast<uint64_t>(nHour) % CACHED_HOURS];
+    if (hour.nKey != nHour) {
+      hour.nKey = nHour;
+      hour.bUniform = UniformOffset(static_cast<uint64_t>(nHour) * TICKS_PER_HOUR, TICKS_PER_HOUR,
+                                    &hour.nOffsetTicks);
+    }
+    pUsed = &hour;
+  }
+  if (!pUsed->bUniform) {
     FILETIME ftUtc = TicksToFileTime(utcTicks), ftLocal;
     if (!FileTimeToLocalFileTime(&ftUtc, &ftLocal)) return false;
     *pLocalTicks = FileTimeTicks(ftLocal);
     return true;
   }
-  if (hour.nOffsetTicks < 0 && utcTicks < static_cast<uint64_t>(-hour.nOffsetTicks)) return false;
-  *pLocalTicks = utcTicks + static_cast<uint64_t>(hour.nOffsetTicks);
+  int64_t nOffset = pUsed->nOffsetTicks;
+  if (nOffset < 0 && utcTicks < static_cast<uint64_t>(-nOffset)) return false;
+  *pLocalTicks = utcTicks + static_cast<uint64_t>(nOffset);
   return true;
 }

@@ -17,9 +17,9 @@ bool FormatMessageFileTime(const FILETIME& ftUtc, std::wstring& strText);
 // zone's rules each time; here the zone's offset is looked up once per UTC day, at both ends
 // of the day, and taken for the whole day when the two agree (no change of offset falls
 // inside it); a day with a change is looked up hour by hour the same way, and an hour with
-// a change is converted message by message. What was
-// looked up is forgotten when TZ changes and after a second, as the platform itself looks
-// the zone up again at most once a second.
+// a change is converted message by message. What was looked up is forgotten when TZ
+// changes and after a second, as the platform itself looks the zone up again at most once a
+// second.
 class CMessageTimeFormatter {
  public:
   bool Format(IMAPIProp* pMessage, ULONG ulPropTag, std::wstring& strText);
@@ -27,19 +27,24 @@ class CMessageTimeFormatter {
   bool FormatFileTime(const FILETIME& ftUtc, std::wstring& strText);
 
  private:
-  struct HourOffset {
-    int64_t nHour = -1;  // UTC hours since 1601; -1: empty
+  // The zone's offset over one UTC day or hour, when it is the same throughout.
+  struct ZoneOffset {
+    int64_t nKey = -1;  // UTC days or hours since 1601; -1: empty
     bool bUniform = false;
     int64_t nOffsetTicks = 0;
   };
+  static constexpr size_t CACHED_DAYS = 16;
   static constexpr size_t CACHED_HOURS = 64;
 
-  bool ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks);
-  const HourOffset& LookUpHour(int64_t nHour);
+  // pDay and pHour: where the offsets are kept, or null for the shared caches.
+  bool ToLocal(uint64_t utcTicks, uint64_t* pLocalTicks, ZoneOffset* pDay, ZoneOffset* pHour);
   // nowTicks: the wall clock, which also measures the second (going back forgets as well).
   void ForgetWhenStale(uint64_t nowTicks);
 
-  HourOffset m_hours[CACHED_HOURS];
+  ZoneOffset m_days[CACHED_DAYS];
+  ZoneOffset m_hours[CACHED_HOURS];
+  // The clock's own: messages of the day or hour that shares its place never push it out.
+  ZoneOffset m_nowDay, m_nowHour;
   std::string m_strZone;
   bool m_bHadZone = false;
   bool m_bFilled = false;
