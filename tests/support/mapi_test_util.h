@@ -202,6 +202,19 @@ inline IMAPIFolder* OpenFolderOf(IMsgStore* store, ULONG tag) {
   return static_cast<IMAPIFolder*>(unk);
 }
 
+// The folder's contents table as the message list reads it: flags and entry identifier,
+// newest delivery first (the caller releases it).
+inline IMAPITable* OpenListContents(IMAPIFolder* folder) {
+  IMAPITable* table = nullptr;
+  EXPECT_EQ(folder->GetContentsTable(MAPI_UNICODE, &table), S_OK);
+  if (table == nullptr) return nullptr;
+  SizedSPropTagArray(2, cols) = {2, {PR_MESSAGE_FLAGS, PR_ENTRYID}};
+  table->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0);
+  SizedSSortOrderSet(1, sort) = {1, 0, 0, {{PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND}}};
+  table->SortTable(reinterpret_cast<LPSSortOrderSet>(&sort), 0);
+  return table;
+}
+
 // A message made in the folder with a sender, subject, class, delivery time and flags.
 inline Bytes AddMessage(IMAPIFolder* folder, const std::wstring& sender,
                         const std::wstring& subject, const std::wstring& cls = L"IPM.SMStext",

@@ -33,13 +33,9 @@ class PrefetchTest : public TempStoreTest {
 
   // The identifiers of the inbox's messages, read through a sorted table.
   std::vector<Bytes> ReadTable() {
-    Ref<IMAPITable> table;
-    EXPECT_EQ(m_inbox->GetContentsTable(MAPI_UNICODE, &table), S_OK);
-    SizedSPropTagArray(2, cols) = {2, {PR_MESSAGE_FLAGS, PR_ENTRYID}};
-    table->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0);
-    SizedSSortOrderSet(1, sort) = {1, 0, 0, {{PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND}}};
-    table->SortTable(reinterpret_cast<LPSSortOrderSet>(&sort), 0);
+    Ref<IMAPITable> table(OpenListContents(m_inbox));
     std::vector<Bytes> ids;
+    if (table.p == nullptr) return ids;
     LPSRowSet rows = nullptr;
     EXPECT_EQ(table->QueryRows(1000, 0, &rows), S_OK);
     for (ULONG r = 0; r < rows->cRows; ++r)
@@ -162,7 +158,9 @@ TEST_F(PrefetchTest, SeveralColumnsAnswerAsEachReadAlone) {
   };
   for (bool bReadAhead : {false, true}) {
     for (const std::vector<ULONG>& tags : cases) {
-      if (bReadAhead) ASSERT_EQ(ReadTable().size(), 1u);
+      if (bReadAhead) {
+        ASSERT_EQ(ReadTable().size(), 1u);
+      }
       Ref<IMessage> message(Open(id));
       ASSERT_NE(message.p, nullptr);
       std::vector<ULONG> array(tags.size() + 1);

@@ -176,12 +176,9 @@ TEST_F(StoreDamageTest, DamageMetLaterIsToldOnceAndFailsTheQuery) {
 // Rows read from a contents table, rowsAtOnce a call, until a call fails or none are left;
 // the answer of the last call in *pLast.
 size_t ReadContents(IMAPIFolder* folder, LONG rowsAtOnce, HRESULT* pLast) {
-  Ref<IMAPITable> table;
-  EXPECT_EQ(folder->GetContentsTable(MAPI_UNICODE, &table), S_OK);
-  SizedSPropTagArray(2, cols) = {2, {PR_MESSAGE_FLAGS, PR_ENTRYID}};
-  table->SetColumns(reinterpret_cast<LPSPropTagArray>(&cols), 0);
-  SizedSSortOrderSet(1, sort) = {1, 0, 0, {{PR_MESSAGE_DELIVERY_TIME, TABLE_SORT_DESCEND}}};
-  table->SortTable(reinterpret_cast<LPSSortOrderSet>(&sort), 0);
+  Ref<IMAPITable> table(OpenListContents(folder));
+  *pLast = MAPI_E_CALL_FAILED;
+  if (table.p == nullptr) return 0;
   size_t nRead = 0;
   for (;;) {
     LPSRowSet rows = nullptr;
