@@ -182,7 +182,7 @@ void CTitleArea::ForgetStrip() {
   if (m_strip.hbm != nullptr) DeleteObject(m_strip.hbm);
   m_strip = StripCache();
   m_composedStrip.bValid = FALSE;
-  m_composedStrip.pImage = nullptr;
+  m_composedStrip.sources = StripSources();
   m_composedStrip.surface.Destroy();
 }
 
@@ -192,7 +192,7 @@ void CTitleArea::ForgetCachedImages() {
     header = HeaderBitmap();
   }
   m_title.bValid = FALSE;
-  m_title.pHeader = nullptr;
+  m_title.sources = TitleSources();
   m_title.surface.Destroy();
   ForgetStrip();
 }
@@ -269,6 +269,19 @@ void CTitleArea::DrawTitleContents(HDC hdc, const HeaderBitmap* pHeader,
   DrawTextW(hdc, strTitle.c_str(), -1, &rcTitle, TITLE_TEXT_FORMAT);
 }
 
+bool CTitleArea::TitleSources::operator==(const TitleSources& other) const {
+  return pHeader == other.pHeader && uHeaderId == other.uHeaderId && hInstance == other.hInstance &&
+         nBits == other.nBits && nDpi == other.nDpi && bLandscape == other.bLandscape &&
+         bShowButtons == other.bShowButtons && strTitle == other.strTitle &&
+         EqualRect(&rcTitle, &other.rcTitle);
+}
+
+bool CTitleArea::StripSources::operator==(const StripSources& other) const {
+  return pImage == other.pImage && nBits == other.nBits && nDpi == other.nDpi &&
+         EqualRect(&rcStrip, &other.rcStrip) && EqualRect(&rcText, &other.rcText) &&
+         strStatus == other.strStatus;
+}
+
 void CTitleArea::DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTable& geometry,
                                const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
                                const TitleButtons& buttons) {
@@ -284,28 +297,31 @@ void CTitleArea::DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTabl
     return;
   }
   const BOOL bTitle = !bShowButtons && szTitle != nullptr;
-  const std::wstring strTitle = bTitle ? BoundText(szTitle) : std::wstring();
-  const RECT rcTitle = bTitle ? Entry(geometry, GEO_TITLE_TEXT, layout) : RECT{0, 0, 0, 0};
+  TitleSources sources;
+  sources.pHeader = pHeader;
+  sources.uHeaderId = uHeaderId;
+  sources.hInstance = hInstance;
+  sources.nBits = nBits;
+  sources.nDpi = GetDeviceCaps(hdc, LOGPIXELSY);
+  sources.bLandscape = layout.bLandscape;
+  sources.bShowButtons = bShowButtons;
+  if (bTitle) {
+    sources.strTitle = BoundText(szTitle);
+    sources.rcTitle = Entry(geometry, GEO_TITLE_TEXT, layout);
+  }
   static const std::vector<ImageButtonLook> kNoLooks;
   const std::vector<ImageButtonLook>& looks =
       bShowButtons && buttons.draw ? buttons.looks : kNoLooks;
-  const int nDpi = GetDeviceCaps(hdc, LOGPIXELSY);
-  const bool bSame = m_title.bValid && m_title.pHeader == pHeader &&
-                     m_title.uHeaderId == uHeaderId && m_title.hInstance == hInstance &&
-                     m_title.nBits == nBits && m_title.nDpi == nDpi &&
-                     m_title.bLandscape == layout.bLandscape &&
-                     m_title.bShowButtons == bShowButtons && m_title.strTitle == strTitle &&
-                     EqualRect(&m_title.rcTitle, &rcTitle) && m_title.looks == looks;
-  if (!bSame) {
+  if (!m_title.bValid || !(m_title.sources == sources) || m_title.looks != looks) {
     m_title.bValid = FALSE;
     // The picture holds the header's rectangle: everything drawn must lie inside it.
     const RECT rcHeader = {0, 0, pHeader->cx, pHeader->cy};
-    bool bInside = Inside(rcTitle, rcHeader);
+    bool bInside = Inside(sources.rcTitle, rcHeader);
     for (const ImageButtonLook& look : looks)
       bInside = bInside && Inside(ImageButtonDrawnRect(look), rcHeader);
     COffscreenSurface& surface = m_title.surface;
     if (bInside && (surface.GetDC() == nullptr || surface.Width() != pHeader->cx ||
-                    surface.Height() != pHeader->cy || m_title.nBits != nBits)) {
+                    surface.Height() != pHeader->cy || m_title.sources.nBits != nBits)) {
       surface.Destroy();
       if (!surface.Create(hdc, pHeader->cx, pHeader->cy)) surface.Destroy();
     }
@@ -316,15 +332,7 @@ void CTitleArea::DrawTitleArea(HDC hdc, HINSTANCE hInstance, const CGeometryTabl
     DrawTitleContents(surface.GetDC(), pHeader, geometry, layout, bShowButtons, szTitle, buttons);
     ++m_nTitleCompositions;
     m_title.bValid = TRUE;
-    m_title.pHeader = pHeader;
-    m_title.uHeaderId = uHeaderId;
-    m_title.hInstance = hInstance;
-    m_title.nBits = nBits;
-    m_title.nDpi = nDpi;
-    m_title.bLandscape = layout.bLandscape;
-    m_title.bShowButtons = bShowButtons;
-    m_title.strTitle = strTitle;
-    m_title.rcTitle = rcTitle;
+    m_title.sources = std::move(sources);
     m_title.looks = looks;
   }
   BitBlt(hdc, 0, 0, pHeader->cx, pHeader->cy, m_title.surface.GetDC(), 0, 0, SRCCOPY);
@@ -357,13 +365,16 @@ void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
     DrawStripContents(hdc, pImage, rcStrip, rcText, szStatus);
     return;
   }
-  const std::wstring strStatus = szStatus != nullptr ? BoundText(szStatus) : std::wstring();
-  const int nDpi = GetDeviceCaps(hdc, LOGPIXELSY);
+  StripSources sources;
+  sources.pImage = pImage;
+  sources.nBits = nBits;
+  sources.nDpi = GetDeviceCaps(hdc, LOGPIXELSY);
+  sources.rcStrip = rcStrip;
+  sources.rcText = rcText;
+  if (szStatus != nullptr) sources.strStatus = BoundText(szStatus);
   ComposedStrip& composed = m_composedStrip;
-  const bool bSame = composed.bValid && composed.pImage == pImage && composed.nBits == nBits &&
-                     composed.nDpi == nDpi && EqualRect(&composed.rcStrip, &rcStrip) &&
-                     EqualRect(&composed.rcText, &rcText) && composed.strStatus == strStatus &&
-                     m_strip.pImage == pImage && m_strip.bOpaque;
+  const bool bSame =
+      composed.bValid && composed.sources == sources && m_strip.pImage == pImage && m_strip.bOpaque;
   if (!bSame) {
     composed.bValid = FALSE;
     // Learns whether the image is opaque (and scales it) first.
@@ -374,7 +385,7 @@ void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
     }
     COffscreenSurface& surface = composed.surface;
     if (surface.GetDC() == nullptr || surface.Width() != cx || surface.Height() != cy ||
-        composed.nBits != nBits) {
+        composed.sources.nBits != nBits) {
       surface.Destroy();
       if (!surface.Create(hdc, cx, cy)) surface.Destroy();
     }
@@ -389,12 +400,7 @@ void CTitleArea::DrawStatusStrip(HDC hdc, const SkinImageList& images,
     SetViewportOrgEx(surface.GetDC(), ptOld.x, ptOld.y, nullptr);
     ++m_nStripCompositions;
     composed.bValid = TRUE;
-    composed.pImage = pImage;
-    composed.nBits = nBits;
-    composed.nDpi = nDpi;
-    composed.rcStrip = rcStrip;
-    composed.rcText = rcText;
-    composed.strStatus = strStatus;
+    composed.sources = std::move(sources);
   }
   BitBlt(hdc, rcStrip.left, rcStrip.top, cx, cy, composed.surface.GetDC(), 0, 0, SRCCOPY);
 }

@@ -142,9 +142,8 @@ class CTitleArea {
                          const ScreenLayout& layout, BOOL bShowButtons, LPCWSTR szTitle,
                          const TitleButtons& buttons);
 
-  // What a composed picture was drawn from, and the picture.
-  struct ComposedTitle {
-    BOOL bValid = FALSE;
+  // What a composed picture is drawn from: the kept picture serves while these stay the same.
+  struct TitleSources {
     const HeaderBitmap* pHeader = nullptr;
     UINT uHeaderId = 0;
     HINSTANCE hInstance = nullptr;
@@ -154,18 +153,28 @@ class CTitleArea {
     BOOL bShowButtons = FALSE;
     std::wstring strTitle;
     RECT rcTitle = {0, 0, 0, 0};
+    bool operator==(const TitleSources& other) const;
+  };
+  struct ComposedTitle {
+    BOOL bValid = FALSE;
+    TitleSources sources;
+    // The buttons' looks: compared where they are, copied only when the picture is drawn.
     std::vector<ImageButtonLook> looks;
     COffscreenSurface surface;
   };
   ComposedTitle m_title;
-  struct ComposedStrip {
-    BOOL bValid = FALSE;
+  struct StripSources {
     IImage* pImage = nullptr;
     int nBits = 0;
     int nDpi = 0;
     RECT rcStrip = {0, 0, 0, 0};
     RECT rcText = {0, 0, 0, 0};
     std::wstring strStatus;
+    bool operator==(const StripSources& other) const;
+  };
+  struct ComposedStrip {
+    BOOL bValid = FALSE;
+    StripSources sources;
     COffscreenSurface surface;
   };
   ComposedStrip m_composedStrip;
