@@ -213,14 +213,7 @@ static bool BlendRowsUnscaled(HDC dst, RECT d, const Target& s, int sx, int sy, 
   if (t.surface == s.surface) return false;
   RECT c = d;
   if (!ClipToTarget(t, &c)) return true;
-  BlendRows rows;
-  rows.dst = t.pixels + size_t(c.top) * t.stride + c.left;
-  rows.dstStride = t.stride;
-  rows.src = s.pixels + size_t(sy + (c.top - d.top)) * s.stride + sx + (c.left - d.left);
-  rows.srcStride = s.stride;
-  rows.width = c.right - c.left;
-  rows.height = c.bottom - c.top;
-  BlendRectClamped(rows);
+  BlendRectClamped(RowsOver(t, c, s.pixels, s.stride, d.left - sx, d.top - sy));
   EndWrite(t, c);
   return true;
 }
@@ -265,14 +258,7 @@ BOOL PlatformBlendSurface(HDC hdc, int x, int y, cairo_surface_t* surface) {
   int x0 = x + hdc->origin.x, y0 = y + hdc->origin.y;
   RECT r{x0, y0, x0 + sw, y0 + sh};
   if (!ClipToTarget(t, &r)) return TRUE;
-  BlendRows rows;
-  rows.dst = t.pixels + size_t(r.top) * t.stride + r.left;
-  rows.dstStride = t.stride;
-  rows.src = src + size_t(r.top - y0) * stride + (r.left - x0);
-  rows.srcStride = stride;
-  rows.width = r.right - r.left;
-  rows.height = r.bottom - r.top;
-  BlendRect(rows);
+  BlendRect(RowsOver(t, r, src, stride, x0, y0));
   EndWrite(t, r);
   return TRUE;
 }

@@ -174,6 +174,19 @@ struct BlendRows {
   const std::pair<int, int>* spans = nullptr;
   int nSpanShift = 0;
 };
+// The rows of rectangle r of the target (device coordinates, already clipped to it) and of a
+// source whose first pixel lies at (srcLeft, srcTop) of the target.
+inline BlendRows RowsOver(const Target& target, const RECT& r, const uint32_t* src,
+                          ptrdiff_t srcStride, int srcLeft, int srcTop) {
+  BlendRows rows;
+  rows.dst = target.pixels + ptrdiff_t(r.top) * target.stride + r.left;
+  rows.dstStride = target.stride;
+  rows.src = src + ptrdiff_t(r.top - srcTop) * srcStride + (r.left - srcLeft);
+  rows.srcStride = srcStride;
+  rows.width = r.right - r.left;
+  rows.height = r.bottom - r.top;
+  return rows;
+}
 // Source over target, each pixel as BlendPremultiplied.
 void BlendRect(const BlendRows& rows);
 // The same for source pixels that may be invalid: each is made valid first, as

@@ -241,13 +241,7 @@ void BlendRun(const Target& t, TextRun& run, int x0, int y0, COLORREF color, REC
   std::lock_guard<std::mutex> guard(run.colouredLock);
   const uint32_t* coloured = ColouredMask(run, color);
   int left = x0 + run.maskX, top = y0 + run.maskY;
-  BlendRows rows;
-  rows.dst = t.pixels + size_t(r.top) * t.stride + r.left;
-  rows.dstStride = t.stride;
-  rows.src = coloured + size_t(r.top - top) * mw + (r.left - left);
-  rows.srcStride = mw;
-  rows.width = r.right - r.left;
-  rows.height = r.bottom - r.top;
+  BlendRows rows = RowsOver(t, r, coloured, mw, left, top);
   // Each row's inked columns, counted from the clipped rectangle's left.
   rows.spans = run.rowInk.data() + (r.top - top);
   rows.nSpanShift = left - r.left;
