@@ -238,6 +238,21 @@ IMAPIFolder* StoreTest::AddSubfolder(IMAPIFolder* pParent, const std::wstring& s
   return pFolder;
 }
 
+HRESULT StoreTest::MarkReadWithSubject(const CEntryID& id, const std::wstring& strSubject) {
+  ULONG ulType = 0;
+  IUnknown* pUnknown = nullptr;
+  HRESULT hr = m_pSession->OpenEntry(id.Size(), Eid(id), nullptr, MAPI_MODIFY, &ulType, &pUnknown);
+  if (FAILED(hr)) return hr;
+  SPropValue values[2] = {};
+  values[0].ulPropTag = PR_MESSAGE_FLAGS;
+  values[0].Value.ul = MSGFLAG_READ;
+  values[1].ulPropTag = PR_SUBJECT_W;
+  values[1].Value.lpszW = const_cast<LPWSTR>(strSubject.c_str());
+  hr = static_cast<IMessage*>(pUnknown)->SetProps(2, values, nullptr);
+  pUnknown->Release();
+  return hr;
+}
+
 ULONG StoreTest::ReadLong(const CEntryID& id, ULONG ulPropTag, ULONG ulDefault) {
   ULONG ulType = 0;
   IUnknown* pUnknown = nullptr;

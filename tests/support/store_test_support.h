@@ -49,6 +49,8 @@ class StoreTest : public ::testing::Test {
   CEntryID AddMessageTo(IMAPIFolder* pFolder, const TestMessage& msg);
   // A subfolder of pParent (the caller releases it).
   IMAPIFolder* AddSubfolder(IMAPIFolder* pParent, const std::wstring& strName);
+  // Marks a message read and gives it a new subject in one write, as another program would.
+  HRESULT MarkReadWithSubject(const CEntryID& id, const std::wstring& strSubject);
   // Reads one property of any object of the session, or an empty value.
   ULONG ReadLong(const CEntryID& id, ULONG ulPropTag, ULONG ulDefault);
   std::wstring ReadText(const CEntryID& id, ULONG ulPropTag);

@@ -113,21 +113,7 @@ TEST_F(MessageListNotifyTest, AMessageMarkedReadElsewhereIsMendedInPlace) {
   AddSms(L"first", 1);
   CEntryID id = AddSms(L"second", 2);
   OpenAccount(L"SMS");
-  IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
-  ULONG ulType = 0;
-  IUnknown* pUnknown = nullptr;
-  ASSERT_EQ(
-      Session()->OpenEntry(id.Size(), reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(id.Bytes())),
-                           nullptr, MAPI_MODIFY, &ulType, &pUnknown),
-      S_OK);
-  SPropValue values[2] = {};
-  values[0].ulPropTag = PR_MESSAGE_FLAGS;
-  values[0].Value.ul = MSGFLAG_READ;
-  values[1].ulPropTag = PR_SUBJECT_W;
-  values[1].Value.lpszW = const_cast<LPWSTR>(L"second, edited");
-  ASSERT_EQ(static_cast<IMessage*>(pUnknown)->SetProps(2, values, nullptr), S_OK);
-  pUnknown->Release();
-  pInbox->Release();
+  ASSERT_EQ(MarkReadWithSubject(id, L"second, edited"), S_OK);
   ClearPosted();
   ASSERT_TRUE(PumpUntil([&] { return (m_pList->SelectedFlags() & MSGFLAG_READ) != 0; }));
   std::vector<std::wstring> expected = {L"second, edited", L"first"};

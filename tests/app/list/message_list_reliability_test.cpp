@@ -147,22 +147,8 @@ TEST_F(MessageListReliabilityTest, ABacklogOfChangesIsWorkedOffInSlicesAndNothin
   // Nothing is pumped meanwhile: the notifications queue up.
   IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
   ASSERT_NE(pInbox, nullptr);
-  for (int i = kDeleted; i < kMessages; ++i) {
-    ULONG ulType = 0;
-    IUnknown* pUnknown = nullptr;
-    ASSERT_EQ(pInbox->OpenEntry(ids[i].Size(),
-                                reinterpret_cast<LPENTRYID>(const_cast<BYTE*>(ids[i].Bytes())),
-                                nullptr, MAPI_MODIFY, &ulType, &pUnknown),
-              S_OK);
-    SPropValue values[2] = {};
-    values[0].ulPropTag = PR_MESSAGE_FLAGS;
-    values[0].Value.ul = MSGFLAG_READ;
-    values[1].ulPropTag = PR_SUBJECT_W;
-    std::wstring strSubject = L"mended " + std::to_wstring(i);
-    values[1].Value.lpszW = const_cast<LPWSTR>(strSubject.c_str());
-    ASSERT_EQ(static_cast<IMessage*>(pUnknown)->SetProps(2, values, nullptr), S_OK);
-    pUnknown->Release();
-  }
+  for (int i = kDeleted; i < kMessages; ++i)
+    ASSERT_EQ(MarkReadWithSubject(ids[i], L"mended " + std::to_wstring(i)), S_OK);
   std::vector<SBinary> entries;
   for (int i = 0; i < kDeleted; ++i)
     entries.push_back({ids[i].Size(), const_cast<BYTE*>(ids[i].Bytes())});

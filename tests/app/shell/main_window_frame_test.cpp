@@ -154,12 +154,7 @@ TEST_F(MainWindowFrameTest, TheKeptStripFollowsTheCounts) {
   Start(L"");
   ASSERT_TRUE(FrameIsFresh("the first load"));
   const std::wstring strBefore = View().StatusText();
-  TestMessage msg;
-  msg.strSubject = L"Fresh";
-  msg.strSenderName = L"New sender";
-  msg.bHasDeliveryTime = true;
-  msg.ftDelivery = UtcFileTime(2026, 12, 24, 9, 0, 0);
-  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+  DeliverFreshSms();
   ASSERT_TRUE(PumpUntil([&] { return View().List().ItemCount() == 2; }));
   m_screen->PumpUntilIdle();
   EXPECT_NE(strBefore, View().StatusText());

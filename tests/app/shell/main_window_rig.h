@@ -47,6 +47,16 @@ class MainWindowRig : public StoreTest {
     StoreTest::TearDown();
   }
 
+  // A new SMS "Fresh" from "New sender" arrives in the inbox, as from another program.
+  void DeliverFreshSms() {
+    TestMessage msg;
+    msg.strSubject = L"Fresh";
+    msg.strSenderName = L"New sender";
+    msg.bHasDeliveryTime = true;
+    msg.ftDelivery = UtcFileTime(2026, 12, 24, 9, 0, 0);
+    AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+  }
+
   void Start(const std::wstring& strCommandLine, int width = 240, int height = 400) {
     m_screen.reset();  // one headless screen at a time
     m_screen.reset(new HeadlessScreen(width, height));

@@ -104,12 +104,7 @@ TEST_F(MainWindowTest, RightAndLeftKeysSwitchAccounts) {
 
 TEST_F(MainWindowTest, AMessageDeliveredWhileRunningAppears) {
   Start(L"");
-  TestMessage msg;
-  msg.strSubject = L"Fresh";
-  msg.strSenderName = L"New sender";
-  msg.bHasDeliveryTime = true;
-  msg.ftDelivery = UtcFileTime(2026, 12, 24, 9, 0, 0);
-  AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+  DeliverFreshSms();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (View().List().RowCount() < 4 && std::chrono::steady_clock::now() < deadline) {
     m_screen->PumpUntilIdle();
