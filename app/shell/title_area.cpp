@@ -152,24 +152,17 @@ const CTitleArea::HeaderBitmap* CTitleArea::LoadHeader(HDC hdc, HINSTANCE hInsta
   if (header.hdc == nullptr || header.uId != uBitmapId || header.hInstance != hInstance) {
     DeletePixelSurface(header.hdc, header.hbm, header.hbmOld);
     header = HeaderBitmap();
-    HBITMAP hbm = LoadBitmapW(hInstance, MAKEINTRESOURCEW(uBitmapId));
-    if (hbm == nullptr) return nullptr;
-    HDC hdcMem = CreateCompatibleDC(hdc);
-    if (hdcMem == nullptr) {
-      DeleteObject(hbm);
-      return nullptr;
-    }
-    BITMAP bm = {};
-    GetObjectW(hbm, sizeof(bm), &bm);
+    MemoryBitmap bitmap;
+    if (!LoadMemoryBitmap(hInstance, uBitmapId, hdc, &bitmap)) return nullptr;
     // A 24-bit bitmap covers whatever lies below it.
     header = {uBitmapId,
               hInstance,
-              hdcMem,
-              hbm,
-              SelectObject(hdcMem, hbm),
-              int(bm.bmWidth),
-              int(bm.bmHeight),
-              bm.bmBitsPixel == 24 ? TRUE : FALSE};
+              bitmap.hdc,
+              bitmap.hbm,
+              bitmap.hbmOld,
+              int(bitmap.bm.bmWidth),
+              int(bitmap.bm.bmHeight),
+              bitmap.bm.bmBitsPixel == 24 ? TRUE : FALSE};
   }
   return &header;
 }

@@ -41,17 +41,10 @@ class CLoadedBitmaps {
   const Entry* Find(HINSTANCE hModule, UINT uId, HDC hdcRef) {
     for (const Entry& entry : m_entries)
       if (entry.hModule == hModule && entry.uId == uId) return &entry;
-    HBITMAP hBitmap = LoadBitmapW(hModule, MAKEINTRESOURCEW(uId));
-    if (hBitmap == nullptr) return nullptr;
-    HDC hdcMem = CreateCompatibleDC(hdcRef);
-    if (hdcMem == nullptr) {
-      DeleteObject(hBitmap);
-      return nullptr;
-    }
-    BITMAP bm = {};
-    GetObjectW(hBitmap, sizeof(bm), &bm);
-    m_entries.push_back({hModule, uId, hdcMem, hBitmap, SelectObject(hdcMem, hBitmap),
-                         int(bm.bmWidth), int(bm.bmHeight)});
+    MemoryBitmap bitmap;
+    if (!LoadMemoryBitmap(hModule, uId, hdcRef, &bitmap)) return nullptr;
+    m_entries.push_back({hModule, uId, bitmap.hdc, bitmap.hbm, bitmap.hbmOld,
+                         int(bitmap.bm.bmWidth), int(bitmap.bm.bmHeight)});
     return &m_entries.back();
   }
 
@@ -59,6 +52,26 @@ class CLoadedBitmaps {
   // A few dozen at most: the skin's resource bitmaps.
   std::deque<Entry> m_entries;
 };
+
+}  // namespace
+
+bool LoadMemoryBitmap(HINSTANCE hModule, UINT uBitmapId, HDC hdcRef, MemoryBitmap* pBitmap) {
+  *pBitmap = MemoryBitmap();
+  HBITMAP hbm = LoadBitmapW(hModule, MAKEINTRESOURCEW(uBitmapId));
+  if (hbm == nullptr) return false;
+  HDC hdcMem = CreateCompatibleDC(hdcRef);
+  if (hdcMem == nullptr) {
+    DeleteObject(hbm);
+    return false;
+  }
+  GetObjectW(hbm, sizeof(pBitmap->bm), &pBitmap->bm);
+  pBitmap->hdc = hdcMem;
+  pBitmap->hbm = hbm;
+  pBitmap->hbmOld = SelectObject(hdcMem, hbm);
+  return true;
+}
+
+namespace {
 
 CLoadedBitmaps& LoadedBitmaps() {
   thread_local CLoadedBitmaps bitmaps;
