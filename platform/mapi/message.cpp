@@ -191,9 +191,9 @@ class CMessageObject : public CRefCounted<IMessage> {
     }
     return m_props;
   }
+  // Moving the read out leaves m_pRead empty.
   void DropRead() {
     if (m_pRead) m_db->Prefetched().GiveBack(std::move(m_pRead));
-    m_pRead.reset();
   }
 
   std::mutex m_lock;
