@@ -77,8 +77,9 @@ INT_PTR CFolderDialog::OnInitMenuPopup(WPARAM wParam) {
 
 std::wstring CFolderDialog::AskFolderName(UINT nTitleId, const std::wstring& strInitial) {
   CFolderNameDialog dialog(LoadText(m_hInstance, nTitleId), strInitial);
-  dialog.Run(m_hInstance, GetActiveWindow());
-  // However the question was closed, its text is the answer.
+  // Only the question's Done gives a name; a cancelled or failed question gives none, and the
+  // text an earlier question left behind is no answer to this one.
+  if (dialog.Run(m_hInstance, GetActiveWindow()) != IDOK) return std::wstring();
   std::wstring strName = GetInboxContext().strFolderNameText.substr(0, FOLDER_NAME_STORE_CHARS);
   if (OnlySpaces(strName)) strName.clear();
   return strName;

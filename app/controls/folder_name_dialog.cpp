@@ -94,10 +94,11 @@ INT_PTR CFolderNameDialog::OnPaint() {
 INT_PTR CFolderNameDialog::OnCommand(WPARAM wParam) {
   const int nCommand = LOWORD(wParam);
   if (nCommand != IDOK && nCommand != IDCANCEL) return FALSE;
-  // Whichever way the dialog closes, what was typed is the answer: the folder dialog creates
-  // or renames with it even after Cancel.
+  // Only Done answers with what was typed; a cancelled question leaves the initial text, so
+  // nothing is made or renamed by it.
   WCHAR szText[FOLDER_NAME_CHARS + 1] = {0};
-  GetDlgItemTextW(m_hWnd, IDC_FOLDER_NAME_EDIT, szText, FOLDER_NAME_CHARS + 1);
+  if (nCommand == IDOK)
+    GetDlgItemTextW(m_hWnd, IDC_FOLDER_NAME_EDIT, szText, FOLDER_NAME_CHARS + 1);
   GetInboxContext().strFolderNameText = szText[0] != 0 ? std::wstring(szText) : m_strInitialText;
   EndDialog(m_hWnd, nCommand);
   return TRUE;

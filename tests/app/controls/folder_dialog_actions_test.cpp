@@ -1,5 +1,6 @@
 // The manage mode's commands against a real store: a new folder and a renamed one take the
-// typed name however the name question closes, nothing typed keeps the initial text, a
+// typed name when the name question ends with Done and nothing when it is cancelled (Back),
+// nothing typed keeps the initial text, a
 // folder goes to Deleted Items and only a folder already there is deleted for good, after a
 // question.
 #include <gtest/gtest.h>
@@ -60,13 +61,27 @@ TEST_P(NewFolderTest, MakesTheTypedNameUnderTheFocusedFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, NewFolderTest,
     ::testing::Values(NameCase{"TypedAndDone", L"Work", VK_RETURN, L"Work"},
-                      // Cancel after typing still makes the folder, as the question keeps the text.
-                      NameCase{"TypedAndCancelled", L"Work", VK_ESCAPE, L"Work"},
+                      // Back after typing makes nothing: only Done answers.
+                      NameCase{"TypedAndCancelled", L"Work", VK_ESCAPE, nullptr},
                       NameCase{"NothingTyped", nullptr, VK_RETURN, nullptr},
                       NameCase{"NothingTypedCancelled", nullptr, VK_ESCAPE, nullptr},
                       NameCase{"OnlySpaces", L"   ", VK_RETURN, nullptr},
                       NameCase{"Unicode", L"Rés ✓", VK_RETURN, L"Rés ✓"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+// What an earlier question answered is no answer to a later, cancelled one.
+TEST_F(FolderDialogTest, ACancelledQuestionAfterADoneOneMakesNothingMore) {
+  const CEntryID inbox = SmsFolderID(PR_STORE_INBOX_ENTRYID);
+  OpenDialog(FOLDER_DIALOG_MANAGE);
+  TapRow(0);
+  CommandAnswering(IDM_FOLDER_NEW, {TypeText(L"Work"), PressKey(VK_RETURN)});
+  TapRow(0);
+  CommandAnswering(IDM_FOLDER_NEW, {TypeText(L"Play"), PressKey(VK_ESCAPE)});
+  TapRow(0);
+  CommandAnswering(IDM_FOLDER_NEW, {TypeText(L""), PressKey(VK_ESCAPE)});
+  EXPECT_EQ(3, m_nQuestions);
+  EXPECT_EQ(std::vector<std::wstring>{L"Work"}, ChildNames(inbox));
+}
 
 TEST_F(FolderDialogTest, NewFolderWithATakenNameMakesNoSecondOne) {
   const CEntryID inbox = SmsFolderID(PR_STORE_INBOX_ENTRYID);
@@ -123,7 +138,7 @@ TEST_P(RenameFolderTest, RenamesToTheTypedNameAndKeepsTheOldOneWhenNothingIsType
 INSTANTIATE_TEST_SUITE_P(
     Answers, RenameFolderTest,
     ::testing::Values(NameCase{"TypedAndDone", L"Projects", VK_RETURN, L"Projects"},
-                      NameCase{"TypedAndCancelled", L"Projects", VK_ESCAPE, L"Projects"},
+                      NameCase{"TypedAndCancelled", L"Projects", VK_ESCAPE, L"Work"},
                       NameCase{"NothingTyped", nullptr, VK_RETURN, L"Work"},
                       NameCase{"NothingTypedCancelled", nullptr, VK_ESCAPE, L"Work"},
                       NameCase{"OnlySpaces", L"  ", VK_RETURN, L"Work"}),
