@@ -84,10 +84,18 @@ HRESULT WriteSelectedToSim(HSIM hSim, const SimCopyRequest& request, const Messa
   return CopyToPhone(request, static_cast<LONG>(dwIndex));
 }
 
-HRESULT SaveCopy(IMessage* pMessage, const MessageItem& row, const std::wstring& strAddress,
+// The copy's sender as the copied message names it.
+struct SenderOf {
+  std::wstring strName;
+  std::wstring strAddress;
+};
+
+HRESULT SaveCopy(IMessage* pMessage, const MessageItem& row, const SenderOf& sender,
                  const FILETIME& ftDelivery, LONG nSimIndex) {
-  const std::wstring& strSender = strAddress.empty() ? row.strName : strAddress;
-  SPropValue values[7] = {};
+  const std::wstring& strSender = sender.strAddress.empty() ? row.strName : sender.strAddress;
+  // The list shows a message by its sender's name: without it the copy would have none.
+  const std::wstring& strName = sender.strName.empty() ? strSender : sender.strName;
+  SPropValue values[8] = {};
   values[0].ulPropTag = PR_MESSAGE_DELIVERY_TIME;
   values[0].Value.ft = ftDelivery;
   values[1].ulPropTag = PR_SENDER_EMAIL_ADDRESS_W;
@@ -102,7 +110,9 @@ HRESULT SaveCopy(IMessage* pMessage, const MessageItem& row, const std::wstring&
   values[5].Value.l = static_cast<LONG>(row.strSubject.size());
   values[6].ulPropTag = PR_SIM_INDEX;
   values[6].Value.l = nSimIndex;
-  HRESULT hr = pMessage->SetProps(7, values, nullptr);
+  values[7].ulPropTag = PR_SENDER_NAME_W;
+  values[7].Value.lpszW = const_cast<LPWSTR>(strName.c_str());
+  HRESULT hr = pMessage->SetProps(8, values, nullptr);
   if (FAILED(hr)) return hr;
   // Without saving, the new message would be thrown away while success is reported.
   return pMessage->SaveChanges(0);
@@ -134,18 +144,20 @@ HRESULT CopyToPhone(const SimCopyRequest& request, LONG nSimIndex) {
   CStoreSession session(request.strAccountName.c_str());
   HRESULT hr = session.OpenEntry(pRow->cbEntryID(), pRow->lpEntryID());
   if (FAILED(hr)) return hr;
-  std::wstring strAddress;
+  SenderOf sender;
   CMapiBuffer delivery;
-  if (!session.GetStringProperty(PR_SENDER_EMAIL_ADDRESS_W, strAddress) ||
+  if (!session.GetStringProperty(PR_SENDER_EMAIL_ADDRESS_W, sender.strAddress) ||
       FAILED(ReadSingleProp(session.GetEntry(), PR_MESSAGE_DELIVERY_TIME, delivery)))
     return E_FAIL;
+  // A message without a sender's name is copied all the same.
+  session.GetStringProperty(PR_SENDER_NAME_W, sender.strName);
   CMapiFolder* pFolder = request.pMapi != nullptr ? request.pMapi->GetCurrentFolder() : nullptr;
   IMAPIFolder* pTarget = pFolder != nullptr ? pFolder->GetFolder() : nullptr;
   if (pTarget == nullptr) return E_FAIL;
   IMessage* pMessage = nullptr;
   hr = pTarget->CreateMessage(nullptr, 0, &pMessage);
   if (FAILED(hr) || pMessage == nullptr) return FAILED(hr) ? hr : E_FAIL;
-  hr = SaveCopy(pMessage, *pRow, strAddress, delivery.Get()[0].Value.ft, nSimIndex);
+  hr = SaveCopy(pMessage, *pRow, sender, delivery.Get()[0].Value.ft, nSimIndex);
   pMessage->Release();
   return hr;
 }

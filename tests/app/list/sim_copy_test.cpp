@@ -98,7 +98,7 @@ class SimCopyTest : public StoreTest {
 
   // The messages of the current folder other than the selected one, read back.
   struct Copy {
-    std::wstring strClass, strSubject, strSender;
+    std::wstring strClass, strSubject, strSender, strSenderName;
     LONG flags, simIndex, size;
   };
   std::vector<Copy> Copies() {
@@ -109,7 +109,7 @@ class SimCopyTest : public StoreTest {
       if (m_rows[0].MatchesEntryID(message.GetEntryID().Size(), message.GetEntryID().Bytes()))
         continue;
       copies.push_back({message.GetMessageClass(), message.GetSubject(), message.GetSenderAddress(),
-                        message.GetMessageFlags(), message.GetSimIndex(),
+                        message.GetSenderName(), message.GetMessageFlags(), message.GetSimIndex(),
                         message.GetLong(PR_MESSAGE_SIZE, -1)});
     }
     return copies;
@@ -140,6 +140,7 @@ TEST_F(SimCopyTest, CopyToSimWritesTheCardAndFilesAReadSimCopy) {
   EXPECT_EQ(copies[0].strClass, L"IPM.SMStext.SIM");
   EXPECT_EQ(copies[0].strSubject, L"Meet at six");
   EXPECT_EQ(copies[0].strSender, L"+8613800000000");
+  EXPECT_EQ(copies[0].strSenderName, L"Bo");
   EXPECT_EQ(copies[0].flags & MSGFLAG_READ, static_cast<LONG>(MSGFLAG_READ));
   EXPECT_EQ(copies[0].simIndex, 1);
   EXPECT_EQ(copies[0].size, 11);
@@ -227,8 +228,23 @@ TEST_F(SimCopyTest, CopyToPhoneMakesAPhoneMessageAndKeepsTheCardEntry) {
   EXPECT_EQ(copies[0].strClass, L"IPM.SMStext");
   EXPECT_EQ(copies[0].simIndex, 0);
   EXPECT_EQ(copies[0].strSubject, L"From the card");
+  EXPECT_EQ(copies[0].strSender, L"+8613800000000");
+  EXPECT_EQ(copies[0].strSenderName, L"Bo");
   EXPECT_EQ(copies[0].flags & MSGFLAG_READ, static_cast<LONG>(MSGFLAG_READ));
   EXPECT_EQ(SimSlotsUsed(), 1u);
+}
+
+// A message that names no sender gives its copy the sender's address as the name, so the
+// list shows who sent it rather than "[No Recipient]".
+TEST_F(SimCopyTest, ASenderWithoutANameIsNamedByTheAddress) {
+  TestMessage msg = Sms(L"10086", L"no name");
+  msg.strSenderName.clear();
+  SelectNew(msg, L"10086");
+  ASSERT_EQ(CopyToPhone(m_request, 0), S_OK);
+  std::vector<Copy> copies = Copies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].strSender, L"10086");
+  EXPECT_EQ(copies[0].strSenderName, L"10086");
 }
 
 TEST_F(SimCopyTest, EmptySenderAddressFallsBackToTheRowName) {
@@ -248,6 +264,7 @@ TEST_F(SimCopyTest, EmptySenderAddressFallsBackToTheRowName) {
   std::vector<Copy> copies = Copies();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].strSender, L"Operator");
+  EXPECT_EQ(copies[0].strSenderName, L"Bo");
 }
 
 TEST_F(SimCopyTest, ActsOnlyOnARowOfTheList) {
