@@ -287,8 +287,10 @@ bool CStoreDb::Open(std::string* error) {
         (dir.st_mode & 077) != 0)
       chmod(dataDir.c_str(), 0700);
   }
-  for (const std::string& file : {m_strPath, m_strPath + "-wal", m_strPath + "-shm", BellPath()})
-    MakePrivate(file);
+  // Only a file known to be a store is tightened: a new one, or one whose header names it
+  // ours, now (so that the WAL SQLite makes beside it takes its private mode); any other once
+  // it has been read as a store. Another program's file keeps its mode.
+  if (!exists || HeaderNamesStore()) MakeFilesPrivate();
   int rc =
       sqlite3_open_v2(m_strPath.c_str(), &m_pDb,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -299,6 +301,7 @@ bool CStoreDb::Open(std::string* error) {
   sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
   sqlite3_extended_result_codes(m_pDb, 1);
   if (!CheckAndMigrate(error)) return false;
+  MakeFilesPrivate();
   m_pHub.reset(new CNotifyHub(this));
   m_bOpened = true;
   return true;
@@ -403,6 +406,26 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
     return false;
   }
   return true;
+}
+
+void CStoreDb::MakeFilesPrivate() const {
+  for (const std::string& file : {m_strPath, m_strPath + "-wal", m_strPath + "-shm", BellPath()})
+    MakePrivate(file);
+}
+
+bool CStoreDb::HeaderNamesStore() const {
+  // SQLite's file header: its magic text, and the application id at offset 68, big-endian.
+  static const char kMagic[] = "SQLite format 3";
+  unsigned char head[72] = {};
+  int fd = open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  if (n != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    return false;
+  uint32_t id = (uint32_t(head[68]) << 24) | (uint32_t(head[69]) << 16) |
+                (uint32_t(head[70]) << 8) | uint32_t(head[71]);
+  return id == static_cast<uint32_t>(kApplicationId);
 }
 
 bool CStoreDb::HasSqliteHeader() const {

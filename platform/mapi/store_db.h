@@ -117,6 +117,10 @@ class CStoreDb {
   bool CheckAndMigrate(std::string* error);
   bool CreateSchema();
   bool HasSqliteHeader() const;
+  // True when the file's header carries the application id of a store.
+  bool HeaderNamesStore() const;
+  // Takes group and other permissions off the store's files.
+  void MakeFilesPrivate() const;
   void PruneChanges();
 
   std::string m_strPath;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -252,17 +253,43 @@ TEST_F(StoreToolTest, DemoFillsEveryKindOfMessage) {
   EXPECT_GT(QueryInt(m_path, today.c_str()), 3);
 }
 
+int FileMode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
 TEST_F(StoreToolTest, ForeignFileIsReportedAndLeftAsItWas) {
   {
     std::ofstream out(m_path);
     out << "my notes";
   }
+  ASSERT_EQ(chmod(m_path.c_str(), 0644), 0);
   ToolRun run = Tool({"accounts"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("not a Morvane message store"), std::string::npos);
   std::ifstream in(m_path);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "my notes");
+  // Its mode is the owner's business: only a store is made private.
+  EXPECT_EQ(FileMode(m_path), 0644);
+}
+
+// Another program's SQLite database, in WAL mode with its WAL left beside it, keeps the modes
+// of both files.
+TEST_F(StoreToolTest, ForeignDatabaseKeepsItsModes) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                         " CREATE TABLE notes(x); INSERT INTO notes VALUES(1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  for (const char* suffix : {"", "-wal"}) ASSERT_EQ(chmod((m_path + suffix).c_str(), 0644), 0);
+  ToolRun run = Tool({"list", "SMS"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("not a Morvane message store"), std::string::npos);
+  for (const char* suffix : {"", "-wal"}) EXPECT_EQ(FileMode(m_path + suffix), 0644) << suffix;
+  sqlite3_close(other);
 }
 
 TEST_F(StoreToolTest, DamagedStoreIsReportedAsDamageWithItsPath) {
