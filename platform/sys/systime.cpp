@@ -18,7 +18,6 @@ std::atomic<bool> g_bFixedWallTime{false};
 std::atomic<uint64_t> g_fixedWallTicks{0};
 
 const int64_t kDaysFrom1601To1970 = 134774;
-const uint64_t kMaxFileTimeTicks = 0x7FFFFFFFFFFFFFFFull;
 
 bool IsLeapYear(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -170,14 +169,21 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // A time outside the FILETIME range, or one that the offset carries outside it, has no
+  // local time: a stored time may hold any 64-bit number.
   uint64_t ticks = FileTimeTicks(*fileTime);
-  int64_t offset = static_cast<int64_t>(UtcOffsetAt(TicksToUnixSeconds(ticks))) *
-                   static_cast<int64_t>(kTicksPerSecond);
-  if (offset < 0 && ticks < static_cast<uint64_t>(-offset)) {
+  if (ticks > kMaxFileTimeTicks) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *localFileTime = TicksToFileTime(ticks + offset);
+  int64_t offset = static_cast<int64_t>(UtcOffsetAt(TicksToUnixSeconds(ticks))) *
+                   static_cast<int64_t>(kTicksPerSecond);
+  if ((offset < 0 && ticks < static_cast<uint64_t>(-offset)) ||
+      (offset > 0 && kMaxFileTimeTicks - ticks < static_cast<uint64_t>(offset))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *localFileTime = TicksToFileTime(ticks + static_cast<uint64_t>(offset));
   return TRUE;
 }
 

@@ -72,6 +72,34 @@ TEST_F(MainWindowTest, TappingAnAccountRowOpensThatAccount) {
   Stop();
 }
 
+// A stored time may hold any 64-bit number: the list draws such messages, their delivery time
+// refused as no time and the time of their last change shown instead.
+TEST_F(MainWindowTest, MessagesWithExtremeDeliveryTimesAreDrawn) {
+  for (uint64_t ticks : {0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull}) {
+    TestMessage msg;
+    msg.strSubject = L"Extreme";
+    msg.strSenderName = L"Clock";
+    msg.bHasDeliveryTime = true;
+    msg.ftDelivery.dwLowDateTime = static_cast<DWORD>(ticks);
+    msg.ftDelivery.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+  }
+  Start(L"");
+  ASSERT_EQ(View().List().RowCount(), 6);
+  int nExtreme = 0;
+  for (int i = 0; i < View().List().RowCount(); ++i) {
+    MessageItem row;
+    ASSERT_TRUE(View().List().GetRow(i, row));
+    if (row.strSubject != L"Extreme") continue;
+    ++nExtreme;
+    EXPECT_EQ(row.strTime.size(), 8u) << row.strTime;  // the change's time, today
+  }
+  EXPECT_EQ(nExtreme, 3);
+  InvalidateRect(View().m_hWnd, nullptr, FALSE);
+  m_screen->PumpUntilIdle();
+  Stop();
+}
+
 TEST_F(MainWindowTest, SecondStartRequestsThroughTheFrame) {
   Start(L"");
   // "Start From NewAccount" from a second start arrives as "S" and changes nothing.

@@ -9,6 +9,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/headless.h"
 #include "platform/sys/error.h"
+#include "platform/sys/filetime.h"
 
 namespace {
 
@@ -141,6 +142,47 @@ TEST_F(ZoneTest, FixedWallTimeDrivesSystemAndLocalTime) {
   EXPECT_STREQ(text, L"03:04:05 PM");
   EXPECT_EQ(GetDateFormatW(LOCALE_SYSTEM_DEFAULT, 0, nullptr, L"yy/MM/dd", text, 256), 9);
   EXPECT_STREQ(text, L"26/12/22");
+}
+
+// A stored time may hold any 64-bit number: the conversions answer every one of them without
+// an overflow, and refuse what is no FILETIME, or what the zone's offset carries out of range.
+TEST_F(ZoneTest, ExtremeTimesConvertWithoutOverflow) {
+  struct Case {
+    uint64_t ticks;
+    time_t seconds;
+  } seconds[] = {
+      {0, -11644473600},
+      {kUnixEpochTicks - 1, -1},
+      {kUnixEpochTicks, 0},
+      {kUnixEpochTicks + kTicksPerSecond - 1, 0},
+      {0x7FFFFFFFFFFFFFFFull, 910692730085},
+      {0x8000000000000000ull, 910692730085},   // INT64_MIN as stored
+      {0xFFFFFFFFFFFFFFFFull, 1833029933770},  // -1 as stored
+  };
+  for (const Case& c : seconds) EXPECT_EQ(TicksToUnixSeconds(c.ticks), c.seconds) << c.ticks;
+  EXPECT_EQ(TicksToLocalText(0x8000000000000000ull), "");
+  EXPECT_EQ(TicksToLocalText(0xFFFFFFFFFFFFFFFFull), "");
+  EXPECT_EQ(TicksToLocalText(kUnixEpochTicks).substr(0, 4), "1970");
+
+  SetZone("CET-1");  // an hour ahead the whole year
+  struct Local {
+    uint64_t ticks;
+    bool converts;
+  } locals[] = {
+      {0x7FFFFFFFFFFFFFFFull, false},  // an hour ahead lies past the range
+      {0x8000000000000000ull, false},
+      {0xFFFFFFFFFFFFFFFFull, false},
+      {0x7FFFFFFFFFFFFFFFull - 3600 * kTicksPerSecond, true},
+      {0, true},
+  };
+  for (const Local& c : locals) {
+    FILETIME utc = TicksToFileTime(c.ticks), local = {};
+    EXPECT_EQ(FileTimeToLocalFileTime(&utc, &local), c.converts ? TRUE : FALSE) << c.ticks;
+    if (c.converts) EXPECT_EQ(Ticks(local), c.ticks + 3600 * kTicksPerSecond) << c.ticks;
+  }
+  SetZone("EST5");
+  FILETIME first = TicksToFileTime(0), local;
+  EXPECT_FALSE(FileTimeToLocalFileTime(&first, &local));  // five hours before the range
 }
 
 TEST(TimeFormatTest, Pictures) {

@@ -337,6 +337,33 @@ TEST_F(StoreToolTest, DamagedStoreIsReportedAsDamageWithItsPath) {
   }
 }
 
+// A stored time may hold any number: one outside the FILETIME range lists without a time
+// (never as a year past 30,000), one inside it with its date.
+TEST_F(StoreToolTest, ExtremeStoredTimesListWithoutOverflow) {
+  ASSERT_EQ(Tool({"deliver-sms", "--from", "+441", "--text", "Hi"}).exitCode, 0);
+  struct {
+    const char* time;
+    std::string shown;
+  } cases[] = {
+      {"-9223372036854775807 - 1", ""},
+      {"-1", ""},
+      {"9223372036854775807", "30828-09-14"},
+      {"128690715090000000", "2008-10-21"},
+  };
+  for (const auto& c : cases) {
+    ExecSql(m_path, std::string("UPDATE messages SET delivery_time = ") + c.time);
+    ToolRun run = Tool({"list", "SMS"});
+    ASSERT_EQ(run.exitCode, 0) << c.time << run.err;
+    size_t tab = run.out.find('\t', run.out.find('\t') + 1);
+    ASSERT_NE(tab, std::string::npos) << run.out;
+    std::string time = run.out.substr(tab + 1, run.out.find('\t', tab + 1) - tab - 1);
+    EXPECT_EQ(time.substr(0, c.shown.size() + 1), c.shown + (c.shown.empty() ? "" : " "))
+        << c.time << ": " << run.out;
+    EXPECT_NE(Tool({"--json", "list", "SMS"}).out.find("\"time\": \"" + c.shown), std::string::npos)
+        << c.time;
+  }
+}
+
 TEST_F(StoreToolTest, CommandsThatOnlyReadRefuseAMissingStore) {
   std::string typo = m_dir + "/typo/store.db";
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
