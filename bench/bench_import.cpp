@@ -1,10 +1,12 @@
 // Importing real-shaped data with morvane-store against a bare SQLite insert of the same
-// rows: a 10,000-message mbox and a 10,000-message SMS backup, and the peak memory of the
-// import of a 100,000-message backup (which should not grow with the file).
+// rows: a 10,000-message mbox and a 10,000-message SMS backup, the peak memory of the import
+// of a 100,000-message backup (which should not grow with the file), and a Maildir of
+// 100,000 empty subfolders.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +270,45 @@ void BM_ImportSmsBackupPeakMemory(benchmark::State& state) {
       benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ImportSmsBackupPeakMemory)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+// A Maildir of N empty Maildir++ subfolders (".Folder 1" ... ".Folder N", each with cur and
+// new), imported into a fresh account: the folders are made in one batch, so the time grows
+// with N, not with its square (the goal: 100,000 in under 10 s).
+std::string MaildirOfFolders(int count) {
+  std::string root = TempDir() + "/maildir-" + std::to_string(count);
+  if (access(root.c_str(), R_OK) == 0) return root;
+  auto make = [](const std::string& dir) {
+    mkdir(dir.c_str(), 0700);
+    mkdir((dir + "/cur").c_str(), 0700);
+    mkdir((dir + "/new").c_str(), 0700);
+  };
+  make(root);
+  for (int i = 1; i <= count; ++i) make(root + "/.Folder " + std::to_string(i));
+  return root;
+}
+
+void BM_ImportMaildirFolders(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  std::string root = MaildirOfFolders(count);
+  double cpuMs = 0, totalCpuMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string store = FreshStore(true);
+    state.ResumeTiming();
+    if (RunTool({"--store", store, "--quiet", "import", "Work", root}, nullptr, &cpuMs) != 0)
+      state.SkipWithError("the import failed");
+    totalCpuMs += cpuMs;
+  }
+  state.counters["tool_cpu_ms"] =
+      benchmark::Counter(totalCpuMs, benchmark::Counter::kAvgIterations);
+  state.counters["folders_per_s"] =
+      benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ImportMaildirFolders)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)

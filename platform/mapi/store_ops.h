@@ -54,6 +54,18 @@ HRESULT FolderSubtree(CStoreDb& db, int64_t rootId, std::vector<FolderNode>* nod
 // A child of that name is opened instead when openIfExists, else MAPI_E_COLLISION.
 HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
                      int64_t* folderId);
+// Many folders made in one write, for an import of a whole tree: each the child of an existing
+// folder (nParentId) or of one made before it in the list (nParentIndex). One of that name
+// already there is taken instead. Every parent's children are read once, not once per folder.
+// MAPI_E_TOO_BIG, and nothing made, when a folder would lie deeper than kMaxFolderDepth below
+// its store's top.
+struct NewFolder {
+  int64_t nParentId = 0;  // used when nParentIndex < 0
+  int nParentIndex = -1;
+  std::string strName;
+};
+HRESULT CreateFolders(CStoreDb& db, const std::vector<NewFolder>& folders,
+                      std::vector<int64_t>* folderIds);
 HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t destId,
                    const std::string& newName, ULONG flags);
 HRESULT DeleteFolder(CStoreDb& db, int64_t parentId, int64_t folderId, ULONG flags);

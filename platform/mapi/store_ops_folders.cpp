@@ -1,6 +1,7 @@
 // Folders: creating, moving, copying, renaming, deleting and emptying them.
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/store_ops_common.h"
@@ -94,6 +95,70 @@ HRESULT CopyFolderTree(CStoreDb& db, int64_t folderId, int64_t destId, int64_t d
   return S_OK;
 }
 
+// What a batch of new folders needs to know of each parent: its store, how deep it lies and
+// its children by name, each read once.
+class CFolderBatch {
+ public:
+  explicit CFolderBatch(CStoreDb& db) : m_db(db) {}
+
+  HRESULT Make(const std::string& name, int64_t parentId, CChangeLog& log, int64_t* folderId) {
+    if (name.empty()) return MAPI_E_INVALID_PARAMETER;
+    Parent* parent = Find(parentId);
+    if (!parent) return MAPI_E_NOT_FOUND;
+    if (parent->nLevel < 0) return MAPI_E_CORRUPT_STORE;
+    auto known = parent->children.find(name);
+    if (known != parent->children.end()) {
+      *folderId = known->second;
+      return S_OK;
+    }
+    if (parent->nLevel + 1 > kMaxFolderDepth) return MAPI_E_TOO_BIG;
+    HRESULT hr = InsertFolderRow(m_db, parent->nStoreId, parentId, name, FOLDER_GENERIC, kRoleUser,
+                                 folderId);
+    if (FAILED(hr)) return hr;
+    log.Note(fnevObjectCreated, MAPI_FOLDER, parent->nStoreId, FolderEid(*folderId),
+             FolderEid(parentId));
+    parent->children.emplace(name, *folderId);
+    // A folder made here has no children yet: it needs no read when it becomes a parent.
+    Parent made;
+    made.nStoreId = parent->nStoreId;
+    made.nLevel = parent->nLevel + 1;
+    m_parents.emplace(*folderId, std::move(made));
+    return S_OK;
+  }
+
+ private:
+  struct Parent {
+    int64_t nStoreId = 0;
+    int nLevel = 0;  // 0 for a store's top; -1 when the links above it loop
+    std::unordered_map<std::string, int64_t> children;
+  };
+
+  Parent* Find(int64_t parentId) {
+    auto it = m_parents.find(parentId);
+    if (it != m_parents.end()) return &it->second;
+    FolderInfo info;
+    if (!LoadFolder(m_db, parentId, &info)) return nullptr;
+    Parent parent;
+    parent.nStoreId = info.nStoreId;
+    parent.nLevel = LevelOf(info);
+    for (const FolderInfo& child : ChildFolders(m_db, parentId))
+      parent.children.emplace(child.strName, child.nId);
+    return &m_parents.emplace(parentId, std::move(parent)).first->second;
+  }
+
+  // Steps from the folder up to its store's top; -1 when the links loop or run too deep.
+  int LevelOf(FolderInfo info) {
+    int level = 0;
+    while (info.nParentId) {
+      if (++level > kMaxFolderDepth + 1 || !LoadFolder(m_db, info.nParentId, &info)) return -1;
+    }
+    return level;
+  }
+
+  CStoreDb& m_db;
+  std::unordered_map<int64_t, Parent> m_parents;
+};
+
 }  // namespace
 
 // ---- Folders ---------------------------------------------------------------------------
@@ -158,6 +223,24 @@ HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bo
              FolderEid(parentId));
     return S_OK;
   });
+}
+
+HRESULT CreateFolders(CStoreDb& db, const std::vector<NewFolder>& folders,
+                      std::vector<int64_t>* folderIds) {
+  std::vector<int64_t> ids(folders.size(), 0);
+  HRESULT hr = StoreWrite(db, [&](CChangeLog& log) -> HRESULT {
+    CFolderBatch batch(db);
+    for (size_t i = 0; i < folders.size(); ++i) {
+      const NewFolder& folder = folders[i];
+      if (folder.nParentIndex >= static_cast<int>(i)) return MAPI_E_INVALID_PARAMETER;
+      int64_t parentId = folder.nParentIndex >= 0 ? ids[folder.nParentIndex] : folder.nParentId;
+      HRESULT made = batch.Make(folder.strName, parentId, log, &ids[i]);
+      if (FAILED(made)) return made;
+    }
+    return S_OK;
+  });
+  if (SUCCEEDED(hr)) folderIds->swap(ids);
+  return hr;
 }
 
 HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t destId,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/import/mail_parse.h"
+#include "platform/import/maildir.h"
 #include "platform/mapi/props.h"
 #include "platform/mapi/store_db.h"
 #include "platform/mapi/store_ops.h"
@@ -13,6 +14,12 @@
 #include "tools/morvane-store/import_writer.h"
 #include "tools/morvane-store/store_tool.h"
 #include "tools/morvane-store/tool_common.h"
+
+// Where the messages of one Maildir folder go.
+struct MaildirPlace {
+  int64_t nFolder = 0;
+  std::string strPath;  // as the summary names it
+};
 
 class CTool {
  public:
@@ -55,6 +62,10 @@ class CTool {
   int ImportMaildir(CImportWriter& writer, CImportProgress& progress, const StoreInfo& store,
                     const std::string& root, int64_t target, const std::string& targetName,
                     bool explicitTarget);
+  // The store's folder and its shown path for each Maildir folder, made where missing.
+  int PlaceMaildirFolders(const StoreInfo& store, const std::vector<MaildirFolder>& folders,
+                          int64_t target, const std::string& targetName, bool explicitTarget,
+                          std::vector<MaildirPlace>* places);
   bool DeliverImportedMail(CImportWriter& writer, int64_t folder, const std::string& folderPath,
                            const ImportedMail& mail);
   int ImportSms(const std::string& path, bool quiet);

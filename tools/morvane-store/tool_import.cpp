@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/import/mail_parse.h"
@@ -230,53 +231,98 @@ int CTool::Import(const std::string& account, const std::string& path,
   return ReportImport(writer.Summary(), m_bJson);
 }
 
+int CTool::PlaceMaildirFolders(const StoreInfo& store, const std::vector<MaildirFolder>& folders,
+                               int64_t target, const std::string& targetName, bool explicitTarget,
+                               std::vector<MaildirPlace>* places) {
+  // Where a folder is or will be: made already (nId), or the entry of the batch that makes it.
+  struct Slot {
+    int64_t nId = 0;
+    int nIndex = -1;
+    std::string strPath;
+  };
+  // Subfolders go below the folder named on the command line, else beside the Inbox, where
+  // the well-known names (Sent, Drafts, Trash) are the account's own folders.
+  Slot top;
+  top.nId = explicitTarget ? target : FolderOfRole(*m_db, store.nId, kRoleSubtree);
+  top.strPath = explicitTarget ? targetName : std::string();
+  std::vector<NewFolder> batch;
+  std::map<std::vector<std::string>, Slot> known;  // by the names of the path
+  std::vector<Slot> slots;
+  for (const MaildirFolder& folder : folders) {
+    if (folder.path.empty()) {
+      Slot root;
+      root.nId = target;
+      root.strPath = targetName;
+      slots.push_back(root);
+      continue;
+    }
+    Slot at = top;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < folder.path.size(); ++i) {
+      // A "/" would make the folder unreachable by its path.
+      std::string name = folder.path[i];
+      std::replace(name.begin(), name.end(), '/', '-');
+      names.push_back(name);
+      auto found = known.find(names);
+      if (found != known.end()) {
+        at = found->second;
+        continue;
+      }
+      int role = !explicitTarget && i == 0 ? RoleOfMaildirName(name) : kRoleUser;
+      Slot next;
+      std::string shown = name;
+      if (role != kRoleUser) {
+        next.nId = FolderOfRole(*m_db, store.nId, role);
+        if (!next.nId) return Fail("the account lacks its folder for " + name);
+        shown = FolderNameOf(*m_db, next.nId);
+      } else {
+        NewFolder made;
+        made.nParentId = at.nId;
+        made.nParentIndex = at.nIndex;
+        made.strName = name;
+        next.nIndex = static_cast<int>(batch.size());
+        batch.push_back(made);
+      }
+      next.strPath = at.strPath + (at.strPath.empty() ? "" : "/") + shown;
+      at = known.emplace(names, next).first->second;
+    }
+    slots.push_back(at);
+  }
+  std::vector<int64_t> ids;
+  HRESULT hr = CreateFolders(*m_db, batch, &ids);
+  if (hr == MAPI_E_TOO_BIG)
+    return Fail("cannot make the folders: they nest deeper than " +
+                std::to_string(kMaxFolderDepth) + " levels");
+  if (FAILED(hr)) return Fail("cannot make the folders of the Maildir");
+  for (const Slot& slot : slots)
+    places->push_back({slot.nIndex >= 0 ? ids[slot.nIndex] : slot.nId, slot.strPath});
+  return kExitOk;
+}
+
 int CTool::ImportMaildir(CImportWriter& writer, CImportProgress& progress, const StoreInfo& store,
                          const std::string& root, int64_t target, const std::string& targetName,
                          bool explicitTarget) {
-  struct Work {
-    MaildirFolder folder;
-    std::vector<MaildirFile> files;
-  };
-  std::vector<Work> work;
+  std::vector<MaildirFolder> folders = ListMaildirFolders(root);
+  std::vector<std::vector<MaildirFile>> files;
   std::vector<std::string> problems;
   long long total = 0;
-  for (const MaildirFolder& folder : ListMaildirFolders(root)) {
-    Work w{folder, ListMaildirFiles(folder, &problems)};
-    total += static_cast<long long>(w.files.size());
-    work.push_back(std::move(w));
+  for (const MaildirFolder& folder : folders) {
+    files.push_back(ListMaildirFiles(folder, &problems));
+    total += static_cast<long long>(files.back().size());
   }
   for (const std::string& problem : problems) {
     ReportSkipped(problem, "cannot be read");
     ++writer.Summary().nSkipped;
   }
   progress.SetTotal(total);
-  // Subfolders go below the folder named on the command line, else beside the Inbox, where
-  // the well-known names (Sent, Drafts, Trash) are the account's own folders.
-  int64_t base = explicitTarget ? target : FolderOfRole(*m_db, store.nId, kRoleSubtree);
+  std::vector<MaildirPlace> places;
+  int rc = PlaceMaildirFolders(store, folders, target, targetName, explicitTarget, &places);
+  if (rc != kExitOk) return rc;
   long long done = 0;
-  for (const Work& w : work) {
-    int64_t folder = target;
-    std::string folderPath = targetName;
-    if (!w.folder.path.empty()) {
-      folder = base;
-      folderPath = explicitTarget ? targetName : std::string();
-      for (size_t i = 0; i < w.folder.path.size(); ++i) {
-        // A "/" would make the folder unreachable by its path.
-        std::string name = w.folder.path[i];
-        std::replace(name.begin(), name.end(), '/', '-');
-        int role = !explicitTarget && i == 0 ? RoleOfMaildirName(name) : kRoleUser;
-        int64_t next = 0;
-        if (role != kRoleUser) {
-          next = FolderOfRole(*m_db, store.nId, role);
-        } else if (FAILED(CreateFolder(*m_db, folder, name, true, &next))) {
-          return Fail("cannot make the folder " + name);
-        }
-        folder = next;
-        std::string shown = role != kRoleUser ? FolderNameOf(*m_db, next) : name;
-        folderPath += (folderPath.empty() ? "" : "/") + shown;
-      }
-    }
-    for (const MaildirFile& file : w.files) {
+  for (size_t f = 0; f < folders.size(); ++f) {
+    int64_t folder = places[f].nFolder;
+    const std::string& folderPath = places[f].strPath;
+    for (const MaildirFile& file : files[f]) {
       progress.Update(++done);
       std::FILE* in = std::fopen(file.strPath.c_str(), "rb");
       if (!in) {

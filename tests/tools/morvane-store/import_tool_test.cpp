@@ -248,6 +248,49 @@ TEST_F(ImportToolTest, MaildirFolderNameWithASlashStaysOneFolder) {
   EXPECT_EQ(Tool({"list", "Work", "A-B"}).exitCode, 0);
 }
 
+// The folders of a Maildir are made in one go: those already there are taken again, and a
+// tree nested deeper than the store reads back is refused whole.
+TEST_F(ImportToolTest, MaildirFoldersThereAreTakenAgainAndTooDeepATreeIsRefused) {
+  AddWork();
+  ASSERT_EQ(Tool({"add-folder", "Work", "Work"}).exitCode, 0);
+  ASSERT_EQ(Tool({"import", "Work", Fixture("maildir")}).exitCode, 0);
+  ASSERT_EQ(Tool({"import", "Work", Fixture("maildir")}).exitCode, 0);
+  EXPECT_EQ(Tool({"folders", "Work"}).out,
+            "Inbox\nOutbox\nSent Items\nDeleted Items\nDrafts\nWork\n  2024\nCaf\xC3\xA9\n");
+  EXPECT_EQ(Count("f.name = 'Work'"), 1);
+
+  // A Maildir++ name holds at most 127 levels; a deep target stacks them up.
+  auto nested = [this](int levels) {
+    std::string root = m_dir + "/deep" + std::to_string(levels), name;
+    for (int i = 0; i < levels; ++i) name += ".d";
+    for (const std::string& dir : {root, root + "/cur", root + "/new", root + "/" + name,
+                                   root + "/" + name + "/cur", root + "/" + name + "/new"})
+      mkdir(dir.c_str(), 0700);
+    std::ofstream(root + "/" + name + "/new/1.host")
+        << "From: a@b.c\nSubject: deep " << levels << "\n\ntext\n";
+    return root;
+  };
+  auto below = [](int levels) {  // the path of the folder that many levels below the top
+    std::string path = "d";
+    for (int i = 1; i < levels; ++i) path += "/d";
+    return path;
+  };
+  ASSERT_EQ(Tool({"import", "Work", nested(127)}).exitCode, 0);
+  ASSERT_EQ(Tool({"import", "Work", nested(127), below(127)}).exitCode, 0);
+  ASSERT_EQ(Count("m.subject = 'deep 127'"), 1);  // the second is a copy of the first
+  std::string before = Query("SELECT count(*) FROM folders");
+  ToolRun run = Tool({"import", "Work", nested(3), below(254)});  // to 257 levels
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("nest deeper than 256 levels"), std::string::npos) << run.err;
+  EXPECT_EQ(Query("SELECT count(*) FROM folders"), before);
+  EXPECT_EQ(Count("m.subject = 'deep 3'"), 0);
+
+  run = Tool({"import", "Work", nested(2), below(254)});  // to 256
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Count("m.subject = 'deep 2'"), 1);
+  EXPECT_EQ(Tool({"folders", "Work"}).exitCode, 0);
+}
+
 TEST_F(ImportToolTest, SmsBackupFillsTheFoldersAsTheListExpects) {
   ToolRun run = Tool({"--json", "import-sms", Fixture("sms_backup.xml")});
   EXPECT_EQ(run.exitCode, 1);  // two broken elements
