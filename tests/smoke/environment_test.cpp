@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -202,6 +205,51 @@ TEST_F(InboxEnvironmentTest, MissingOrDamagedSkinStillStartsAndDraws) {
   ProgramRun damaged = Inbox(bare + "/morvane");
   EXPECT_EQ(damaged.exitCode, normal.exitCode) << damaged.output;
   EXPECT_TRUE(ShotTaken()) << damaged.output;
+}
+
+// The user's own inbox runs while the suite runs: a test program started with the user's
+// folders works in folders of its own, so it neither finds that inbox's windows nor stops it.
+TEST(TestIsolationTest, TestsIgnoreTheUsersRunningInbox) {
+  std::string home = NewTestFolder("morvane-users-home");
+  ASSERT_EQ(mkdir((home + "/run").c_str(), 0700), 0);
+  std::vector<std::string> users = {"-u",
+                                    "MORVANE_TEST_ROOT",
+                                    "XDG_RUNTIME_DIR=" + home + "/run",
+                                    "XDG_DATA_HOME=" + home,
+                                    "XDG_CONFIG_HOME=" + home,
+                                    "XDG_STATE_HOME=" + home,
+                                    "TMPDIR=" + home};
+  // The user's inbox: it holds the name and its windows until its script's input ends.
+  std::vector<std::string> args = users;
+  for (const std::string& arg : {Bin("morvane"), std::string("--headless"), std::string("--store"),
+                                 home + "/store.db", std::string("--script"), std::string("-")})
+    args.push_back(arg);
+  int toInbox = -1, fromInbox = -1;
+  pid_t inbox = StartHelper("/usr/bin/env", args, &toInbox, &fromInbox);
+  ASSERT_GT(inbox, 0);
+  std::string shot = home + "/ready.png";
+  std::string ready = "wait idle\nshot " + shot + "\n";
+  ASSERT_EQ(write(toInbox, ready.data(), ready.size()), ssize_t(ready.size()));
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; out.find("shot " + shot) == std::string::npos &&
+                  (n = read(fromInbox, buffer, sizeof buffer)) > 0;)
+    out.append(buffer, size_t(n));
+  ASSERT_NE(out.find("shot " + shot), std::string::npos) << out;
+
+  std::string env = "env";
+  for (const std::string& arg : users) env += " " + arg;
+  ProgramRun softKeys = Shell(env + " " + Bin("shellui_softkey_test") +
+                              " --gtest_filter=SoftKeyTest.TheHostGoesWithTheLastBar*");
+  EXPECT_EQ(softKeys.exitCode, 0) << softKeys.output;
+  ProgramRun instance = Shell(env + " " + Bin("single_instance_test") +
+                              " --gtest_filter=RunningInstance.StartThatCannotHandOver*");
+  EXPECT_EQ(instance.exitCode, 0) << instance.output;
+
+  ASSERT_EQ(write(toInbox, "quit\n", 5), 5);
+  close(toInbox);
+  close(fromInbox);
+  EXPECT_EQ(WaitExitCode(inbox), 1) << "the user's inbox ran on to its end";
 }
 
 }  // namespace

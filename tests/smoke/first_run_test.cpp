@@ -34,7 +34,7 @@ int ColouredPixels(const std::string& png, int left, int top, int right, int bot
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) {
         uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
-        int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        int r = (p >> 16) & 0xFF, b = p & 0xFF;
         if (b - r > 40) ++count;
       }
   }
@@ -48,7 +48,8 @@ TEST(FirstRun, RunOnACleanCloneShowsTheSkinnedInbox) {
   std::string out;
   if (RunCommand("git -C '" MORVANE_SOURCE_DIR "' rev-parse --git-dir", &out) != 0)
     GTEST_SKIP() << "the source is not a git checkout: " << out;
-  ASSERT_EQ(RunCommand("git clone --quiet '" MORVANE_SOURCE_DIR "' '" + dir + "/clone'", &out), 0) << out;
+  ASSERT_EQ(RunCommand("git clone --quiet '" MORVANE_SOURCE_DIR "' '" + dir + "/clone'", &out), 0)
+      << out;
   // The same compiler cache as this build, when it has one; its base folder makes the
   // clone's paths hit the entries of any other tree.
   std::string env = "XDG_RUNTIME_DIR='" + dir + "/run' XDG_DATA_HOME='" + dir +
@@ -56,12 +57,12 @@ TEST(FirstRun, RunOnACleanCloneShowsTheSkinnedInbox) {
                     "/state' ";
   std::string launcher = MORVANE_COMPILER_LAUNCHER;
   if (!launcher.empty())
-    env += "CMAKE_CXX_COMPILER_LAUNCHER='" + launcher + "' CMAKE_C_COMPILER_LAUNCHER='" +
-           launcher + "' CCACHE_BASEDIR='" + dir + "' ";
+    env += "CMAKE_CXX_COMPILER_LAUNCHER='" + launcher + "' CMAKE_C_COMPILER_LAUNCHER='" + launcher +
+           "' CCACHE_BASEDIR='" + dir + "' ";
   std::string shot = dir + "/first.png";
   std::string script = "printf 'wait idle\\nshot " + shot + "\\nquit\\n'";
-  int code = RunCommand(script + " | env " + env + "'" + dir + "/clone/scripts/run' --headless --script -",
-                 &out);
+  int code = RunCommand(
+      script + " | env " + env + "'" + dir + "/clone/scripts/run' --headless --script -", &out);
   EXPECT_EQ(code, 1) << out;
   EXPECT_NE(out.find("shot " + shot), std::string::npos) << out;
   // The icons of the second and third rows (240x400 portrait: rows of 64 pixels from 80).
