@@ -288,15 +288,33 @@ void BM_FolderSortedInboxWay(benchmark::State& state) {
 BENCHMARK(BM_FolderSortedInboxWay)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // ---- Latency from one process to another ----------------------------------------------
-// A child process that, for each byte on its command pipe, commits a message (or appends to
-// a file) and answers with the monotonic time at which that returned.
+// A child process that, for each byte on its command pipe, commits a message through the store
+// (or a raw row with its doorbell, or appends to a file) and answers with the monotonic time at
+// which it began: the commit's own time counts.
+enum class ChildWrites { Store, RawRow, PlainFile };
+
 struct Child {
   pid_t pid = -1;
   int commandFd = -1;
   int answerFd = -1;
 };
 
-Child StartChild(const std::string& storePath, const std::string& plainFile, bool store) {
+// A row of the bare table and a byte on the bell: the least a commit seen by another process
+// costs at the store's settings (WAL, synchronous NORMAL).
+void RawCommitWithBell(sqlite3* db, sqlite3_stmt* insert, const std::string& bell, int i) {
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_bind_int64(insert, 1, i);
+  sqlite3_bind_text(insert, 2, "Subject of a short message", -1, SQLITE_STATIC);
+  sqlite3_step(insert);
+  sqlite3_reset(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  int fd = open(bell.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  ssize_t w = write(fd, "x", 1);
+  (void)w;
+  close(fd);
+}
+
+Child StartChild(const std::string& path, ChildWrites writes) {
   int command[2], answer[2];
   if (pipe(command) != 0 || pipe(answer) != 0) return Child();
   pid_t pid = fork();
@@ -304,32 +322,42 @@ Child StartChild(const std::string& storePath, const std::string& plainFile, boo
     close(command[1]);
     close(answer[0]);
     std::string error;
-    std::shared_ptr<CStoreDb> db = store ? CStoreDb::Acquire(storePath, &error) : nullptr;
+    std::shared_ptr<CStoreDb> db =
+        writes == ChildWrites::Store ? CStoreDb::Acquire(path, &error) : nullptr;
     int64_t inbox = 0;
     if (db) {
       StoreInfo sms;
       FindStoreByName(*db, "SMS", &sms);
       inbox = FolderOfRole(*db, sms.nId, kRoleInbox);
     }
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    if (writes == ChildWrites::RawRow) {
+      sqlite3_open(path.c_str(), &raw);
+      sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+      sqlite3_prepare_v2(raw, "INSERT INTO bare(n, subject) VALUES(?, ?)", -1, &insert, nullptr);
+    }
     char c;
     int i = 0;
     while (read(command[0], &c, 1) == 1) {
-      if (db) {
+      double t = NowMs();
+      if (writes == ChildWrites::Store) {
         int64_t id = 0;
         InsertMessage(*db, inbox, SampleMessage(i++, FileTimeNow()), &id);
+      } else if (writes == ChildWrites::RawRow) {
+        RawCommitWithBell(raw, insert, path + ".bell", i++);
       } else {
-        int fd = open(plainFile.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+        int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
         ssize_t w = write(fd, "x", 1);
         (void)w;
-        double t = NowMs();
+        t = NowMs();
         close(fd);
-        w = write(answer[1], &t, sizeof t);
-        continue;
       }
-      double t = NowMs();
       ssize_t w = write(answer[1], &t, sizeof t);
       (void)w;
     }
+    if (insert) sqlite3_finalize(insert);
+    if (raw) sqlite3_close(raw);
     _exit(0);
   }
   close(command[0]);
@@ -372,7 +400,61 @@ void ReportMedian(benchmark::State& state, std::vector<double>& samples) {
   std::sort(samples.begin(), samples.end());
   state.counters["median_ms"] = samples[samples.size() / 2];
   state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
+  state.counters["p99_ms"] = samples[samples.size() * 99 / 100];
 }
+
+double g_floorP50 = 0, g_floorP99 = 0;  // measured first, in the same run
+
+// The floor of the store's commit reaching a sink in another process: a raw row committed with its
+// doorbell in the child, seen here when inotify wakes for the bell and a connection of this process
+// reads the row.
+void BM_RawCommitWithBellToReader(benchmark::State& state) {
+  std::string path = TempDir() + "/raw-latency.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               " CREATE TABLE bare(id INTEGER PRIMARY KEY, n INTEGER, subject TEXT)",
+               nullptr, nullptr, nullptr);
+  std::string bell = path + ".bell";
+  close(open(bell.c_str(), O_WRONLY | O_CREAT, 0600));
+  int fd = inotify_init1(IN_CLOEXEC);
+  inotify_add_watch(fd, bell.c_str(), IN_MODIFY);
+  Child child = StartChild(path, ChildWrites::RawRow);
+  sqlite3_stmt* read = nullptr;
+  sqlite3_prepare_v2(db, "SELECT n, subject FROM bare WHERE id > ? ORDER BY id", -1, &read,
+                     nullptr);
+  std::vector<double> samples;
+  char buffer[4096];
+  int64_t last = 0;
+  for (auto _ : state) {
+    char go = 1;
+    ssize_t w = write(child.commandFd, &go, 1);
+    (void)w;
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    (void)n;
+    sqlite3_bind_int64(read, 1, last);
+    while (sqlite3_step(read) == SQLITE_ROW) ++last;
+    sqlite3_reset(read);
+    double seen = NowMs();
+    double began = 0;
+    ssize_t r = ::read(child.answerFd, &began, sizeof began);
+    (void)r;
+    samples.push_back(seen - began);
+    state.SetIterationTime((seen - began) / 1e3);
+  }
+  StopChild(child);
+  close(fd);
+  sqlite3_finalize(read);
+  sqlite3_close(db);
+  ReportMedian(state, samples);
+  g_floorP50 = state.counters["median_ms"];
+  g_floorP99 = state.counters["p99_ms"];
+}
+BENCHMARK(BM_RawCommitWithBellToReader)
+    ->Iterations(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CommitToSinkInAnotherProcess(benchmark::State& state) {
   std::string path = TempDir() + "/latency.db";
@@ -380,7 +462,7 @@ void BM_CommitToSinkInAnotherProcess(benchmark::State& state) {
     std::string error;
     CStoreDb::Acquire(path, &error);  // created before the child opens it
   }
-  Child child = StartChild(path, "", true);
+  Child child = StartChild(path, ChildWrites::Store);
   PlatformSetStorePath(path.c_str());
   IMAPISession* session = nullptr;
   MAPILogonEx(0, nullptr, nullptr, 0, &session);
@@ -402,12 +484,12 @@ void BM_CommitToSinkInAnotherProcess(benchmark::State& state) {
     char go = 1;
     ssize_t w = write(child.commandFd, &go, 1);
     (void)w;
-    double committed = 0;
-    ssize_t r = read(child.answerFd, &committed, sizeof committed);
+    double began = 0;
+    ssize_t r = read(child.answerFd, &began, sizeof began);
     (void)r;
     double called = sink.WaitNext(index++);
-    samples.push_back(called - committed);
-    state.SetIterationTime((called - committed) / 1e3);
+    samples.push_back(called - began);
+    state.SetIterationTime((called - began) / 1e3);
   }
   store->Unadvise(connection);
   store->Release();
@@ -415,9 +497,13 @@ void BM_CommitToSinkInAnotherProcess(benchmark::State& state) {
   PlatformSetStorePath(nullptr);
   StopChild(child);
   ReportMedian(state, samples);
+  if (g_floorP99 > 0) {
+    state.counters["p50_vs_floor"] = state.counters["median_ms"] / g_floorP50;
+    state.counters["p99_vs_floor"] = state.counters["p99_ms"] / g_floorP99;
+  }
 }
 BENCHMARK(BM_CommitToSinkInAnotherProcess)
-    ->Iterations(200)
+    ->Iterations(2000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -426,7 +512,7 @@ void BM_BareInotifyRoundTrip(benchmark::State& state) {
   close(open(file.c_str(), O_WRONLY | O_CREAT, 0600));
   int fd = inotify_init1(IN_CLOEXEC);
   inotify_add_watch(fd, file.c_str(), IN_MODIFY);
-  Child child = StartChild("", file, false);
+  Child child = StartChild(file, ChildWrites::PlainFile);
   std::vector<double> samples;
   char buffer[4096];
   for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include "platform/mapi/notify_hub.h"
 #include "platform/mapi/store_rows.h"
 #include "platform/mapi/text.h"
+#include "platform/mapi/wal_checkpointer.h"
 #include "platform/sys/debug.h"
 #include "platform/sys/filetime.h"
 #include "platform/sys/options.h"
@@ -24,6 +25,8 @@ constexpr int kSchemaVersion = 3;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
+// SQLite's own threshold for a checkpoint, in pages of the write-ahead log.
+constexpr int kCheckpointPages = 1000;
 
 std::mutex g_registryLock;
 std::map<std::string, std::weak_ptr<CStoreDb>>& Registry() {
@@ -239,13 +242,16 @@ std::shared_ptr<CStoreDb> CStoreDb::Acquire(const std::string& path, std::string
 }
 
 CStoreDb::CStoreDb(std::string path)
-    : m_strPath(std::move(path)), m_pPrefetched(new CPrefetchCache) {}
+    : m_strPath(std::move(path)),
+      m_pCheckpointer(new CWalCheckpointer(m_strPath)),
+      m_pPrefetched(new CPrefetchCache) {}
 
 CStoreDb::~CStoreDb() {
   if (m_pHub) m_pHub->Shutdown();
   m_pHub.reset();
   for (auto& entry : m_statements) sqlite3_finalize(entry.second);
   if (m_pDb) sqlite3_close_v2(m_pDb);
+  m_pCheckpointer.reset();  // after the connection whose commits call it
 }
 
 bool CStoreDb::Open(std::string* error) {
@@ -302,6 +308,7 @@ bool CStoreDb::Open(std::string* error) {
   sqlite3_extended_result_codes(m_pDb, 1);
   if (!CheckAndMigrate(error)) return false;
   MakeFilesPrivate();
+  m_pCheckpointer->Attach(m_pDb, kCheckpointPages);
   m_pHub.reset(new CNotifyHub(this));
   m_bOpened = true;
   return true;

@@ -17,7 +17,8 @@
 
 class CNotifyHub;
 class CStoreDb;
-class CPrefetchCache;  // message_prefetch.h
+class CPrefetchCache;    // message_prefetch.h
+class CWalCheckpointer;  // wal_checkpointer.h
 
 // A prepared statement of the connection's cache; reset and unbound when it goes.
 class CStatement {
@@ -67,6 +68,8 @@ class CStoreDb {
   std::recursive_mutex& Mutex() { return m_lock; }
   sqlite3* Handle() { return m_pDb; }
   CNotifyHub& Hub() { return *m_pHub; }
+  // Copies the write-ahead log back on a thread of its own (the commits never do).
+  CWalCheckpointer& Checkpointer() { return *m_pCheckpointer; }
 
   // Caller holds Mutex().
   CStatement Prepare(const char* sql);
@@ -128,6 +131,7 @@ class CStoreDb {
   std::recursive_mutex m_lock;
   std::map<std::string, sqlite3_stmt*> m_statements;
   std::unique_ptr<CNotifyHub> m_pHub;
+  std::unique_ptr<CWalCheckpointer> m_pCheckpointer;
   int m_nTxnDepth = 0;
   bool m_bTxnLogged = false;
   bool m_bTxnFailed = false;
