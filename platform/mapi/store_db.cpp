@@ -21,7 +21,7 @@
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
@@ -119,6 +119,16 @@ const std::vector<std::vector<const char*>>& Migrations() {
           " unread_count = unread_count - ((OLD.flags & 1) = 0) WHERE id = OLD.folder_id;"
           " UPDATE folders SET message_count = message_count + 1,"
           " unread_count = unread_count + ((NEW.flags & 1) = 0) WHERE id = NEW.folder_id; END",
+      },
+      // 4: an e-mail account's IMAP and SMTP servers (never its password, which the mail
+      // service keeps apart); they go with the account.
+      {
+          "CREATE TABLE mail_servers(store_id INTEGER PRIMARY KEY, imap_host TEXT NOT NULL,"
+          " imap_port INTEGER NOT NULL, imap_security INTEGER NOT NULL, smtp_host TEXT NOT NULL,"
+          " smtp_port INTEGER NOT NULL, smtp_security INTEGER NOT NULL,"
+          " user_name TEXT NOT NULL, tls_ca TEXT, tls_fingerprint TEXT)",
+          "CREATE TRIGGER mail_servers_go_with_store AFTER DELETE ON stores BEGIN"
+          " DELETE FROM mail_servers WHERE store_id = OLD.id; END",
       },
   };
   return steps;

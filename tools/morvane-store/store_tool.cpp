@@ -18,6 +18,12 @@ const char kUsage[] =
     "  demo                                  add an e-mail account and sample messages\n"
     "  accounts                              list the accounts, one per line\n"
     "  add-account NAME --email ADDR         add an e-mail account\n"
+    "      [--imap imaps://HOST[:PORT] --smtp smtps://HOST[:PORT] [--starttls]\n"
+    "       [--user USER] --password-file FILE [--tls-ca FILE | --tls-fingerprint SHA256]]\n"
+    "                                        with its IMAP and SMTP servers (imap:// and\n"
+    "                                        smtp:// with --starttls; without it only to this\n"
+    "                                        computer); the password is kept in the keyring,\n"
+    "                                        else in a private file, never in the store\n"
     "  delete-account NAME                   delete an e-mail account and its messages\n"
     "  folders ACCOUNT                       list the folders, indented by depth\n"
     "  add-folder ACCOUNT NAME [--parent FOLDER]\n"
@@ -60,9 +66,10 @@ int CTool::Run(const Command& c) {
   if (verb == "init") return n == 1 ? Init() : Usage("init takes no arguments");
   if (verb == "demo") return n == 1 ? Demo() : Usage("demo takes no arguments");
   if (verb == "accounts") return n == 1 ? Accounts() : Usage("accounts takes no arguments");
-  if (verb == "add-account")
-    return n == 2 && c.HasValue("--email") ? AddAccount(c.words[1], c.Value("--email"))
-                                           : Usage("add-account NAME --email ADDR");
+  if (verb == "add-account") {
+    if (n != 2 || !c.HasValue("--email")) return Usage("add-account NAME --email ADDR");
+    return WantsServers(c) ? AddServerAccount(c) : AddAccount(c.words[1], c.Value("--email"));
+  }
   if (verb == "delete-account")
     return n == 2 ? DeleteAccount(c.words[1]) : Usage("delete-account NAME");
   if (verb == "folders") return n == 2 ? Folders(c.words[1]) : Usage("folders ACCOUNT");

@@ -1,6 +1,7 @@
 // Accounts, folders and the listing of messages.
 #include <cstdio>
 
+#include "platform/mail/account_secret.h"
 #include "platform/mapi/text.h"
 #include "platform/sys/text.h"
 #include "tools/morvane-store/tool_commands.h"
@@ -10,9 +11,9 @@ int CTool::Accounts() {
   if (m_bJson) {
     std::printf("[");
     for (size_t i = 0; i < stores.size(); ++i)
-      std::printf("%s{\"name\": %s, \"email\": %s, \"default\": %s}", i ? ", " : "",
+      std::printf("%s{\"name\": %s, \"email\": %s, \"default\": %s%s}", i ? ", " : "",
                   JsonText(stores[i].strName).c_str(), JsonText(stores[i].strEmail).c_str(),
-                  stores[i].bDefault ? "true" : "false");
+                  stores[i].bDefault ? "true" : "false", ServersJson(stores[i].nId).c_str());
     std::printf("]\n");
   } else {
     for (const StoreInfo& store : stores) std::printf("%s\n", store.strName.c_str());
@@ -36,6 +37,7 @@ int CTool::DeleteAccount(const std::string& name) {
   if (!FindAccount(name, &store)) return kExitFailure;
   if (store.bPlatform) return Fail("the platform's account cannot be deleted: " + name);
   if (FAILED(DeleteStore(*m_db, store.nId))) return Fail("cannot delete the account");
+  ForgetAccountSecret(SecretKeyPath(), name);
   return kExitOk;
 }
 

@@ -34,6 +34,11 @@ class CTool {
   int Accounts();
   int AddAccount(const std::string& name, const std::string& email);
   int DeleteAccount(const std::string& name);
+  // tool_mail_account.cpp: accounts with servers
+  bool WantsServers(const Command& c);
+  int AddServerAccount(const Command& c);
+  std::string ServersJson(int64_t storeId);
+  std::string SecretKeyPath();
   int Folders(const std::string& account);
   int Damaged();
   int AddFolder(const std::string& account, const std::string& name, const std::string& parent);

@@ -10,12 +10,13 @@
 #include "tools/morvane-store/store_tool.h"
 
 namespace {
-const std::set<std::string> kValueFlags = {"--store", "--email", "--parent",
-                                           "--from",  "--text",  "--subject",
-                                           "--body",  "--batch", "--capacity"};
+const std::set<std::string> kValueFlags = {
+    "--store",   "--email", "--parent",        "--from",     "--text",
+    "--subject", "--body",  "--batch",         "--capacity", "--imap",
+    "--smtp",    "--user",  "--password-file", "--tls-ca",   "--tls-fingerprint"};
 const std::set<std::string> kSwitches = {"--json",   "--help",   "--sim",     "--fill",
                                          "--clear",  "--absent", "--present", "--read",
-                                         "--unread", "--all",    "--quiet"};
+                                         "--unread", "--all",    "--quiet",   "--starttls"};
 }  // namespace
 
 int Usage(const std::string& message) {

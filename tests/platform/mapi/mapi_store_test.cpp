@@ -660,7 +660,8 @@ std::vector<std::string> IndexNames(const std::string& path, int64_t* version) {
 }
 
 // A store of the first schema (the folder indexes of the sort keys came with the second, the
-// folders' counts with the third) opens with all its messages, its counts right.
+// folders' counts with the third, the mail servers' table with the fourth) opens with all its
+// messages, its counts right.
 TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   std::vector<Bytes> ids;
   {
@@ -674,7 +675,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   }
   int64_t version = 0;
   std::vector<std::string> current = IndexNames(m_path, &version);
-  EXPECT_EQ(version, 3);
+  EXPECT_EQ(version, 4);
   // The file as the first schema left it: without the second's indexes, at version 1.
   {
     sqlite3* db = nullptr;
@@ -687,6 +688,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
                      " DROP TRIGGER messages_counted_out; DROP TRIGGER messages_counted_again;"
                      " ALTER TABLE folders DROP COLUMN message_count;"
                      " ALTER TABLE folders DROP COLUMN unread_count;"
+                     " DROP TRIGGER mail_servers_go_with_store; DROP TABLE mail_servers;"
                      " PRAGMA user_version = 1;",
                      nullptr, nullptr, nullptr),
         SQLITE_OK);
@@ -698,7 +700,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   Ref<IMAPISession> session;
   ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
   EXPECT_EQ(IndexNames(m_path, &version), current);
-  EXPECT_EQ(version, 3);
+  EXPECT_EQ(version, 4);
   Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
   Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
   Ref<IMAPITable> table;
