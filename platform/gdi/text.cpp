@@ -99,12 +99,34 @@ std::wstring WithoutPrefixes(const std::wstring& text) {
   return out;
 }
 
+bool BreaksOrSpaces(wchar_t c) {
+  return c == L'\r' || c == L'\n' || c == L'\t' || c == L'\v' || c == L'\f' || c == 0x85 ||
+         c == 0x2028 || c == 0x2029;
+}
+
+bool IsControl(wchar_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// Control characters have no glyph of their own, and texts from outside (a sender, a
+// subject, a folder's name) may hold any of them. A text laid out on one line - single-line,
+// or not wrapped - shows its line breaks and tabs as spaces, so that it stays on its line, and
+// every other control as U+FFFD; a wrapped text keeps its breaks and tabs. One character
+// stands for one, so measured and drawn parts of a text agree.
+void ReplaceControls(std::wstring& s, bool oneLine) {
+  for (wchar_t& c : s) {
+    if (!IsControl(c)) continue;
+    if (BreaksOrSpaces(c)) {
+      if (oneLine) c = L' ';
+    } else {
+      c = 0xFFFD;
+    }
+  }
+}
+
 std::wstring Prepare(const std::wstring& text, UINT flags) {
   std::wstring s = (flags & DT_NOPREFIX) ? text : WithoutPrefixes(text);
-  if (flags & DT_SINGLELINE) {
-    for (wchar_t& c : s)
-      if (c == L'\r' || c == L'\n') c = L' ';
-  }
+  ReplaceControls(s, (flags & DT_SINGLELINE) || !(flags & DT_WORDBREAK));
   return s;
 }
 
@@ -344,7 +366,8 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     if (options & ETO_CLIPPED) Intersect(&clip, clip, r);
   }
   if (text == nullptr || count == 0) return TRUE;
-  LayoutKey key{0, std::wstring(text, count), -1, -1, DT_NOPREFIX | DT_SINGLELINE};
+  LayoutKey key{0, Prepare(std::wstring(text, count), DT_NOPREFIX | DT_SINGLELINE), -1, -1,
+                DT_NOPREFIX | DT_SINGLELINE};
   std::shared_ptr<TextRun> run = FindRun(CurrentFont(hdc), key);
   int x0 = x + hdc->origin.x - run->logicalX, y0 = y + hdc->origin.y;
   if (hdc->bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
@@ -358,8 +381,10 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
 
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {
   if (!IsDc(hdc) || size == nullptr || (text == nullptr && count > 0) || count < 0) return FALSE;
-  LayoutKey key{0, std::wstring(text != nullptr ? text : L"", size_t(count)), -1, -1,
-                DT_NOPREFIX | DT_SINGLELINE};
+  LayoutKey key{0,
+                Prepare(std::wstring(text != nullptr ? text : L"", size_t(count)),
+                        DT_NOPREFIX | DT_SINGLELINE),
+                -1, -1, DT_NOPREFIX | DT_SINGLELINE};
   std::shared_ptr<TextRun> run = FindRun(CurrentFont(hdc), key);
   size->cx = count == 0 ? 0 : run->logicalWidth;
   size->cy = run->logicalHeight;

@@ -310,6 +310,17 @@ TEST_F(ListPainterTest, UnhighlightedRowsAreDrawnInBlackWithTheirPlainIcon) {
       ASSERT_GE(Luma(withText->At(x, y)), Luma(withoutText.At(x, y))) << x << "," << y;
 }
 
+// A sender or subject with line breaks and escapes from outside stays on its own line: it
+// draws as the same text with spaces and U+FFFD in their places.
+TEST_F(ListPainterTest, ControlCharactersInRowTextsStayOnTheirLine) {
+  LayOut(kTall, {Message(L"Ann\r\nEvil Corp", L"12:00", L"Hi\x1b[2J\nthere")});
+  const TestCanvas& raw = Paint();
+  m_rows[0] = Message(L"Ann  Evil Corp", L"12:00", L"Hi\uFFFD[2J there");
+  const TestCanvas& shown = Paint();
+  for (int y = 0; y < 348; ++y)
+    for (int x = 0; x < 240; ++x) ASSERT_EQ(raw.At(x, y), shown.At(x, y)) << x << "," << y;
+}
+
 // ---- Rows and separators --------------------------------------------------------------------
 
 TEST_F(ListPainterTest, AtOffsetMinus27Row0sTopLies27PixelsAboveTheListTop) {

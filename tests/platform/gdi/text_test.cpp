@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <thread>
@@ -274,6 +275,71 @@ TEST(TextEllipsisTest, ALongTextEndsInsideItsBox) {
   EXPECT_GT(InkBox(wide).right, 200);
   EXPECT_LE(InkBox(narrow).right, 120);
   EXPECT_GT(InkBox(narrow).right, 90);  // the ellipsis ends near the right edge
+}
+
+// Control characters from outside texts: on one line (single-line, or not wrapped) line
+// breaks and tabs draw as spaces and other controls as U+FFFD; a wrapped text keeps its
+// breaks. Each case draws exactly as the text it should show.
+struct ControlCase {
+  const char* name;
+  UINT format;
+  const wchar_t* text;
+  const wchar_t* shown;
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TextControlTest : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(TextControlTest, DrawsAsTheTextItShows) {
+  const ControlCase& c = GetParam();
+  TestCanvas drawn(200, 60), expected(200, 60);
+  for (TestCanvas* canvas : {&drawn, &expected}) {
+    canvas->Fill(0xFFFFFFFFu);
+    SetBkMode(canvas->dc(), TRANSPARENT);
+  }
+  RECT a{0, 0, 200, 60}, b = a, calcA = a, calcB = a;
+  DrawTextW(drawn.dc(), c.text, -1, &a, c.format);
+  DrawTextW(expected.dc(), c.shown, -1, &b, c.format);
+  EXPECT_EQ(DrawTextW(drawn.dc(), c.text, -1, &calcA, c.format | DT_CALCRECT),
+            DrawTextW(expected.dc(), c.shown, -1, &calcB, c.format | DT_CALCRECT));
+  EXPECT_EQ(calcA.right, calcB.right);
+  EXPECT_GT(expected.CountWhere(IsInked), 20);
+  EXPECT_EQ(0, std::memcmp(drawn.Bits(), expected.Bits(), 200 * 60 * sizeof(uint32_t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextControlTest,
+    ::testing::Values(
+        // The list's row texts are ellipsised but not wrapped: a name stays on its line.
+        ControlCase{"RowText", DT_WORD_ELLIPSIS, L"Ann\r\nEvil", L"Ann  Evil"},
+        ControlCase{"SingleLine", DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX,
+                    L"a\tb\x1b[31mc\x7f", L"a b\uFFFD[31mc\uFFFD"},
+        ControlCase{"LineSeparators", DT_SINGLELINE, L"one\u2028two\u0085three", L"one two three"},
+        ControlCase{"CControls", DT_SINGLELINE, L"x\u009by\u0007z", L"x\uFFFDy\uFFFDz"},
+        ControlCase{"WrappedKeepsBreaks", DT_WORDBREAK, L"one\r\ntwo\x1b", L"one\r\ntwo\uFFFD"}),
+    [](const ::testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
+
+TEST(TextControlLineTest, AOneLineTextWithBreaksIsOneLineTall) {
+  TestCanvas canvas(10, 10);
+  RECT line{0, 0, 200, 60}, broken = line, wrapped = line;
+  int h = DrawTextW(canvas.dc(), L"Ann", -1, &line, DT_CALCRECT | DT_WORD_ELLIPSIS);
+  EXPECT_EQ(
+      h, DrawTextW(canvas.dc(), L"Ann\r\nEvil\nMore", -1, &broken, DT_CALCRECT | DT_WORD_ELLIPSIS));
+  EXPECT_EQ(3 * h,
+            DrawTextW(canvas.dc(), L"Ann\r\nEvil\nMore", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK));
+}
+
+// Measuring and drawing on one line agree with what DrawText shows.
+TEST(TextControlLineTest, ExtentsMeasureTheShownText) {
+  TestCanvas canvas(10, 10);
+  SIZE a{}, b{};
+  ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc(), L"a\r\n\x1b", 4, &a));
+  ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc(), L"a  \uFFFD", 4, &b));
+  EXPECT_EQ(a.cx, b.cx);
+  EXPECT_EQ(a.cy, b.cy);
 }
 
 TEST(TextPrefixTest, AmpersandMarksAreNotDrawnWithoutNoPrefix) {
