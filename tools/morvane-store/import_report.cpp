@@ -22,7 +22,7 @@ int ReportImport(const ImportSummary& summary, bool json) {
                 summary.nDuplicates, summary.nSkipped);
     if (summary.nMms) std::printf("multimedia messages passed over: %lld\n", summary.nMms);
     for (const auto& folder : summary.byFolder)
-      std::printf("  %s\t%lld\n", folder.first.c_str(), folder.second);
+      std::printf("  %s\t%lld\n", PlainText(folder.first).c_str(), folder.second);
   }
   return summary.nSkipped ? kExitFailure : kExitOk;
 }

@@ -46,6 +46,8 @@ const char kUsage[] =
     "                                        deliver N messages, committed in batches\n"
     "\n"
     "The store is $XDG_DATA_HOME/morvane/store.db unless --store names another.\n"
+    "Texts are printed one to a field with control characters escaped (\\n, \\t, \\xHH,\n"
+    "\\u0080 to \\u009f) and a backslash doubled; --json prints them as JSON strings.\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 // Commands that only look: a typing mistake in --store must not make a new, empty store.

@@ -16,7 +16,7 @@ int CTool::Accounts() {
                   stores[i].bDefault ? "true" : "false", ServersJson(stores[i].nId).c_str());
     std::printf("]\n");
   } else {
-    for (const StoreInfo& store : stores) std::printf("%s\n", store.strName.c_str());
+    for (const StoreInfo& store : stores) std::printf("%s\n", PlainText(store.strName).c_str());
   }
   return kExitOk;
 }
@@ -62,7 +62,7 @@ int CTool::Folders(const std::string& account) {
                   static_cast<long long>(CountMessages(*m_db, folder.nId, true)));
     } else {
       std::printf("%s%s\n", std::string(static_cast<size_t>(node.nDepth) * 2, ' ').c_str(),
-                  folder.strName.c_str());
+                  PlainText(folder.strName).c_str());
     }
     first = false;
   }
@@ -112,8 +112,8 @@ int CTool::List(const std::string& account, const std::string& folderName) {
                   first ? "" : ", ", JsonText(stmt.Text(0)).c_str(), JsonText(stmt.Text(1)).c_str(),
                   JsonText(time).c_str(), read ? "true" : "false", JsonText(stmt.Text(4)).c_str());
     else
-      std::printf("%s\t%s\t%s\t%s\n", stmt.Text(0).c_str(), stmt.Text(1).c_str(), time.c_str(),
-                  read ? "read" : "unread");
+      std::printf("%s\t%s\t%s\t%s\n", PlainText(stmt.Text(0)).c_str(),
+                  PlainText(stmt.Text(1)).c_str(), time.c_str(), read ? "read" : "unread");
     first = false;
   }
   if (m_bJson) std::printf("]\n");

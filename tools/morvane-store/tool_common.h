@@ -26,6 +26,9 @@ bool ParseCommand(const std::vector<std::string>& args, Command* c, std::string*
 int Usage(const std::string& message);
 int Fail(const std::string& message);
 std::string JsonText(const std::string& text);
+// A stored text as one line for the terminal: the backslash, control characters (C0, DEL, C1)
+// and invalid UTF-8 escaped, so that no text can move the cursor or break a line of output.
+std::string PlainText(const std::string& text);
 bool ParseCount(const std::string& text, long long minimum, long long* value);
 std::string LocalTimeText(int64_t filetime);
 // Sender name and address of "Name <addr>"; a bare address names itself.

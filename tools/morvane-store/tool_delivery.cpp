@@ -125,7 +125,8 @@ int CTool::ListQueue() {
                   JsonText(stmt.Text(0)).c_str(), JsonText(stmt.Text(1)).c_str(),
                   JsonText(stmt.Text(2)).c_str());
     else
-      std::printf("%s\t%s\t%s\n", stmt.Text(0).c_str(), stmt.Text(1).c_str(), stmt.Text(2).c_str());
+      std::printf("%s\t%s\t%s\n", PlainText(stmt.Text(0)).c_str(), PlainText(stmt.Text(1)).c_str(),
+                  PlainText(stmt.Text(2)).c_str());
     first = false;
   }
   if (m_bJson) std::printf("]\n");

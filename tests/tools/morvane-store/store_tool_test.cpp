@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -172,6 +173,36 @@ TEST_F(StoreToolTest, AccountsFoldersAndMessagesAreManagedAndListed) {
   EXPECT_EQ(Tool({"queue"}).out, "Work\tEve\tLater\n");
   ASSERT_EQ(Tool({"delete-account", "Work"}).exitCode, 0);
   EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\n");
+}
+
+// Names, senders and subjects come from outside: in the text output their control
+// characters are escaped, so no message can move the terminal's cursor, set its title or
+// break the one-line-per-item form; --json shows them as JSON strings.
+TEST_F(StoreToolTest, TextOutputEscapesControlCharacters) {
+  const std::string account = "Evil\x1b[2J\nCo";
+  ASSERT_EQ(Tool({"add-account", account, "--email", "e@example.com"}).exitCode, 0);
+  ASSERT_EQ(Tool({"add-folder", account,
+                  "\x1b]0;owned\x07"
+                  "Box",
+                  "--parent", "Inbox"})
+                .exitCode,
+            0);
+  ASSERT_EQ(
+      Tool({"deliver-mail", account, "--from", "Ann <ann@example.com>", "--subject", "s"}).exitCode,
+      0);
+  ExecSql(m_path,
+          "UPDATE messages SET sender_name = 'Ann' || char(13, 10) || 'X\\Y',"
+          " subject = char(155) || '31mHi' || char(9) || 'there' || char(127)");
+  EXPECT_EQ(Tool({"accounts"}).out, "SMS\nActiveSync\nEvil\\x1b[2J\\nCo\n");
+  EXPECT_EQ(Tool({"folders", account}).out,
+            "Inbox\n  \\x1b]0;owned\\x07Box\nOutbox\nSent Items\nDeleted Items\nDrafts\n");
+  ToolRun list = Tool({"list", account});
+  EXPECT_EQ(list.out.substr(0, list.out.find('\t', 20)),
+            "Ann\\r\\nX\\\\Y\t\\u009b31mHi\\tthere\\x7f");
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\t'), 3);
+  EXPECT_NE(Tool({"--json", "list", account}).out.find("\"from\": \"Ann\\u000d\\u000aX\\\\Y\""),
+            std::string::npos);
 }
 
 TEST_F(StoreToolTest, MailIsImportedFromMboxAndSingleMessageFiles) {
