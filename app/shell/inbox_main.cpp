@@ -22,11 +22,11 @@ int RunInbox(HINSTANCE hInstance, const std::wstring& strCommandLine, int nShowC
   InstanceCheckResult check = CheckPreviousInstance(hInstance, strCommandLine);
   if (check.outcome == InstanceCheck::Failed) {
     if (check.hrError == INSTANCE_E_NO_HANDOVER) {
-      OutputDebugStringW(
+      PlatformTellUser(
           L"Morvane: another instance is running but did not take the request; this start ends");
       return INSTANCE_EXIT_NO_HANDOVER;
     }
-    OutputDebugStringW(L"Morvane: cannot start: the instance name cannot be taken");
+    PlatformTellUser(L"Morvane: cannot start: the instance name cannot be taken");
     return static_cast<int>(check.hrError);
   }
   if (check.outcome == InstanceCheck::OtherActivated) return 1;

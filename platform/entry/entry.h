@@ -2,7 +2,7 @@
 // backend and calls the program's WinMain with the rest of the command line.
 //
 //   morvane [--screen WxH] [--zoom N] [--store PATH] [--headless] [--script FILE|-]
-//           [--screenshot FILE] [--log FILE] [--help] [program command line]
+//           [--screenshot FILE] [--log FILE|-] [--help] [--] [program command line]
 #pragma once
 
 #include "platform/sys/types.h"

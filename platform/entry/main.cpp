@@ -2,8 +2,10 @@
 // WinMain with the rest of the command line.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -61,6 +63,18 @@ bool LoadScript(const std::string& path, std::vector<ScriptCommand>* commands) {
   return true;
 }
 
+// A log named on the command line must be writable from the start: its lines would be lost.
+bool LogWritable(const std::string& path) {
+  if (path.empty() || path == "-") return true;
+  FILE* file = fopen(path.c_str(), "a");
+  if (file == nullptr) {
+    fprintf(stderr, "morvane: cannot write the log %s: %s\n", path.c_str(), strerror(errno));
+    return false;
+  }
+  fclose(file);
+  return true;
+}
+
 std::unique_ptr<Backend> MakeBackend(const EntryOptions& o) {
   if (o.headless) return std::make_unique<HeadlessBackend>(o.width, o.height, o.script.empty());
   const char* display = getenv("DISPLAY");
@@ -111,6 +125,7 @@ int main(int argc, char** argv) {
   }
   GetPlatformOptions().storePath = o.store;
   GetPlatformOptions().logPath = o.log;
+  if (!LogWritable(o.log)) return 2;
   std::unique_ptr<Backend> backend = MakeBackend(o);
   if (!backend) return 2;
   Backend* raw = backend.get();

@@ -16,6 +16,12 @@ bool ParseScreen(const std::string& text, EntryOptions* o) {
   return false;
 }
 
+// The words that are no options form the program's command line.
+void AddWord(const std::string& word, EntryOptions* o) {
+  if (!o->commandLine.empty()) o->commandLine += ' ';
+  o->commandLine += word;
+}
+
 }  // namespace
 
 const char* EntryUsage() {
@@ -26,8 +32,11 @@ const char* EntryUsage() {
          "  --headless         no window: a virtual screen and clock\n"
          "  --script FILE|-    run an input script (- reads standard input), then exit\n"
          "  --screenshot FILE  save the screen as PNG when the program ends\n"
-         "  --log FILE         write the debug output to FILE\n"
+         "  --log FILE|-       write the debug output to FILE (- standard error; default\n"
+         "                     $XDG_STATE_HOME/morvane/debug.log, or standard error with\n"
+         "                     MORVANE_DEBUG=1)\n"
          "  --help             this text\n"
+         "  --                 the words after it are the command line, even those with --\n"
          "Keys in the window: arrows, Enter, keypad Enter (action), Escape (back),\n"
          "F1/F2 soft keys, F5 rotates the screen.\n"
          "Exit status: 2 bad options or script, 3 another instance did not take the request,\n"
@@ -38,15 +47,17 @@ bool ParseEntryOptions(int argc, const char* const* argv, EntryOptions* o, std::
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](std::string* out) {
-      if (i + 1 >= argc) {
-        *error = arg + " needs a value";
+      if (i + 1 >= argc || argv[i + 1][0] == 0) {
+        *error = arg + (i + 1 >= argc ? " needs a value" : " needs a value, not an empty word");
         return false;
       }
       *out = argv[++i];
       return true;
     };
     std::string v;
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--") {
+      while (++i < argc) AddWord(argv[i], o);
+    } else if (arg == "--help" || arg == "-h") {
       o->help = true;
     } else if (arg == "--headless") {
       o->headless = true;
@@ -77,8 +88,7 @@ bool ParseEntryOptions(int argc, const char* const* argv, EntryOptions* o, std::
       *error = "unknown option " + arg;
       return false;
     } else {
-      if (!o->commandLine.empty()) o->commandLine += ' ';
-      o->commandLine += arg;
+      AddWord(arg, o);
     }
   }
   return true;

@@ -17,6 +17,15 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// A word of the script in a message, cut to a readable length: a script may hold anything.
+const size_t kQuotedBytes = 40;
+std::string Quoted(const std::string& word) {
+  if (word.size() <= kQuotedBytes) return "'" + word + "'";
+  size_t cut = kQuotedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+  return "'" + word.substr(0, cut) + "...' (" + std::to_string(word.size()) + " bytes)";
+}
+
 const long kMinNumber = -100000;
 const long kMaxNumber = 100000000;  // a wait of a day and more: no script needs longer
 
@@ -25,11 +34,11 @@ bool Number(const std::string& word, int* value, std::string* error) {
   errno = 0;
   long v = word.empty() ? 0 : strtol(word.c_str(), &end, 10);
   if (word.empty() || *end) {
-    *error = "not a number: '" + word + "'";
+    *error = "not a number: " + Quoted(word);
     return false;
   }
   if (errno == ERANGE || v < kMinNumber || v > kMaxNumber) {
-    *error = "out of range: '" + word + "' (numbers go from " + std::to_string(kMinNumber) +
+    *error = "out of range: " + Quoted(word) + " (numbers go from " + std::to_string(kMinNumber) +
              " to " + std::to_string(kMaxNumber) + ")";
     return false;
   }
@@ -39,7 +48,7 @@ bool Number(const std::string& word, int* value, std::string* error) {
 
 bool Numbers(const std::vector<std::string>& words, size_t count, int* out, std::string* error) {
   if (words.size() != count + 1) {
-    *error = "'" + words[0] + "' takes " + std::to_string(count) + " numbers";
+    *error = Quoted(words[0]) + " takes " + std::to_string(count) + " numbers";
     return false;
   }
   for (size_t i = 0; i < count; ++i)
@@ -53,7 +62,10 @@ int NamedKey(const std::string& name) {
                                                   {"enter", VK_RETURN},    {"action", VK_ACTION},
                                                   {"back", VK_ESCAPE},     {"delete", VK_DELETE},
                                                   {"softleft", VK_TSOFT1}, {"softright", VK_TSOFT2},
-                                                  {"space", VK_SPACE},     {"backspace", VK_BACK}};
+                                                  {"space", VK_SPACE},     {"backspace", VK_BACK},
+                                                  {"home", VK_HOME},       {"end", VK_END},
+                                                  {"pageup", VK_PRIOR},    {"pagedown", VK_NEXT},
+                                                  {"insert", VK_INSERT},   {"tab", VK_TAB}};
   auto it = keys.find(name);
   if (it != keys.end()) return it->second;
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return 'A' + (name[0] - 'a');
@@ -68,11 +80,11 @@ int NamedKey(const std::string& name) {
 
 bool KeyCommand(const std::vector<std::string>& words, ScriptCommand* c, std::string* error) {
   if (words.size() != 2) {
-    *error = "'" + words[0] + "' takes one key name";
+    *error = Quoted(words[0]) + " takes one key name";
     return false;
   }
   if (!ParseKeyName(words[1], &c->key, &c->modifiers)) {
-    *error = "unknown key '" + words[1] + "'";
+    *error = "unknown key " + Quoted(words[1]);
     return false;
   }
   return true;
@@ -153,7 +165,7 @@ bool ParseScriptLine(const std::string& text, int line, ScriptCommand* c, bool* 
     }
   } else if (verb == "rotate" || verb == "quit") {
     ok = w.size() == 1;
-    if (!ok) *error = "'" + verb + "' takes nothing";
+    if (!ok) *error = Quoted(verb) + " takes nothing";
     c->kind = verb == "rotate" ? ScriptCommand::Rotate : ScriptCommand::Quit;
   } else if (verb == "shot") {
     ok = w.size() == 2;
@@ -167,7 +179,7 @@ bool ParseScriptLine(const std::string& text, int line, ScriptCommand* c, bool* 
     if (!ok) *error = "'type' takes a text";
   } else {
     ok = false;
-    *error = "unknown command '" + verb + "'";
+    *error = "unknown command " + Quoted(verb);
   }
   *hasCommand = ok;
   return ok;

@@ -120,7 +120,7 @@ void TellFallback(const std::string& familyList, PangoFont* font) {
   if (got.empty() || got != sansSerif || strcasecmp(got.c_str(), face.c_str()) == 0) return;
   if (!told.insert(face).second) return;
   std::wstring line = L"Font: " + Utf8ToWide(face) + L" is missing; drawn with " + Utf8ToWide(got);
-  OutputDebugStringW(line.c_str());
+  PlatformTellUser(line.c_str());
 }
 
 // Measured once per family and weight at a large size.

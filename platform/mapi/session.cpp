@@ -20,7 +20,7 @@ void ReportLogonFailure(const std::string& error) {
   if (error == reported) return;
   reported = error;
   std::wstring line = L"Message store: " + Utf8ToWide(error.c_str(), error.size());
-  OutputDebugStringW(line.c_str());
+  PlatformTellUser(line.c_str());
 }
 
 class CSession : public CRefCounted<IMAPISession> {

@@ -496,14 +496,14 @@ bool CStoreDb::NoteResult(int rc) {
     // What was committed stays; this write is lost and the writer says so.
     std::string text = DiskFullText();
     std::wstring line = L"Message store: " + Utf8ToWide(text.c_str(), text.size());
-    OutputDebugStringW(line.c_str());
+    PlatformTellUser(line.c_str());
   }
   if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return false;
   // While opening, Open tells a damaged store from a foreign file itself.
   if (m_bOpened && !m_bDamaged.exchange(true)) {
     std::string text = DamageText();
     std::wstring line = L"Message store: " + Utf8ToWide(text.c_str(), text.size());
-    OutputDebugStringW(line.c_str());
+    PlatformTellUser(line.c_str());
   }
   return true;
 }

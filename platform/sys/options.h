@@ -6,7 +6,9 @@
 
 struct PlatformOptions {
   std::string storePath;  // --store: the message store database; empty = the default place
-  std::string logPath;    // --log: debug output file; empty = standard error
+  // --log: the debug output's file; "-" = standard error; empty = standard error with
+  // MORVANE_DEBUG=1 in the environment, else the log in the state folder (debug.h).
+  std::string logPath;
 };
 
 PlatformOptions& GetPlatformOptions();

@@ -52,7 +52,7 @@ void TellOnce(const std::string& text) {
   if (text == told) return;
   told = text;
   std::wstring line = Utf8ToWide(text);
-  OutputDebugStringW(line.c_str());
+  PlatformTellUser(line.c_str());
 }
 
 // dir made below base (0700), or the reason it cannot serve.
@@ -92,6 +92,10 @@ std::string PlatformConfigDir() {
 
 std::string PlatformDataDir() {
   return UserDir("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string PlatformStateDir() {
+  return UserDir("XDG_STATE_HOME", "/.local/state");
 }
 
 std::string PlatformRuntimeDir() {

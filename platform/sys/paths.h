@@ -7,6 +7,8 @@
 std::string PlatformConfigDir();
 // $XDG_DATA_HOME/morvane, else $HOME/.local/share/morvane (not created here).
 std::string PlatformDataDir();
+// $XDG_STATE_HOME/morvane, else $HOME/.local/state/morvane (not created here): the debug log.
+std::string PlatformStateDir();
 
 // $XDG_RUNTIME_DIR/morvane, else $TMPDIR (or /tmp)/morvane-UID, created with mode 0700 when
 // missing; when another user holds that name, $XDG_CACHE_HOME (or ~/.cache)/morvane/run.

@@ -61,7 +61,7 @@ class CRegistryStore {
     if (!ParseRegistry(text.str(), &parsed, &badLine)) {
       std::wstring line = L"Registry: " + Utf8ToWide(path) + L" is damaged at line " +
                           std::to_wstring(badLine) + L"; using defaults until the next write";
-      OutputDebugStringW(line.c_str());
+      PlatformTellUser(line.c_str());
       return;
     }
     m_data = std::move(parsed);
@@ -76,7 +76,7 @@ class CRegistryStore {
       // The values stay in memory; the user learns why they will not last.
       std::wstring line = L"Registry: cannot write into " + Utf8ToWide(dir) +
                           L" (not a folder, or not ours to make); the settings are not saved";
-      OutputDebugStringW(line.c_str());
+      PlatformTellUser(line.c_str());
       return false;
     }
     std::string path = dir + "/" + kFileName;

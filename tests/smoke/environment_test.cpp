@@ -183,6 +183,21 @@ class InboxEnvironmentTest : public ::testing::Test {
   std::string m_dir;
 };
 
+// Started from a terminal, the inbox keeps it quiet: its debug lines go to its log, and to
+// standard error only when asked for.
+TEST_F(InboxEnvironmentTest, DebugLinesGoToTheLogUnlessStandardErrorIsAskedFor) {
+  ProgramRun quiet = Inbox(Bin("morvane"), "XDG_STATE_HOME=" + m_dir);
+  ASSERT_TRUE(ShotTaken()) << quiet.output;
+  EXPECT_EQ(quiet.output.find("CMAPIEX"), std::string::npos) << quiet.output;
+  std::ifstream log(m_dir + "/morvane/debug.log");
+  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("CMAPIEX Logout\n"), std::string::npos) << logged;
+  for (const char* asked : {"MORVANE_DEBUG=1", "XDG_STATE_HOME=/nonexistent"}) {
+    ProgramRun loud = Inbox(Bin("morvane") + (asked[0] == 'X' ? " --log -" : ""), asked);
+    EXPECT_NE(loud.output.find("CMAPIEX Logout"), std::string::npos) << asked << loud.output;
+  }
+}
+
 TEST_F(InboxEnvironmentTest, MissingOrDamagedSkinStillStartsAndDraws) {
   ProgramRun normal = Inbox(Bin("morvane"));
   ASSERT_TRUE(ShotTaken()) << normal.output;

@@ -100,6 +100,27 @@ TEST(Program, ScriptFromStandardInput) {
   EXPECT_NE(out.find("stdin:2:"), std::string::npos) << out;
 }
 
+// Options that would otherwise be taken silently for something else.
+TEST(Program, EmptyStoreUnwritableLogAndTheEndOfOptions) {
+  std::string dir = TempDir();
+  std::string out;
+  EXPECT_EQ(RunDemo("--headless --store '' --script -", &out, "quit\\n"), 2);
+  EXPECT_NE(out.find("morvane: --store needs a value, not an empty word"), std::string::npos)
+      << out;
+  EXPECT_EQ(RunDemo("--headless --log " + dir + "/no/such/debug.log --script -", &out, "quit\\n"),
+            2);
+  EXPECT_NE(out.find("morvane: cannot write the log " + dir +
+                     "/no/such/debug.log: No such file or directory"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(RunDemo("--headless --log " + dir + " --script -", &out, "quit\\n"), 2);
+  EXPECT_NE(out.find("morvane: cannot write the log " + dir + ": Is a directory"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(RunDemo("--headless --script - -- --help", &out, "quit\\n"), 1) << out;
+  EXPECT_EQ(out.find("usage:"), std::string::npos) << out;
+}
+
 TEST(Program, OptionsErrorsAndMissingDisplay) {
   std::string out;
   EXPECT_EQ(RunDemo("--screen 480x640 --headless", &out), 2);

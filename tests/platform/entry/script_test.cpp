@@ -49,7 +49,13 @@ TEST(Script, KeyNamesWithModifiers) {
                         {"key f12", VK_F12, {}},
                         {"key back", VK_ESCAPE, {}},
                         {"key delete", VK_DELETE, {}},
-                        {"key space", VK_SPACE, {}}};
+                        {"key space", VK_SPACE, {}},
+                        {"key home", VK_HOME, {}},
+                        {"key end", VK_END, {}},
+                        {"keydown pageup", VK_PRIOR, {}},
+                        {"key shift+pagedown", VK_NEXT, {VK_SHIFT}},
+                        {"key insert", VK_INSERT, {}},
+                        {"key tab", VK_TAB, {}}};
   for (const Case& c : cases) {
     ScriptCommand cmd = ParseOne(c.line);
     EXPECT_EQ(cmd.key, c.key) << c.line;
@@ -87,6 +93,29 @@ TEST(Script, BadLinesAreRejectedWithTheirNumber) {
   EXPECT_NE(error.find("frobnicate"), std::string::npos);
 }
 
+// A script may hold anything: the words it echoes are cut, and a cut never splits a character.
+TEST(Script, LongWordsAreCutInMessages) {
+  const std::string huge(3 << 20, 'x');
+  const std::string accents = std::string(39, 'a') + "\xC3\xA9\xC3\xA9";
+  const struct {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {huge, "unknown command '" + std::string(40, 'x') + "...' (3145728 bytes)"},
+      {"tap " + huge + " 1", "not a number: '" + std::string(40, 'x') + "...' (3145728 bytes)"},
+      {"key " + huge, "unknown key '" + std::string(40, 'x') + "...' (3145728 bytes)"},
+      {accents, "unknown command '" + std::string(39, 'a') + "...' (43 bytes)"},
+      {"smash", "unknown command 'smash'"},
+  };
+  for (const auto& c : cases) {
+    ScriptCommand command;
+    bool has = true;
+    std::string error;
+    EXPECT_FALSE(ParseScriptLine(c.line, 1, &command, &has, &error));
+    EXPECT_EQ(error, c.message) << c.line.substr(0, 60);
+  }
+}
+
 TEST(Script, CommentsAndBlankLinesGiveNoCommand) {
   std::vector<ScriptCommand> commands;
   std::string error;
@@ -109,12 +138,23 @@ TEST(EntryOptions, ScreenSizesAndTheRemainingWords) {
   EXPECT_EQ(o.commandLine, "Start From NewAccount");
 }
 
+// "--" ends the options: what follows is the program's command line, whatever it looks like.
+TEST(EntryOptions, WordsAfterTheEndOfOptionsAreTheCommandLine) {
+  const char* argv[] = {"morvane", "--headless", "N", "--", "--help", "--store", "x", "--"};
+  EntryOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseEntryOptions(8, argv, &o, &error)) << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_FALSE(o.help);
+  EXPECT_TRUE(o.store.empty());
+  EXPECT_EQ(o.commandLine, "N --help --store x --");
+}
+
 TEST(EntryOptions, BadValuesAreRejected) {
-  const std::vector<std::vector<const char*>> bad = {{"m", "--screen", "480x640"},
-                                                     {"m", "--screen"},
-                                                     {"m", "--zoom", "0"},
-                                                     {"m", "--zoom", "2x"},
-                                                     {"m", "--frobnicate"}};
+  const std::vector<std::vector<const char*>> bad = {
+      {"m", "--screen", "480x640"}, {"m", "--screen"},     {"m", "--zoom", "0"},
+      {"m", "--zoom", "2x"},        {"m", "--frobnicate"}, {"m", "--store", ""},
+      {"m", "--log", ""},           {"m", "--script", ""}, {"m", "--screenshot", ""}};
   for (const auto& args : bad) {
     EntryOptions o;
     std::string error;

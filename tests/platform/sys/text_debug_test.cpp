@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -84,4 +86,95 @@ TEST(DebugOutputTest, LogFileGetsWholeLinesFromManyThreads) {
     ++count;
   }
   EXPECT_EQ(count, kThreads * kLines);
+}
+
+// Where the lines go: the log in the state folder by default, standard error when asked for
+// (--log - or MORVANE_DEBUG=1), the file named by --log; a line the user must see reaches
+// standard error wherever the rest goes.
+class DebugDestinationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* debug = getenv("MORVANE_DEBUG");
+    m_debug = debug != nullptr ? debug : "";
+    unsetenv("MORVANE_DEBUG");
+    const char* state = getenv("XDG_STATE_HOME");
+    m_state = state != nullptr ? state : "";
+    setenv("XDG_STATE_HOME", m_dir.Path().c_str(), 1);
+    GetPlatformOptions().logPath.clear();
+  }
+  void TearDown() override {
+    GetPlatformOptions().logPath.clear();
+    setenv("XDG_STATE_HOME", m_state.c_str(), 1);
+    if (!m_debug.empty()) setenv("MORVANE_DEBUG", m_debug.c_str(), 1);
+  }
+  // Standard error while `write` runs.
+  template <typename F>
+  std::string StandardErrorOf(F write) {
+    ::testing::internal::CaptureStderr();
+    write();
+    return ::testing::internal::GetCapturedStderr();
+  }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string DefaultLog() { return m_dir.Path() + "/morvane/debug.log"; }
+
+  TempDir m_dir;
+  std::string m_debug, m_state;
+};
+
+TEST_F(DebugDestinationTest, DefaultIsTheLogInTheStateFolderAndTheTerminalStaysQuiet) {
+  EXPECT_EQ(PlatformDebugOutputPath(), DefaultLog());
+  std::string err = StandardErrorOf([] {
+    OutputDebugStringW(L"CMAPIEX Logout");
+    OutputDebugStringW(L"[Call Logs] SetList..\r\n");
+  });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(Read(DefaultLog()), "CMAPIEX Logout\n[Call Logs] SetList..\r\n");
+}
+
+TEST_F(DebugDestinationTest, StandardErrorWhenAskedFor) {
+  for (int way = 0; way < 2; ++way) {
+    if (way == 0) GetPlatformOptions().logPath = "-";
+    if (way == 1) setenv("MORVANE_DEBUG", "1", 1);
+    EXPECT_EQ(PlatformDebugOutputPath(), "-");
+    EXPECT_EQ(StandardErrorOf([] { OutputDebugStringW(L"CMAPIEX Logout"); }), "CMAPIEX Logout\n");
+    GetPlatformOptions().logPath.clear();
+    unsetenv("MORVANE_DEBUG");
+  }
+  EXPECT_EQ(Read(DefaultLog()), "");
+}
+
+TEST_F(DebugDestinationTest, AFileNamedOnTheCommandLineWinsOverTheEnvironment) {
+  setenv("MORVANE_DEBUG", "1", 1);
+  std::string path = m_dir.Path() + "/mine.log";
+  GetPlatformOptions().logPath = path;
+  EXPECT_EQ(StandardErrorOf([] { OutputDebugStringW(L"CMAPIEX Destructor"); }), "");
+  EXPECT_EQ(Read(path), "CMAPIEX Destructor\n");
+}
+
+TEST_F(DebugDestinationTest, WhatTheUserMustSeeGoesToStandardErrorAndTheLog) {
+  std::string err = StandardErrorOf([] {
+    OutputDebugStringW(L"CMAPIEX Logout");
+    PlatformTellUser(L"Message store: the message store is damaged");
+  });
+  EXPECT_EQ(err, "Message store: the message store is damaged\n");
+  EXPECT_EQ(Read(DefaultLog()), "CMAPIEX Logout\nMessage store: the message store is damaged\n");
+  GetPlatformOptions().logPath = "-";
+  err = StandardErrorOf([] { PlatformTellUser(L"Registry: damaged"); });
+  EXPECT_EQ(err, "Registry: damaged\n") << "said once when both go to standard error";
+}
+
+TEST_F(DebugDestinationTest, TheDefaultLogStaysBounded) {
+  const std::wstring line(999, L'x');  // a thousand bytes with its line break
+  for (long i = 0; i < 3 * DEBUG_LOG_LIMIT_BYTES / 1000; ++i) OutputDebugStringW(line.c_str());
+  struct stat st;
+  ASSERT_EQ(stat(DefaultLog().c_str(), &st), 0);
+  EXPECT_LE(st.st_size, DEBUG_LOG_LIMIT_BYTES);
+  ASSERT_EQ(stat((DefaultLog() + ".1").c_str(), &st), 0);
+  EXPECT_LE(st.st_size, DEBUG_LOG_LIMIT_BYTES);
+  EXPECT_GE(st.st_size, DEBUG_LOG_LIMIT_BYTES - 1000);
 }
