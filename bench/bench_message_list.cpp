@@ -1,9 +1,10 @@
 // The message list's Reload of a large folder through its load thread: the time until the
 // first page is published and until the whole list is, beside a raw SQLite scan of the same
-// columns; and the process's peak memory with 10,000 messages loaded.
+// columns; and the peak memory of a fresh process with 10,000 or 100,000 messages loaded.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,13 +28,18 @@ namespace {
 
 constexpr int kRowsPerPage = 7;
 
+// Set up as the benchmarks are, in a process of its own.
+void SetUpProcess() {
+  PlatformSetDebugSink([](const std::wstring&) {});
+  RegisterStringResources(nullptr);
+  SetStoreTextInstance(nullptr);
+}
+
 std::string PrepareStore(int nMessages) {
   struct TempRoot {
     std::string path;
     TempRoot() {
-      PlatformSetDebugSink([](const std::wstring&) {});
-      RegisterStringResources(nullptr);
-      SetStoreTextInstance(nullptr);
+      SetUpProcess();
       char tmpl[] = "/tmp/morvane-bench-list-XXXXXX";
       path = mkdtemp(tmpl);
     }
@@ -201,19 +207,59 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// Peak resident memory while a 10,000-message folder is loaded (the peak is reset before).
-void BM_PeakMemoryLoaded(benchmark::State& state) {
-  PrepareStore(10000);
-  for (auto _ : state) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    ListHost host;
-    benchmark::DoNotOptimize(host.list.RowCount());
-    state.counters["peak_rss_mb"] = static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
-    state.counters["rows"] = host.list.RowCount();
-  }
+// The child's part: loads the store's SMS inbox and prints its rows and its peak memory.
+int PeakChild(const char* pszStore) {
+  SetUpProcess();
+  PlatformSetStorePath(pszStore);
+  ListHost host;
+  std::printf("%d %ld\n", host.list.RowCount(), StatusKb("VmHWM:"));
+  return 0;
 }
-BENCHMARK(BM_PeakMemoryLoaded)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Runs this program again to load the store in a fresh process; answers its rows and peak kB.
+bool MeasureInFreshProcess(const std::string& path, int* pnRows, long* pnPeakKb) {
+  std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak-child " + path;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  bool bRead = std::fscanf(pipe, "%d %ld", pnRows, pnPeakKb) == 2;
+  return pclose(pipe) == 0 && bRead;
+}
+
+// Peak resident memory while a folder of each size is loaded, each in a fresh process (a peak
+// taken after a larger load in the same process would only show that one), beside the same
+// process on an empty folder: the difference over the messages is what each one costs.
+void BM_PeakMemoryLoaded(benchmark::State& state) {
+  int nMessages = static_cast<int>(state.range(0));
+  std::string path = PrepareStore(nMessages);
+  std::string empty = PrepareStore(0);
+  int nRows = 0, nEmptyRows = 0;
+  long nPeakKb = 0, nBaseKb = 0;
+  for (auto _ : state) {
+    if (!MeasureInFreshProcess(path, &nRows, &nPeakKb) ||
+        !MeasureInFreshProcess(empty, &nEmptyRows, &nBaseKb)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+  }
+  if (nRows != nMessages) state.SkipWithError("not every row was loaded");
+  state.counters["peak_rss_mb"] = static_cast<double>(nPeakKb) / 1024.0;
+  state.counters["base_rss_mb"] = static_cast<double>(nBaseKb) / 1024.0;
+  state.counters["bytes_per_message"] =
+      static_cast<double>(nPeakKb - nBaseKb) * 1024.0 / static_cast<double>(nMessages);
+  state.counters["rows"] = nRows;
+}
+BENCHMARK(BM_PeakMemoryLoaded)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--peak-child") == 0) return PeakChild(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

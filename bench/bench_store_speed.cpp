@@ -1,7 +1,8 @@
 // The store's speed beside bare SQLite, in one run: the first page of a sorted folder, a
 // whole folder read the way the inbox's load thread reads it (CMAPIEX::NextMessage opening
 // each message), the raw scan of the same columns, and delivering messages against a raw
-// insert of the same rows into the same tables with the same settings.
+// insert of the same rows into the same tables with the same settings, and the store's file
+// beside a bare table of the same rows.
 //   bench_store_speed --benchmark_filter=...   (folders of 1,000, 10,000 and 100,000)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -213,13 +214,26 @@ void BM_WholeFolderRawScan(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeFolderRawScan)->Apply(FolderSizes)->Unit(benchmark::kMillisecond);
 
+// The messages table's columns with only the folder index: the floor of the store's file.
+const char* const kBareTable =
+    "CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER"
+    " NOT NULL, folder_id INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0,"
+    " status INTEGER, sender_name TEXT, sender_addr TEXT, subject TEXT, class TEXT,"
+    " delivery_time INTEGER, mod_time INTEGER NOT NULL, creation_time INTEGER NOT"
+    " NULL, size INTEGER, sim_index INTEGER, body TEXT, display_to TEXT);"
+    " CREATE INDEX messages_folder ON messages(folder_id)";
+
 // ---- Delivery --------------------------------------------------------------------------
 const int kDeliveries = 10000;
 const int kBatch = 1000;
 
 // 10,000 messages through the store's delivery, 1,000 to a transaction, into a new store.
+// Every repetition starts from a new store: a store the repetition before filled would be
+// timed instead.
+int g_nStoreRound = 0;
+
 void BM_Deliver(benchmark::State& state) {
-  int round = 0;
+  int& round = g_nStoreRound;
   for (auto _ : state) {
     state.PauseTiming();
     std::string error;
@@ -233,12 +247,41 @@ void BM_Deliver(benchmark::State& state) {
 }
 BENCHMARK(BM_Deliver)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+const char* const kRawInsert =
+    "INSERT INTO messages(store_id, folder_id, flags, status, sender_name,"
+    " sender_addr, subject, class, delivery_time, mod_time, creation_time)"
+    " VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// The sample rows with one prepared statement of kRawInsert, kBatch to a transaction.
+void InsertRawRows(sqlite3* db, sqlite3_stmt* stmt, int64_t inbox, int count) {
+  for (int done = 0; done < count;) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int end = std::min(count, done + kBatch); done < end; ++done) {
+      std::vector<PropVal> m = SampleMessage(done, count);
+      int64_t now = FileTimeNow();
+      sqlite3_bind_int64(stmt, 1, inbox);
+      sqlite3_bind_int64(stmt, 2, m[5].nValue);
+      sqlite3_bind_int64(stmt, 3, m[6].nValue);
+      sqlite3_bind_text(stmt, 4, m[0].strText.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt, 5, m[1].strText.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt, 6, m[2].strText.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt, 7, m[3].strText.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(stmt, 8, m[4].nValue);
+      sqlite3_bind_int64(stmt, 9, now);
+      sqlite3_bind_int64(stmt, 10, now);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+}
+
 // The same rows inserted with one prepared statement, 1,000 to a transaction, with the
 // store's settings (WAL, synchronous NORMAL): into the messages table of a new
 // store (its indexes and counting triggers included), or (bare) into a table of the same columns
 // with only the folder index.
 void RawInsert(benchmark::State& state, bool bare) {
-  int round = 0;
+  int& round = g_nStoreRound;
   for (auto _ : state) {
     state.PauseTiming();
     std::string path =
@@ -253,43 +296,11 @@ void RawInsert(benchmark::State& state, bool bare) {
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
                  nullptr);
-    if (bare) {
-      sqlite3_exec(db,
-                   "CREATE TABLE messages(id INTEGER PRIMARY KEY AUTOINCREMENT, store_id INTEGER"
-                   " NOT NULL, folder_id INTEGER NOT NULL, flags INTEGER NOT NULL DEFAULT 0,"
-                   " status INTEGER, sender_name TEXT, sender_addr TEXT, subject TEXT, class TEXT,"
-                   " delivery_time INTEGER, mod_time INTEGER NOT NULL, creation_time INTEGER NOT"
-                   " NULL, size INTEGER, sim_index INTEGER, body TEXT, display_to TEXT);"
-                   " CREATE INDEX messages_folder ON messages(folder_id)",
-                   nullptr, nullptr, nullptr);
-    }
+    if (bare) sqlite3_exec(db, kBareTable, nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO messages(store_id, folder_id, flags, status, sender_name,"
-                       " sender_addr, subject, class, delivery_time, mod_time, creation_time)"
-                       " VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, kRawInsert, -1, &stmt, nullptr);
     state.ResumeTiming();
-    for (int done = 0; done < kDeliveries;) {
-      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-      for (int end = std::min(kDeliveries, done + kBatch); done < end; ++done) {
-        std::vector<PropVal> m = SampleMessage(done, kDeliveries);
-        int64_t now = FileTimeNow();
-        sqlite3_bind_int64(stmt, 1, inbox);
-        sqlite3_bind_int64(stmt, 2, m[5].nValue);
-        sqlite3_bind_int64(stmt, 3, m[6].nValue);
-        sqlite3_bind_text(stmt, 4, m[0].strText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 5, m[1].strText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 6, m[2].strText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 7, m[3].strText.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 8, m[4].nValue);
-        sqlite3_bind_int64(stmt, 9, now);
-        sqlite3_bind_int64(stmt, 10, now);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-      }
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    InsertRawRows(db, stmt, inbox, kDeliveries);
     state.PauseTiming();
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -307,6 +318,58 @@ void BM_DeliverRawInsertBareTable(benchmark::State& state) {
   RawInsert(state, true);
 }
 BENCHMARK(BM_DeliverRawInsertBareTable)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// ---- File size ------------------------------------------------------------------------
+int64_t FileBytes(const std::string& path) {
+  std::error_code ec;
+  int64_t bytes = 0;
+  for (const char* suffix : {"", "-wal"}) {
+    auto size = std::filesystem::file_size(path + suffix, ec);
+    if (!ec) bytes += static_cast<int64_t>(size);
+  }
+  return bytes;
+}
+
+// The store's file once that many messages were delivered 1,000 to a transaction and the
+// store was closed, beside the bare table (kBareTable) with the same rows inserted the same
+// way: bytes a message of each, and their ratio. (At 1,000,000 the ratio is that of 100,000,
+// after a minute of filling.)
+void BM_StoreFileSize(benchmark::State& state) {
+  int count = static_cast<int>(state.range(0));
+  int64_t storeBytes = 0, bareBytes = 0;
+  for (auto _ : state) {
+    std::string stem = Temp().path + "/size-" + std::to_string(g_nStoreRound++);
+    {
+      std::string error;
+      auto db = CStoreDb::Acquire(stem + "-store.db", &error);
+      Deliver(*db, SmsInbox(*db), count, kBatch);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open((stem + "-bare.db").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(db, kBareTable, nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kRawInsert, -1, &stmt, nullptr);
+    InsertRawRows(db, stmt, 1, count);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    storeBytes = FileBytes(stem + "-store.db");
+    bareBytes = FileBytes(stem + "-bare.db");
+    std::error_code ec;
+    for (const char* suffix : {"-store.db", "-store.db.bell", "-bare.db"})
+      std::filesystem::remove(stem + suffix, ec);
+  }
+  state.counters["store_bytes_per_message"] = static_cast<double>(storeBytes) / count;
+  state.counters["bare_bytes_per_message"] = static_cast<double>(bareBytes) / count;
+  state.counters["store_vs_bare"] =
+      static_cast<double>(storeBytes) / static_cast<double>(bareBytes);
+}
+BENCHMARK(BM_StoreFileSize)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
