@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/mapi/store_ops.h"
@@ -25,26 +26,56 @@ CImportWriter::Digest CImportWriter::DigestOf(const std::string& key) {
   return d;
 }
 
-std::string CImportWriter::KeyOf(const std::string& messageId, const std::string& address,
-                                 int64_t time, const std::string& text) {
-  if (!messageId.empty()) return "id\n" + messageId;
-  return "m\n" + address + "\n" + std::to_string(time) + "\n" + text;
+std::string CImportWriter::HexOf(const Digest& digest) {
+  char text[33];
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(digest.a),
+                static_cast<unsigned long long>(digest.b));
+  return text;
+}
+
+bool CImportWriter::ParseHex(const std::string& text, Digest* digest) {
+  if (text.size() != 32 || text.find_first_not_of("0123456789abcdef") != std::string::npos)
+    return false;
+  digest->a = std::strtoull(text.substr(0, 16).c_str(), nullptr, 16);
+  digest->b = std::strtoull(text.substr(16).c_str(), nullptr, 16);
+  return true;
+}
+
+ImportKey CImportWriter::TextKey(const std::string& address, int64_t time,
+                                 const std::string& text) {
+  ImportKey key;
+  key.strContent = "m\n" + address + "\n" + std::to_string(time) + "\n" + text;
+  return key;
+}
+
+ImportKey CImportWriter::MailKey(const std::string& messageId, const std::string& address,
+                                 int64_t time, const std::string& subject,
+                                 const std::string& body) {
+  ImportKey key;
+  key.strMessageId = messageId;
+  // Sender, time and subject alone leave apart two alerts of one sender and minute.
+  key.strOlder = TextKey(address, time, subject).strContent;
+  key.strContent = "mail" + key.strOlder.substr(1) + "\n" + body;
+  return key;
 }
 
 bool CImportWriter::LoadKnownKeys() {
   // Read through the store's own property expressions, whatever columns hold them.
-  bool bindsAddr = false, bindsTime = false, bindsSubject = false, bindsId = false;
-  const char* addr = MessageColumnSql(PR_SENDER_EMAIL_ADDRESS_W, &bindsAddr);
-  const char* time = MessageColumnSql(PR_MESSAGE_DELIVERY_TIME, &bindsTime);
-  const char* subject = MessageColumnSql(PR_SUBJECT_W, &bindsSubject);
-  const char* id = MessageColumnSql(kTagInternetMessageId, &bindsId);
-  if (!addr || !time || !subject || !id) {
-    m_strError = "the store cannot list its messages";
-    return false;
+  const ULONG tags[] = {PR_SENDER_EMAIL_ADDRESS_W, PR_MESSAGE_DELIVERY_TIME, PR_SUBJECT_W,
+                        PR_MESSAGE_CLASS_W,        kTagInternetMessageId,    kTagImportDigest};
+  std::string columns;
+  std::vector<ULONG> bound;
+  for (ULONG tag : tags) {
+    bool binds = false;
+    const char* expr = MessageColumnSql(tag, &binds);
+    if (!expr) {
+      m_strError = "the store cannot list its messages";
+      return false;
+    }
+    columns += std::string(", ") + expr;
+    if (binds) bound.push_back(tag);
   }
-  std::string sql = std::string("SELECT coalesce(") + addr + ", ''), coalesce(" + time +
-                    ", 0), coalesce(" + subject + ", ''), " + id +
-                    " FROM messages m WHERE m.store_id = ?";
+  std::string sql = "SELECT m.id" + columns + " FROM messages m WHERE m.store_id = ?";
   std::lock_guard<std::recursive_mutex> lock(m_db.Mutex());
   CStatement stmt = m_db.Prepare(sql.c_str());
   if (!stmt.IsValid()) {
@@ -52,15 +83,22 @@ bool CImportWriter::LoadKnownKeys() {
     return false;
   }
   int index = 1;
-  if (bindsAddr) stmt.Bind(index++, static_cast<int64_t>(PR_SENDER_EMAIL_ADDRESS_W));
-  if (bindsTime) stmt.Bind(index++, static_cast<int64_t>(PR_MESSAGE_DELIVERY_TIME));
-  if (bindsSubject) stmt.Bind(index++, static_cast<int64_t>(PR_SUBJECT_W));
-  if (bindsId) stmt.Bind(index++, static_cast<int64_t>(kTagInternetMessageId));
+  for (ULONG tag : bound) stmt.Bind(index++, static_cast<int64_t>(tag));
   stmt.Bind(index, m_nStoreId);
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
-    m_known.insert(DigestOf(KeyOf("", stmt.Text(0), stmt.Int(1), stmt.Text(2))));
-    if (!stmt.IsNull(3)) m_known.insert(DigestOf(KeyOf(stmt.Text(3), "", 0, "")));
+    if (!stmt.IsNull(5)) m_known.insert(DigestOf("id\n" + stmt.Text(5)));
+    Digest content;
+    if (!stmt.IsNull(6) && ParseHex(stmt.Text(6), &content)) {
+      m_known.insert(content);
+      continue;
+    }
+    // Stored before the digest was: texts as their key was then, mail by its body on demand.
+    Digest older = DigestOf(TextKey(stmt.Text(1), stmt.Int(2), stmt.Text(3)).strContent);
+    if (stmt.Text(4).rfind("IPM.SMS", 0) == 0)
+      m_known.insert(older);
+    else
+      m_older.emplace(older, stmt.Int(0));
   }
   if (rc != SQLITE_DONE) {
     m_strError = "the store cannot list its messages";
@@ -69,10 +107,30 @@ bool CImportWriter::LoadKnownKeys() {
   return true;
 }
 
-bool CImportWriter::Deliver(int64_t folderId, const std::string& folderPath, const std::string& key,
-                            const std::vector<PropVal>& props) {
-  Digest digest = DigestOf(key);
-  if (m_known.count(digest)) {
+bool CImportWriter::IsOlderCopy(const ImportKey& key, const Digest& content) {
+  if (key.strOlder.empty()) return false;
+  auto range = m_older.equal_range(DigestOf(key.strOlder));
+  for (auto it = range.first; it != range.second; ++it) {
+    int64_t storeId = 0, folderId = 0;
+    std::vector<PropVal> props;
+    if (!LoadMessageProps(m_db, it->second, &storeId, &folderId, &props)) continue;
+    std::string body;
+    for (const PropVal& prop : props)
+      if (PROP_ID(prop.ulTag) == PROP_ID(PR_BODY_W) && !prop.IsError()) body = prop.strText;
+    if (DigestOf("mail" + key.strOlder.substr(1) + "\n" + body) == content) return true;
+  }
+  return false;
+}
+
+bool CImportWriter::IsKnown(const ImportKey& key, const Digest& content) {
+  if (!key.strMessageId.empty()) return m_known.count(DigestOf("id\n" + key.strMessageId)) != 0;
+  return m_known.count(content) != 0 || IsOlderCopy(key, content);
+}
+
+bool CImportWriter::Deliver(int64_t folderId, const std::string& folderPath, const ImportKey& key,
+                            std::vector<PropVal> props) {
+  Digest content = DigestOf(key.strContent);
+  if (IsKnown(key, content)) {
     ++m_summary.nDuplicates;
     return true;
   }
@@ -84,13 +142,16 @@ bool CImportWriter::Deliver(int64_t folderId, const std::string& folderPath, con
       return false;
     }
   }
+  props.push_back(PropVal::Text(kTagImportDigest, HexOf(content)));
   int64_t id = 0;
   if (FAILED(InsertMessage(m_db, folderId, props, &id))) {
     m_pTxn.reset();
     m_strError = "cannot store the imported message";
     return false;
   }
-  m_known.insert(digest);
+  // As a later import will know it: by its Message-ID and by its content.
+  if (!key.strMessageId.empty()) m_known.insert(DigestOf("id\n" + key.strMessageId));
+  m_known.insert(content);
   ++m_nPending;
   ++m_summary.nImported;
   ++m_summary.byFolder[folderPath];

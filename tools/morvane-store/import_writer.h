@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +15,9 @@
 
 // The Internet message identifier, kept with imported mail to recognise it again.
 constexpr ULONG kTagInternetMessageId = 0x1035001Fu;
+// The digest of an imported message's content (see CImportWriter::MailKey), kept with it: the
+// stored texts may be cut, the digest is of the whole.
+constexpr ULONG kTagImportDigest = 0x67A0001Fu;
 
 struct ImportSummary {
   long long nImported = 0;
@@ -23,18 +27,27 @@ struct ImportSummary {
   std::map<std::string, long long> byFolder;  // imported per folder path
 };
 
+// What tells a message again. With a Message-ID, that decides; else the content.
+struct ImportKey {
+  std::string strMessageId;
+  std::string strContent;
+  std::string strOlder;  // mail: the content key of imports before the body counted
+};
+
 class CImportWriter {
  public:
   CImportWriter(CStoreDb& db, int64_t storeId, size_t batch = 500);
   ~CImportWriter();
   // The keys of the messages the store holds now; false when the store cannot be read.
   bool LoadKnownKeys();
-  // The key of a message: its Message-ID when it has one, else sender, time and text.
-  static std::string KeyOf(const std::string& messageId, const std::string& address, int64_t time,
-                           const std::string& text);
+  // A mail: its Message-ID, else sender, time, subject and the whole body.
+  static ImportKey MailKey(const std::string& messageId, const std::string& address, int64_t time,
+                           const std::string& subject, const std::string& body);
+  // A text message: number, time and the whole text.
+  static ImportKey TextKey(const std::string& address, int64_t time, const std::string& text);
   // Delivers a message (unless its key is known: a duplicate). False when the store fails.
-  bool Deliver(int64_t folderId, const std::string& folderPath, const std::string& key,
-               const std::vector<PropVal>& props);
+  bool Deliver(int64_t folderId, const std::string& folderPath, const ImportKey& key,
+               std::vector<PropVal> props);
   // Commits what is pending; false when that fails.
   bool Finish();
   const ImportSummary& Summary() const { return m_summary; }
@@ -50,6 +63,10 @@ class CImportWriter {
     size_t operator()(const Digest& d) const { return static_cast<size_t>(d.a ^ (d.b * 31)); }
   };
   static Digest DigestOf(const std::string& key);
+  static std::string HexOf(const Digest& digest);
+  static bool ParseHex(const std::string& text, Digest* digest);
+  bool IsKnown(const ImportKey& key, const Digest& content);
+  bool IsOlderCopy(const ImportKey& key, const Digest& content);
 
   CStoreDb& m_db;
   int64_t m_nStoreId;
@@ -57,6 +74,9 @@ class CImportWriter {
   size_t m_nPending = 0;
   std::unique_ptr<CWriteTxn> m_pTxn;
   std::unordered_set<Digest, DigestHash> m_known;
+  // Mail stored without a content digest (by an import before bodies were part of the key),
+  // by the digest of sender, time and subject: its body is read when a message matches those.
+  std::unordered_multimap<Digest, int64_t, DigestHash> m_older;
   ImportSummary m_summary;
   std::string m_strError;
 };

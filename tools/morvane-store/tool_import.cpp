@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/import/mail_parse.h"
@@ -138,10 +139,10 @@ bool CTool::DeliverImportedMail(CImportWriter& writer, int64_t folder,
                                                            Utf8ToWide(mail.strBody).size()))};
   if (!mail.strMessageId.empty())
     props.push_back(PropVal::Text(kTagInternetMessageId, mail.strMessageId));
-  return writer.Deliver(
-      folder, folderPath,
-      CImportWriter::KeyOf(mail.strMessageId, mail.strSenderAddress, mail.nTime, mail.strSubject),
-      props);
+  return writer.Deliver(folder, folderPath,
+                        CImportWriter::MailKey(mail.strMessageId, mail.strSenderAddress, mail.nTime,
+                                               mail.strSubject, mail.strBody),
+                        std::move(props));
 }
 
 int CTool::Import(const std::string& account, const std::string& path,

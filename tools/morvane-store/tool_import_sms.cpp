@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/import/sms_backup.h"
 #include "platform/mapi/text.h"
@@ -90,7 +91,8 @@ int CTool::ImportSms(const std::string& path, bool quiet) {
         PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(Utf8ToWide(sms.strBody).size())),
     };
     if (!writer.Deliver(folder.nId, folder.strName,
-                        CImportWriter::KeyOf("", sms.strAddress, when, sms.strBody), props)) {
+                        CImportWriter::TextKey(sms.strAddress, when, sms.strBody),
+                        std::move(props))) {
       storeFailed = true;
       return false;
     }

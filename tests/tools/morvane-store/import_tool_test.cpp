@@ -359,6 +359,71 @@ TEST_F(ImportToolTest, ImportingAgainAddsNothing) {
   }
 }
 
+// Without a Message-ID a message is a copy only when its body is the same too: two alerts of
+// one sender, Date and Subject are two messages, and so are files unpacked together that
+// have no Date (the file's time stands in).
+TEST_F(ImportToolTest, MailWithoutMessageIdIsACopyOnlyWithTheSameBody) {
+  AddWork();
+  auto alert = [](const std::string& body, bool dated) {
+    return std::string("From: Monitor <alerts@example.com>\nSubject: Disk alert\n") +
+           (dated ? "Date: Tue, 21 Oct 2008 14:05:09 +0200\n" : "") + "\n" + body + "\n";
+  };
+  std::string mbox = m_dir + "/alerts.mbox";
+  std::ofstream(mbox) << "From alerts@example.com Tue Oct 21 12:05:09 2008\n"
+                      << alert("disk 1 is full", true)
+                      << "\nFrom alerts@example.com Tue Oct 21 12:05:09 2008\n"
+                      << alert("disk 2 is full", true)
+                      << "\nFrom alerts@example.com Tue Oct 21 12:05:09 2008\n"
+                      << alert("disk 1 is full", true);
+  EXPECT_EQ(Tool({"import", "Work", mbox}).out,
+            "imported 2, duplicates 1, skipped 0\n  Inbox\t2\n");
+  EXPECT_EQ(Tool({"import", "Work", mbox}).out, "imported 0, duplicates 3, skipped 0\n");
+
+  std::string md = m_dir + "/md";
+  for (const std::string& dir : {md, md + "/cur", md + "/new"}) mkdir(dir.c_str(), 0700);
+  std::ofstream(md + "/new/1.host") << alert("undated one", false);
+  std::ofstream(md + "/new/2.host") << alert("undated two", false);
+  ASSERT_EQ(
+      std::system(
+          ("touch -d '2024-01-02 10:00' '" + md + "/new/1.host' '" + md + "/new/2.host'").c_str()),
+      0);
+  EXPECT_EQ(Tool({"import", "Work", md}).out, "imported 2, duplicates 0, skipped 0\n  Inbox\t2\n");
+  EXPECT_EQ(Count("m.subject = 'Disk alert'"), 4);
+}
+
+// A store written before the body counted keeps no digest of the content: the same messages
+// imported again still add nothing, and a message that only shares sender, time and subject
+// with one of them is added.
+TEST_F(ImportToolTest, StoresOfOlderImportsKnowTheirMessagesAgain) {
+  AddWork();
+  std::string one = m_dir + "/one.eml", two = m_dir + "/two.eml";
+  const std::string head =
+      "From: Monitor <alerts@example.com>\nSubject: Disk alert\n"
+      "Date: Tue, 21 Oct 2008 14:05:09 +0200\n\n";
+  std::ofstream(one) << head << "disk 1 is full\n";
+  std::ofstream(two) << head << "disk 2 is full\n";
+  ASSERT_EQ(Tool({"import", "Work", one}).exitCode, 0);
+  ASSERT_EQ(Tool({"import", "Work", Fixture("tiny.mbox")}).exitCode, 0);
+  ASSERT_EQ(Tool({"import-sms", Fixture("sms_backup.xml")}).exitCode, 1);  // it has bad rows
+  long long before = Count();
+  // What an older import left: the same rows without the digest.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM message_props WHERE tag = 1738539039", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  EXPECT_GT(sqlite3_changes(db), 0);
+  sqlite3_close(db);
+
+  EXPECT_EQ(Tool({"import", "Work", one}).out, "imported 0, duplicates 1, skipped 0\n");
+  EXPECT_EQ(Tool({"import", "Work", Fixture("tiny.mbox")}).out,
+            "imported 0, duplicates 3, skipped 0\n");
+  EXPECT_EQ(Tool({"import-sms", Fixture("sms_backup.xml")}).out,
+            "imported 0, duplicates 7, skipped 2\nmultimedia messages passed over: 1\n");
+  EXPECT_EQ(Count(), before);
+  EXPECT_EQ(Tool({"import", "Work", two}).out, "imported 1, duplicates 0, skipped 0\n  Inbox\t1\n");
+}
+
 TEST_F(ImportToolTest, InputThatIsNoMailIsRefusedAndNothingWritten) {
   AddWork();
   std::string note = m_dir + "/note.txt", empty = m_dir + "/empty.eml", folder = m_dir + "/dir";
