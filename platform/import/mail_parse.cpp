@@ -21,30 +21,33 @@ void InitGMime() {
   std::call_once(once, [] { g_mime_init(); });
 }
 
+// What the reading had to repair, each once, in the order met.
 struct ParseIssues {
-  std::string strFatal;  // the first problem that makes the message unusable
+  std::vector<std::string> repairs;
+  void Note(const std::string& what) {
+    if (std::find(repairs.begin(), repairs.end(), what) == repairs.end()) repairs.push_back(what);
+  }
 };
 
 void OnParserWarning(gint64, GMimeParserWarning code, const gchar*, gpointer data) {
-  const char* why = nullptr;
+  const char* what = nullptr;
   switch (code) {
     case GMIME_WARN_MALFORMED_MULTIPART:
-      why = "a multipart whose boundary never appears";
+      what = "a multipart whose boundary never appears";
       break;
     case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY:
-      why = "a multipart without a boundary";
+      what = "a multipart without a boundary";
       break;
     case GMIME_CRIT_NESTING_OVERFLOW:
-      why = "MIME parts nested too deeply";
+      what = "MIME parts nested too deeply, the deepest read as text";
       break;
     case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT:
-      why = "a MIME part without headers or content";
+      what = "an empty MIME part passed over";
       break;
     default:
       return;
   }
-  auto* issues = static_cast<ParseIssues*>(data);
-  if (issues->strFatal.empty()) issues->strFatal = why;
+  static_cast<ParseIssues*>(data)->Note(what);
 }
 
 template <typename T>
@@ -136,36 +139,77 @@ std::string TrimEnd(std::string text) {
   return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-struct BodyParts {
-  GMimePart* pPlain = nullptr;
-  GMimePart* pHtml = nullptr;
-  std::vector<std::string> attachments;
-  std::string strBroken;
-};
-
 std::string TypeName(GMimeObject* object) {
   GMimeContentType* type = g_mime_object_get_content_type(object);
   return TakeGString(type ? g_mime_content_type_get_mime_type(type) : nullptr);
 }
 
-void CollectParts(GMimeObject* object, BodyParts* parts, int depth) {
+// "Content-Type: text" without a subtype is plain text to every reader; GMime takes the
+// malformed type for application/octet-stream. The type as written then, with its charset.
+bool IsBareText(GMimeObject* object, std::string* charset) {
+  const char* raw = g_mime_object_get_header(object, "Content-Type");
+  if (!raw) return false;
+  std::string value = OneLine(raw);
+  size_t end = value.find(';');
+  std::string type = value.substr(0, end);
+  while (!type.empty() && type.back() == ' ') type.pop_back();
+  if (g_ascii_strcasecmp(type.c_str(), "text") != 0) return false;
+  if (end != std::string::npos) {
+    std::string plain = "text/plain" + value.substr(end);
+    GMimeContentType* parsed = g_mime_content_type_parse(nullptr, plain.c_str());
+    if (parsed) {
+      const char* named = g_mime_content_type_get_parameter(parsed, "charset");
+      if (named) *charset = named;
+      g_object_unref(parsed);
+    }
+  }
+  return true;
+}
+
+struct TextChoice {
+  GMimePart* pPart = nullptr;
+  std::string strCharset;
+};
+
+// A message's parts sorted for its body: the text to show, the messages it carries (forwarded
+// or in a digest), and the names of the rest.
+struct BodyParts {
+  TextChoice plain;
+  TextChoice other;  // the first text of another kind (text/x-...), shown when no plain one is
+  GMimePart* pHtml = nullptr;
+  std::string strLoose;  // the body of a multipart in which no part could be found
+  std::vector<std::pair<GMimeMessage*, bool>> embedded;  // with whether from a digest
+  std::vector<std::string> attachments;
+};
+
+void CollectParts(GMimeObject* object, BodyParts* parts, int depth, bool inDigest,
+                  ParseIssues* issues) {
   if (!object || depth > kMaxNesting) return;
   if (GMIME_IS_MULTIPART(object)) {
     GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    bool digest = type && g_mime_content_type_is_type(type, "multipart", "digest");
     int count = g_mime_multipart_get_count(multipart);
-    if (count == 0 && parts->strBroken.empty())
-      parts->strBroken = "a multipart whose boundary never appears";
+    if (count == 0) {
+      // Its boundary missing or never met: all of it came as the text before the first.
+      const char* prologue = g_mime_multipart_get_prologue(multipart);
+      const char* epilogue = g_mime_multipart_get_epilogue(multipart);
+      std::string text = std::string(prologue ? prologue : "") + (epilogue ? epilogue : "");
+      if (parts->strLoose.empty()) parts->strLoose = text;
+      issues->Note("a multipart without parts, its whole body read as text");
+    }
     for (int i = 0; i < count; ++i)
-      CollectParts(g_mime_multipart_get_part(multipart, i), parts, depth + 1);
+      CollectParts(g_mime_multipart_get_part(multipart, i), parts, depth + 1, digest, issues);
     return;
   }
   if (GMIME_IS_MESSAGE_PART(object)) {
-    // A forwarded message stays an attachment of its own, named by its subject.
     GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (inner) {
+      parts->embedded.emplace_back(inner, inDigest);
+      return;
+    }
     const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
-    std::string label = name    ? OneLine(name)
-                        : inner ? OneLine(g_mime_message_get_subject(inner))
-                                : "";
+    std::string label = name ? OneLine(name) : std::string();
     parts->attachments.push_back(label.empty() ? "message" : label);
     return;
   }
@@ -174,9 +218,13 @@ void CollectParts(GMimeObject* object, BodyParts* parts, int depth) {
   GMimeContentType* type = g_mime_object_get_content_type(object);
   bool attachment = g_mime_part_is_attachment(part);
   const char* filename = g_mime_part_get_filename(part);
-  if (!attachment && type && g_mime_content_type_is_type(type, "text", "plain")) {
-    if (!parts->pPlain) {
-      parts->pPlain = part;
+  std::string bareCharset;
+  bool bare = IsBareText(object, &bareCharset);
+  if (!attachment && ((type && g_mime_content_type_is_type(type, "text", "plain")) || bare)) {
+    if (!parts->plain.pPart) {
+      parts->plain.pPart = part;
+      const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+      parts->plain.strCharset = bare ? bareCharset : charset ? charset : "";
       return;
     }
     if (!filename) return;  // a second text of an alternative or a footer
@@ -186,14 +234,77 @@ void CollectParts(GMimeObject* object, BodyParts* parts, int depth) {
       return;
     }
     if (!filename) return;
+  } else if (!attachment && !filename && type && g_mime_content_type_is_type(type, "text", "*") &&
+             !parts->other.pPart) {
+    parts->other.pPart = part;
+    const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+    parts->other.strCharset = charset ? charset : "";
+    return;
   }
   std::string label = filename ? OneLine(filename) : std::string();
   parts->attachments.push_back(label.empty() ? "unnamed " + TypeName(object) : label);
 }
 
-std::string PartText(GMimePart* part, GMimeParserOptions* options) {
+std::string PartText(GMimePart* part, const std::string& charset, GMimeParserOptions* options) {
+  return ToUtf8(PartBytes(part), charset.empty() ? nullptr : charset.c_str(), options);
+}
+
+std::string HtmlPartText(GMimePart* part, GMimeParserOptions* options) {
   const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-  return ToUtf8(PartBytes(part), charset, options);
+  return HtmlToText(PartText(part, charset ? charset : "", options));
+}
+
+// The lines a reader sees above an embedded message.
+std::string EmbeddedHeading(GMimeMessage* inner, bool inDigest, int number) {
+  std::string text = inDigest ? "-------- Message " + std::to_string(number) + " --------\n"
+                              : std::string("-------- Forwarded message --------\n");
+  GMimeObject* object = GMIME_OBJECT(inner);
+  InternetAddressList* from = g_mime_message_get_from(inner);
+  std::string sender = from && internet_address_list_length(from) > 0
+                           ? TakeGString(internet_address_list_to_string(from, nullptr, FALSE))
+                           : OneLine(g_mime_object_get_header(object, "From"));
+  if (!sender.empty()) text += "From: " + OneLine(sender.c_str()) + "\n";
+  std::string date = OneLine(g_mime_object_get_header(object, "Date"));
+  if (!date.empty()) text += "Date: " + date + "\n";
+  std::string subject = OneLine(g_mime_message_get_subject(inner));
+  if (!subject.empty()) text += "Subject: " + subject + "\n";
+  return text;
+}
+
+// The body of a message as a reader sees it: its text (plain, else its HTML as text), the
+// messages it carries each under a heading, and the names of its attachments.
+std::string MessageText(GMimeMessage* message, GMimeParserOptions* options, ParseIssues* issues,
+                        int depth) {
+  BodyParts parts;
+  CollectParts(g_mime_message_get_mime_part(message), &parts, depth, false, issues);
+  std::string text;
+  if (parts.plain.pPart)
+    text = PartText(parts.plain.pPart, parts.plain.strCharset, options);
+  else if (parts.pHtml)
+    text = HtmlPartText(parts.pHtml, options);
+  else if (parts.other.pPart)
+    text = PartText(parts.other.pPart, parts.other.strCharset, options);
+  else if (!parts.strLoose.empty())
+    text = ToUtf8(parts.strLoose, nullptr, options);
+  text = TrimEnd(text);
+  if (parts.other.pPart && (parts.plain.pPart || parts.pHtml))
+    parts.attachments.push_back("unnamed " + TypeName(GMIME_OBJECT(parts.other.pPart)));
+  int number = 0;
+  for (const auto& embedded : parts.embedded) {
+    if (!text.empty()) text += "\n\n";
+    text += EmbeddedHeading(embedded.first, embedded.second, ++number);
+    std::string inner = depth < kMaxNesting
+                            ? MessageText(embedded.first, options, issues, depth + 1)
+                            : std::string();
+    if (!inner.empty()) text += "\n" + inner;
+    text = TrimEnd(text);
+  }
+  if (!parts.attachments.empty()) {
+    if (!text.empty()) text += "\n\n";
+    for (size_t i = 0; i < parts.attachments.size(); ++i)
+      text += (i ? "\n" : "") + ("Attachment: " + parts.attachments[i]);
+  }
+  return text;
 }
 
 InternetAddressMailbox* FirstMailbox(InternetAddressList* list, int depth) {
@@ -215,8 +326,18 @@ void ReadSender(GMimeMessage* message, ImportedMail* mail) {
   InternetAddressMailbox* mailbox = FirstMailbox(g_mime_message_get_from(message), 0);
   if (!mailbox) mailbox = FirstMailbox(g_mime_message_get_sender(message), 0);
   if (!mailbox) {
-    // Not an address at all: keep what the header says, so the row still names someone.
-    mail->strSenderName = OneLine(g_mime_object_get_header(GMIME_OBJECT(message), "From"));
+    // Not an address GMime takes (a bounce's "MAILER DAEMON <>" has an empty one): the name
+    // before the angle brackets, else what the header says, so the row still names someone.
+    std::string raw = OneLine(g_mime_object_get_header(GMIME_OBJECT(message), "From"));
+    size_t open = raw.rfind('<');
+    if (open != std::string::npos && raw.back() == '>') {
+      mail->strSenderAddress = OneLine(raw.substr(open + 1, raw.size() - open - 2).c_str());
+      raw = OneLine(raw.substr(0, open).c_str());
+      if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+        raw = raw.substr(1, raw.size() - 2);
+      if (raw.empty()) raw = mail->strSenderAddress;
+    }
+    mail->strSenderName = raw;
     return;
   }
   mail->strSenderAddress = OneLine(internet_address_mailbox_get_addr(mailbox));
@@ -304,16 +425,13 @@ bool ParseMailMessage(const char* data, size_t size, const MailSourceFacts& fact
     *error = "not a mail message";
     return false;
   }
+  // The headers of the top part (its Content-Type) are the message's too.
+  GMimeObject* top = g_mime_message_get_mime_part(message.get());
   GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
-  if (!headers || g_mime_header_list_get_count(headers) == 0) {
+  GMimeHeaderList* topHeaders = top ? g_mime_object_get_header_list(top) : nullptr;
+  if ((!headers || g_mime_header_list_get_count(headers) == 0) &&
+      (!topHeaders || g_mime_header_list_get_count(topHeaders) == 0)) {
     *error = "not a mail message: no header lines";
-    return false;
-  }
-  BodyParts parts;
-  CollectParts(g_mime_message_get_mime_part(message.get()), &parts, 0);
-  if (issues.strFatal.empty()) issues.strFatal = parts.strBroken;
-  if (!issues.strFatal.empty()) {
-    *error = "malformed MIME: " + issues.strFatal;
     return false;
   }
 
@@ -324,18 +442,7 @@ bool ParseMailMessage(const char* data, size_t size, const MailSourceFacts& fact
   GDateTime* date = g_mime_message_get_date(message.get());
   mail->nTime = date ? FileTimeOfUnix(g_date_time_to_unix(date)) : facts.nFallbackTime;
   mail->bRead = facts.nReadState >= 0 ? facts.nReadState == 1 : ReadState(message.get());
-
-  std::string text;
-  if (parts.pPlain)
-    text = PartText(parts.pPlain, options.get());
-  else if (parts.pHtml)
-    text = HtmlToText(PartText(parts.pHtml, options.get()));
-  text = TrimEnd(text);
-  if (!parts.attachments.empty()) {
-    if (!text.empty()) text += "\n\n";
-    for (size_t i = 0; i < parts.attachments.size(); ++i)
-      text += (i ? "\n" : "") + ("Attachment: " + parts.attachments[i]);
-  }
-  mail->strBody = text;
+  mail->strBody = MessageText(message.get(), options.get(), &issues, 0);
+  mail->repairs = issues.repairs;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/sys/filetime.h"
 
@@ -22,13 +23,19 @@ struct ImportedMail {
   std::string strMessageId;  // without angle brackets; empty when the message has none
   int64_t nTime = 0;         // FILETIME (UTC)
   bool bRead = false;
+  // What the reading had to repair to make the message out (a multipart whose boundary never
+  // appears, ...), in words; empty for a well-formed message.
+  std::vector<std::string> repairs;
 };
 
 // The largest message read whole; larger ones are refused rather than risking memory.
 constexpr size_t kMaxMailBytes = 64u << 20;
 
-// Parses the bytes of one message. False with a reason when they are not a usable message
-// (no header at all, a multipart whose boundary never comes, nesting past any sense).
+// Parses the bytes of one message with the best reading of what is malformed (a multipart
+// without a usable boundary gives its whole body as text), telling the repairs in
+// mail->repairs. False with a reason when the bytes are no message: no header line at all,
+// or larger than kMaxMailBytes. The body shows the text of the messages it carries
+// (forwarded, or the parts of a digest) under their From, Date and Subject.
 bool ParseMailMessage(const char* data, size_t size, const MailSourceFacts& facts,
                       ImportedMail* mail, std::string* error);
 

@@ -30,3 +30,11 @@ int ReportImport(const ImportSummary& summary, bool json) {
 void ReportSkipped(const std::string& where, const std::string& why) {
   std::fprintf(stderr, "morvane-store: %s: %s; skipped\n", where.c_str(), why.c_str());
 }
+
+void ReportRepaired(const std::string& where, const std::vector<std::string>& repairs) {
+  if (repairs.empty()) return;
+  std::string what;
+  for (const std::string& repair : repairs) what += (what.empty() ? "" : "; ") + repair;
+  std::fprintf(stderr, "morvane-store: %s: warning: malformed, read with repairs: %s\n",
+               where.c_str(), what.c_str());
+}

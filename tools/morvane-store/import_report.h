@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/morvane-store/import_writer.h"
 
@@ -10,3 +11,5 @@
 int ReportImport(const ImportSummary& summary, bool json);
 // A message passed over, with where it is, on standard error.
 void ReportSkipped(const std::string& where, const std::string& why);
+// A message taken in although it is malformed, with what its reading repaired (a warning).
+void ReportRepaired(const std::string& where, const std::vector<std::string>& repairs);

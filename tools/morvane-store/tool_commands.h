@@ -71,8 +71,9 @@ class CTool {
   int PlaceMaildirFolders(const StoreInfo& store, const std::vector<MaildirFolder>& folders,
                           int64_t target, const std::string& targetName, bool explicitTarget,
                           std::vector<MaildirPlace>* places);
-  bool DeliverImportedMail(CImportWriter& writer, int64_t folder, const std::string& folderPath,
-                           const ImportedMail& mail);
+  // Tells the repairs of its reading (where: the file and message), then delivers it.
+  bool DeliverImportedMail(CImportWriter& writer, const std::string& where, int64_t folder,
+                           const std::string& folderPath, const ImportedMail& mail);
   int ImportSms(const std::string& path, bool quiet);
   // tool_sim.cpp
   int Sim(const Command& c);

@@ -124,8 +124,9 @@ std::string FolderNameOf(CStoreDb& db, int64_t folderId) {
 }
 }  // namespace
 
-bool CTool::DeliverImportedMail(CImportWriter& writer, int64_t folder,
+bool CTool::DeliverImportedMail(CImportWriter& writer, const std::string& where, int64_t folder,
                                 const std::string& folderPath, const ImportedMail& mail) {
+  ReportRepaired(where, mail.repairs);
   std::vector<PropVal> props = {
       PropVal::Text(PR_SENDER_NAME_W, mail.strSenderName),
       PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, mail.strSenderAddress),
@@ -193,7 +194,7 @@ int CTool::Import(const std::string& account, const std::string& path,
     } else if (!ParseMailMessage(bytes.data(), bytes.size(), facts, &mail, &why)) {
       ReportSkipped(path, why);
       ++writer.Summary().nSkipped;
-    } else if (!DeliverImportedMail(writer, folder, targetName, mail)) {
+    } else if (!DeliverImportedMail(writer, path, folder, targetName, mail)) {
       std::fclose(file);
       return Fail(writer.Error());
     }
@@ -215,7 +216,7 @@ int CTool::Import(const std::string& account, const std::string& path,
                                    &why)) {
         ReportSkipped(where, why);
         ++writer.Summary().nSkipped;
-      } else if (!DeliverImportedMail(writer, folder, targetName, mail)) {
+      } else if (!DeliverImportedMail(writer, where, folder, targetName, mail)) {
         std::fclose(file);
         return Fail(writer.Error());
       }
@@ -350,7 +351,7 @@ int CTool::ImportMaildir(CImportWriter& writer, CImportProgress& progress, const
       } else if (!ParseMailMessage(bytes.data(), bytes.size(), facts, &mail, &why)) {
         ReportSkipped(file.strPath, why);
         ++writer.Summary().nSkipped;
-      } else if (!DeliverImportedMail(writer, folder, folderPath, mail)) {
+      } else if (!DeliverImportedMail(writer, file.strPath, folder, folderPath, mail)) {
         return Fail(writer.Error());
       }
     }

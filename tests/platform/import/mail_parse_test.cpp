@@ -35,6 +35,8 @@ TEST(MailParseTest, SendersAreParsedAsAddressesAreWritten) {
       {"Team: ann@example.com, Bob <bob@example.com>;", "ann@example.com", "ann@example.com"},
       {"<only@example.com>", "only@example.com", "only@example.com"},
       {"plain@example.com", "plain@example.com", "plain@example.com"},
+      {"MAILER DAEMON <>", "MAILER DAEMON", ""},  // the usual sender of bounces
+      {"\"Mail System\" <>", "Mail System", ""},
   };
   for (const auto& c : cases) {
     ImportedMail mail = Parse(std::string("From: ") + c.from + "\nSubject: s\n\nbody\n");
@@ -103,10 +105,9 @@ TEST(MailParseTest, MultipartBodyIsThePlainTextWithAttachmentsNamed) {
       "--in\nContent-Type: text/html\n\n<p>The <b>HTML</b> text.</p>\n--in--\n"
       "--out\nContent-Type: application/pdf\nContent-Disposition: attachment; "
       "filename=\"report.pdf\"\nContent-Transfer-Encoding: base64\n\nJVBERg==\n"
-      "--out\nContent-Type: message/rfc822\n\nFrom: b@example.com\nSubject: Forwarded one\n\nx\n"
       "--out\nContent-Type: application/octet-stream\n\nAAAA\n--out--\n";
   EXPECT_EQ(Parse(kMixed).strBody,
-            "The plain text.\n\nAttachment: report.pdf\nAttachment: Forwarded one\n"
+            "The plain text.\n\nAttachment: report.pdf\n"
             "Attachment: unnamed application/octet-stream");
   const std::string kHtmlOnly =
       "From: a@example.com\nSubject: s\nContent-Type: text/html; charset=iso-8859-1\n\n"
@@ -173,13 +174,82 @@ TEST(MailParseTest, HeadersWithoutTheirEmptyLineKeepTheBody) {
   EXPECT_EQ(Parse("Message-ID: <x@y>\nFrom: a@b.c\n\nb\n").strMessageId, "x@y");
 }
 
+// Messages that every mail program shows although they are malformed: read as well as they
+// can be, with what was repaired told; a well-formed message tells no repair.
+TEST(MailParseTest, MalformedMessagesAreReadWithTheirRepairsTold) {
+  struct {
+    const char* name;
+    std::string text;
+    const char* body;
+    const char* repair;  // one of the repairs told; null for none
+  } cases[] = {
+      {"the boundary never appears",
+       "From: a@b.c\nSubject: s\nContent-Type: multipart/mixed; boundary=\"expected\"\n\n"
+       "--other\nContent-Type: text/plain\n\ntext\n--other--\n",
+       "--other\nContent-Type: text/plain\n\ntext\n--other--", "its whole body read as text"},
+      {"the boundary parameter cut off",
+       "From: a@b.c\nSubject: s\nMIME-Version: 1.0\nContent-Type: multipart/alternative;\n\n"
+       "Blah blah blah\n",
+       "Blah blah blah", "a multipart without a boundary"},
+      {"the only header is Content-Type",
+       "Content-Type: multipart/mixed; boundary=ABCDE\n\n--ABCDE\nContent-Type: text/x-one\n\n"
+       "Blah\n\n--ABCDE\n--ABCDE\nContent-Type: text/x-two\n\nBlah 2\n\n--ABCDE--\n",
+       "Blah\n\nAttachment: unnamed text/x-two", "an empty MIME part passed over"},
+      {"a part without headers is text",
+       "From: a@b.c\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\nno headers here\n"
+       "--b\nContent-Type: image/png; name=p.png\n\nPNG\n--b--\n",
+       "no headers here\n\nAttachment: p.png", nullptr},
+  };
+  for (const auto& c : cases) {
+    ImportedMail mail = Parse(c.text);
+    EXPECT_EQ(mail.strBody, c.body) << c.name;
+    std::string told;
+    for (const std::string& repair : mail.repairs) told += repair + "; ";
+    if (c.repair)
+      EXPECT_NE(told.find(c.repair), std::string::npos) << c.name << ": " << told;
+    else
+      EXPECT_EQ(told, "") << c.name;
+  }
+}
+
+// The text of a forwarded message and of a digest's messages is the body, each under the From,
+// Date and Subject it came with; a text without a subtype is plain text.
+TEST(MailParseTest, CarriedMessagesAndBareTextAreShownAsText) {
+  struct {
+    const char* name;
+    std::string text;
+    const char* body;
+  } cases[] = {
+      {"Content-Type: text", "From: a@b.c\nContent-Type: text\n\nplain words\n", "plain words"},
+      {"text with a charset", "From: a@b.c\nContent-Type: text; charset=iso-8859-1\n\ncaf\xE9\n",
+       "caf\xC3\xA9"},
+      {"a forwarded message",
+       "From: a@b.c\nSubject: Fwd: lunch\nContent-Type: multipart/mixed; boundary=o\n\n"
+       "--o\nContent-Type: text/plain\n\nSee below.\n"
+       "--o\nContent-Type: message/rfc822\n\nFrom: Bob <bob@example.com>\n"
+       "Date: Tue, 21 Oct 2008 14:05:09 +0200\nSubject: lunch\n\nNoon?\n"
+       "--o\nContent-Type: application/pdf; name=menu.pdf\n\nPDF\n--o--\n",
+       "See below.\n\n-------- Forwarded message --------\nFrom: Bob <bob@example.com>\n"
+       "Date: Tue, 21 Oct 2008 14:05:09 +0200\nSubject: lunch\n\nNoon?\n\nAttachment: menu.pdf"},
+      {"a forwarded message alone",
+       "From: a@b.c\nContent-Type: message/rfc822\n\nFrom: c@d.e\nSubject: inner\n\n"
+       "<p>is</p> not html\n",
+       "-------- Forwarded message --------\nFrom: c@d.e\nSubject: inner\n\n<p>is</p> not html"},
+      {"a digest",
+       "From: list@b.c\nSubject: Digest\nContent-Type: multipart/digest; boundary=d\n\n"
+       "--d\n\nFrom: one@b.c\nSubject: first\n\nOne.\n"
+       "--d\n\nFrom: two@b.c\nSubject: second\n\nTwo.\n--d--\n",
+       "-------- Message 1 --------\nFrom: one@b.c\nSubject: first\n\nOne.\n\n"
+       "-------- Message 2 --------\nFrom: two@b.c\nSubject: second\n\nTwo."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.text).strBody, c.body) << c.name;
+}
+
 TEST(MailParseTest, UnusableMessagesAreRefusedWithAReason) {
   const std::string cases[] = {
       "",
       "just some words\nof a note\n",
       std::string("\0\0\0\0", 4),
-      "From: a@b.c\nContent-Type: multipart/mixed; boundary=\"expected\"\n\n"
-      "--other\nContent-Type: text/plain\n\ntext\n--other--\n",
   };
   for (const std::string& text : cases) {
     ImportedMail mail;

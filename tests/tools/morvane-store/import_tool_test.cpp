@@ -156,13 +156,51 @@ TEST_F(ImportToolTest, MessagesBecomeReadableRows) {
   EXPECT_EQ(Query("SELECT count(*) FROM changes WHERE event = 4 AND obj_type = 5"), "4");
 }
 
-TEST_F(ImportToolTest, BrokenMessageIsReportedSkippedAndTold) {
+// A malformed message is taken in as well as it reads, with a warning that tells the repair;
+// it is no skipped message.
+TEST_F(ImportToolTest, BrokenMessageIsRepairedImportedAndTold) {
   AddWork();
   ToolRun run = Tool({"import", "Work", Fixture("broken_boundary.eml")});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("broken_boundary.eml: malformed MIME"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "imported 0, duplicates 0, skipped 1\n");
-  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("broken_boundary.eml: warning: malformed, read with repairs: a "
+                         "multipart without parts, its whole body read as text"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "imported 1, duplicates 0, skipped 0\n  Inbox\t1\n");
+  EXPECT_EQ(Query("SELECT body FROM messages WHERE subject = 'Broken'"),
+            "--something-else\nContent-Type: text/plain\n\nThe boundary never appears.\n"
+            "--something-else--");
+}
+
+// Python's e-mail test corpus (Debian's libpython3.11-testsuite, which scripts/setup
+// installs): every message with a header line is taken in, the one without any is not.
+TEST_F(ImportToolTest, EveryMessageOfPythonsCorpusWithAHeaderIsImported) {
+  const std::string corpus = "/usr/lib/python3.11/test/test_email/data";
+  struct stat st;
+  ASSERT_EQ(stat((corpus + "/msg_01.txt").c_str(), &st), 0)
+      << "the corpus is missing: scripts/setup installs libpython3.11-testsuite";
+  AddWork();
+  std::string md = m_dir + "/corpus";
+  for (const std::string& dir : {md, md + "/cur", md + "/new"}) mkdir(dir.c_str(), 0700);
+  ASSERT_EQ(std::system(("cp " + corpus + "/msg_*.txt '" + md + "/new/'").c_str()), 0);
+  ToolRun run = Tool({"--json", "import", "Work", md});
+  EXPECT_EQ(run.exitCode, 1);  // msg_19.txt, a digest's body without its header
+  long long imported = 0, duplicates = 0, skipped = 0;
+  ASSERT_EQ(
+      std::sscanf(run.out.c_str(), "{\"imported\": %lld, \"duplicates\": %lld, \"skipped\": %lld",
+                  &imported, &duplicates, &skipped),
+      3)
+      << run.out;
+  EXPECT_EQ(imported + duplicates, 46);  // of 47; the copies share a Message-ID
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(Count(), imported);
+  EXPECT_NE(run.err.find("msg_19.txt: not a mail message"), std::string::npos) << run.err;
+  for (const char* repaired :
+       {"msg_17.txt", "msg_25.txt", "msg_31.txt", "msg_37.txt", "msg_38.txt", "msg_41.txt"})
+    EXPECT_NE(run.err.find(std::string(repaired) + ": warning: malformed"), std::string::npos)
+        << repaired << "\n"
+        << run.err;
+  EXPECT_EQ(Count("m.body = 'Blah blah blah'"), 1);  // msg_41, its boundary cut off
 }
 
 TEST_F(ImportToolTest, MboxSplitsAtItsSeparatorsWithQuotesUndoneAndStatesRead) {
