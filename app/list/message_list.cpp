@@ -2,6 +2,7 @@
 #include "app/list/message_list.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "app/list/inbox_context.h"
 #include "app/list/list_painter.h"
@@ -20,8 +21,6 @@ namespace {
 std::atomic<MessageListBoxProc> g_pfnMessageBox{nullptr};
 
 const wchar_t kThreadEndEvent[] = L"InboxThreadEnd";
-// How the store service begins its reason when the file itself is damaged.
-const char kDamagedStorePrefix[] = "the message store is damaged";
 
 }  // namespace
 
@@ -61,16 +60,18 @@ void CMessageList::SetSlideBuffers(COffscreenSurface* pFirst, COffscreenSurface*
 void CMessageList::InitListResources() {
   m_icons.Clear();
   LoadSkinImages(m_icons, MessageListImageNames, SKIN_ICON_FOLDER);
-  if (!LoadAccounts()) TellDamagedStore();
+  if (!LoadAccounts()) TellRefusedStore();
 }
 
-// A store whose file is damaged cannot be opened, and would show as an empty folder: the user
-// is told what is wrong instead (the platform has named it on the debug output too).
-void CMessageList::TellDamagedStore() {
+// A store that cannot be opened - damaged, another program's file, made by a newer version,
+// unreadable - would show as an empty inbox with blank buttons: the user is told the reason
+// the store service gives instead (it has named it on the debug output too).
+void CMessageList::TellRefusedStore() {
   std::string strError = PlatformGetLastStoreError();
-  if (strError.rfind(kDamagedStorePrefix, 0) != 0) return;
+  if (strError.empty()) return;
   std::wstring strText = Utf8ToWide(strError);
-  strText[0] = L'T';  // a sentence of its own: "The message store is damaged: PATH"
+  // A sentence of its own: "The message store is damaged: PATH", "Not a Morvane message ...".
+  strText[0] = static_cast<wchar_t>(towupper(static_cast<wint_t>(strText[0])));
   m_bDamageTold = true;
   Ask(Parent(), strText, L"Inbox", MB_OK | MB_ICONERROR);
 }

@@ -83,7 +83,8 @@ class CMessageList {
 
   // ---- Accounts ----
   BOOL LoadAccounts();
-  void TellDamagedStore();
+  // The store could not be opened (damaged, foreign, newer, unreadable): its reason is told.
+  void TellRefusedStore();
   // Damage met after the start (a load reading a damaged folder), told once; window's thread.
   void TellDamageFound();
   void ShowAccounts();

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/mapi/message_prefetch.h"
 #include "platform/mapi/notify_hub.h"
@@ -132,6 +135,34 @@ const std::vector<std::vector<const char*>>& Migrations() {
       },
   };
   return steps;
+}
+// The tables a store of the current version has: those its schema and every step make, read
+// once from a store made in memory.
+const std::vector<std::string>& StoreTables() {
+  static const std::vector<std::string> tables = [] {
+    std::vector<std::string> names;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
+      bool made = true;
+      for (const char* sql : kSchemaV1)
+        made = made && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+      for (const auto& step : Migrations())
+        for (const char* sql : step)
+          made = made && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+      sqlite3_stmt* stmt = nullptr;
+      if (made && sqlite3_prepare_v2(db,
+                                     "SELECT name FROM sqlite_master WHERE type = 'table' AND"
+                                     " name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                                     -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+          names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return names;
+  }();
+  return tables;
 }
 }  // namespace
 
@@ -316,7 +347,7 @@ bool CStoreDb::Open(std::string* error) {
   }
   sqlite3_busy_timeout(m_pDb, kBusyTimeoutMs);
   sqlite3_extended_result_codes(m_pDb, 1);
-  if (!CheckAndMigrate(error)) return false;
+  if (!CheckAndMigrate(error) || !CheckTables(error)) return false;
   MakeFilesPrivate();
   m_pCheckpointer->Attach(m_pDb, kCheckpointPages);
   m_pHub.reset(new CNotifyHub(this));
@@ -420,6 +451,25 @@ bool CStoreDb::CheckAndMigrate(std::string* error) {
   }
   if (!Commit()) {
     *error = "cannot write the message store: " + m_strPath;
+    return false;
+  }
+  return true;
+}
+
+// A store missing one of its tables would answer every query about it with nothing, as an
+// empty store does: it is damaged, and said so before anything reads it.
+bool CStoreDb::CheckTables(std::string* error) {
+  std::set<std::string> present;
+  CStatement stmt = Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+  int rc = stmt.IsValid() ? stmt.Step() : SQLITE_ERROR;
+  for (; rc == SQLITE_ROW; rc = stmt.Step()) present.insert(stmt.Text(0));
+  if (rc != SQLITE_DONE) {
+    *error = DamageText();
+    return false;
+  }
+  for (const std::string& table : StoreTables()) {
+    if (present.count(table) != 0) continue;
+    *error = "the message store is damaged (its table " + table + " is missing): " + m_strPath;
     return false;
   }
   return true;

@@ -118,6 +118,7 @@ class CStoreDb {
   explicit CStoreDb(std::string path);
   bool Open(std::string* error);
   bool CheckAndMigrate(std::string* error);
+  bool CheckTables(std::string* error);
   bool CreateSchema();
   bool HasSqliteHeader() const;
   // True when the file's header carries the application id of a store.

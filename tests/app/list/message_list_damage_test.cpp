@@ -1,8 +1,10 @@
-// A damaged store file is told in a message box when the list starts, or when a load meets
-// the damage later, instead of showing as an empty folder; a store that is only missing or
-// foreign asks nothing.
+// A store that cannot be opened - damaged, missing one of its tables, another program's file,
+// made by a newer version - is told in a message box with its reason when the list starts,
+// and damage a load meets later is told too, instead of showing as an empty folder; a store
+// that is only missing is made and asks nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,9 +56,8 @@ TEST(MessageListDamageTest, ADamagedStoreIsToldInAMessageBoxOnce) {
               L"The message store is damaged: " + std::wstring(path.begin(), path.end()));
   }
   {
-    // A foreign file is not the store's damage: the list stays quiet about it.
-    std::ofstream(dir + "/notes.db") << "my notes";
-    PlatformSetStorePath((dir + "/notes.db").c_str());
+    // A store that is missing is made: nothing to tell.
+    PlatformSetStorePath((dir + "/new.db").c_str());
     g_boxes.clear();
     CMessageList list;
     list.InitListResources();
@@ -66,6 +67,64 @@ TEST(MessageListDamageTest, ADamagedStoreIsToldInAMessageBoxOnce) {
   PlatformSetDebugSink(nullptr);
   SetMessageListMessageBox(nullptr);
 }
+
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
+struct RefusedCase {
+  const char* name;
+  // Makes the file at the path: from a fresh store when bFromStore is set.
+  bool bFromStore;
+  const char* sql;          // run on it; null: the file holds text
+  const wchar_t* szReason;  // the box's text before ": PATH"
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MessageListRefusedStoreTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(MessageListRefusedStoreTest, TheReasonIsToldInAMessageBox) {
+  const RefusedCase& c = GetParam();
+  std::string path = NewTestFolder("morvane-list-refused") + "/store.db";
+  HeadlessScreen screen(240, 400);
+  SetMessageListMessageBox(&RecordBox);
+  PlatformSetDebugSink([](const std::wstring&) {});
+  PlatformSetStorePath(path.c_str());
+  if (c.bFromStore) {
+    { CMessageList made; }
+  } else if (c.sql == nullptr) {
+    std::ofstream(path) << "my notes";
+  }
+  if (c.sql != nullptr) Sql(path, c.sql);
+  g_boxes.clear();
+  {
+    CMessageList list;
+    list.InitListResources();
+  }
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], std::wstring(c.szReason) + L": " + std::wstring(path.begin(), path.end()));
+  PlatformSetStorePath(nullptr);
+  PlatformSetDebugSink(nullptr);
+  SetMessageListMessageBox(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, MessageListRefusedStoreTest,
+    ::testing::Values(RefusedCase{"ForeignFile", false, nullptr, L"Not a Morvane message store"},
+                      RefusedCase{"ForeignDatabase", false,
+                                  "CREATE TABLE notes(x); INSERT INTO notes VALUES(1)",
+                                  L"Not a Morvane message store"},
+                      RefusedCase{"Newer", true, "PRAGMA user_version = 999",
+                                  L"The message store was made by a newer version"},
+                      RefusedCase{"MissingTable", true, "DROP TABLE messages",
+                                  L"The message store is damaged (its table messages is missing)"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 CMessageList* g_pHostedList = nullptr;
 

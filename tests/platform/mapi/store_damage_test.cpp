@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "platform/mapi/store_db.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/sim/sim.h"
@@ -59,6 +62,32 @@ TEST_F(StoreDamageTest, SchemaVersionBelowTheFirstIsReportedAsDamage) {
     EXPECT_FALSE(CStoreDb::Acquire(m_path, &error)) << version;
     EXPECT_EQ(error, "the message store is damaged (schema version " + std::string(version) +
                          "): " + m_path);
+  }
+}
+
+// A store missing any of its tables would read as an empty one: it is refused as damaged,
+// naming the table.
+TEST_F(StoreDamageTest, AMissingTableIsDamageNamedByTheTable) {
+  MakeStore();
+  const std::string copy = m_path + ".whole";
+  {
+    std::string error;
+    auto db = CStoreDb::Acquire(m_path, &error);
+    ASSERT_TRUE(db) << error;
+    Sql(m_path, "VACUUM INTO '" + copy + "'");
+  }
+  for (const char* table : {"stores", "folders", "messages", "message_props", "changes", "sim_card",
+                            "sim_messages", "mail_queue", "mail_servers"}) {
+    std::remove(m_path.c_str());
+    std::remove((m_path + "-wal").c_str());
+    std::remove((m_path + "-shm").c_str());
+    std::ifstream in(copy, std::ios::binary);
+    std::ofstream(m_path, std::ios::binary) << in.rdbuf();
+    Sql(m_path, std::string("DROP TABLE ") + table);
+    std::string error;
+    EXPECT_FALSE(CStoreDb::Acquire(m_path, &error)) << table;
+    EXPECT_EQ(error, "the message store is damaged (its table " + std::string(table) +
+                         " is missing): " + m_path);
   }
 }
 

@@ -284,6 +284,18 @@ TEST_F(StoreToolTest, DemoFillsEveryKindOfMessage) {
   EXPECT_GT(QueryInt(m_path, today.c_str()), 3);
 }
 
+// A store missing its messages table lists nothing as if empty no more: it is damaged.
+TEST_F(StoreToolTest, AStoreMissingATableIsReportedAsDamage) {
+  ASSERT_EQ(Tool({"init"}).exitCode, 0);
+  ExecSql(m_path, "DROP TABLE messages");
+  ToolRun run = Tool({"list", "SMS"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "morvane-store: the message store is damaged (its table messages is missing): " +
+                m_path + "\n");
+}
+
 int FileMode(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
