@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "app/list/action_folder.h"
 #include "app/list/inbox_context.h"
 #include "app/list/list_painter.h"
 #include "app/resources/resource_ids.h"
@@ -107,6 +108,11 @@ int CMessageList::Ask(HWND hWndOwner, const std::wstring& strText, const std::ws
   MessageListBoxProc pfn = g_pfnMessageBox.load();
   if (pfn == nullptr) pfn = &MessageBoxW;
   return pfn(hWndOwner, strText.c_str(), strCaption.c_str(), uType);
+}
+
+void CMessageList::TellRefusedChange(HRESULT hr, const std::wstring& strCaption) {
+  if (!StoreRefusedChange(hr)) return;
+  Ask(Parent(), LoadStoreString(IDS_CHANGE_REFUSED), strCaption, MB_OK | MB_ICONERROR);
 }
 
 BOOL CMessageList::OnListMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

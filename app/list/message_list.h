@@ -128,6 +128,9 @@ class CMessageList {
   int ReplyToSelected();
   int ForwardSelected();
   int MarkSelected(BOOL bRead);
+  // Move... was chosen: the selected row and its folder are kept for the folder the user then
+  // picks, whatever reloads the list meanwhile.
+  void PrepareMove();
   int MoveSelected(int nFolderRow);
   int DeleteAll();
   int DeleteAllRead();
@@ -173,6 +176,17 @@ class CMessageList {
   void OnRowsChanged(int nSelection, LPARAM lSteps);
   static int Ask(HWND hWndOwner, const std::wstring& strText, const std::wstring& strCaption,
                  UINT uType);
+  // A change the store refused (not one whose message or folder has gone) is told in a box.
+  void TellRefusedChange(HRESULT hr, const std::wstring& strCaption);
+  // Delete All and Delete All Read: the question, then the folder's messages for good.
+  void DeleteEveryMessage(bool bReadOnly);
+  // A message to move: its identifier, its folder and account when it was chosen.
+  struct MoveRequest {
+    CEntryID messageID;
+    CEntryID folderID;
+    std::wstring strAccountName;
+  };
+  MoveRequest SelectedMove() const;
 
   // ---- message_list_load.cpp ----
   // Sets the stop request and waits (at most 1000 ms) for a running load to end; FALSE when
@@ -298,4 +312,5 @@ class CMessageList {
   CEntryID m_outboxID;           // and its second special folder
 
   std::wstring m_strConfirmation;  // caption of DeleteRow's question, for DismissConfirmation
+  MoveRequest m_move;              // kept by PrepareMove until the folder is chosen
 };

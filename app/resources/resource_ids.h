@@ -42,6 +42,8 @@
 #define IDS_REBOOT_TO_ENABLE 1050
 #define IDS_REBOOT_TO_DISABLE 1051
 #define IDS_DELETE_MODE 1052
+// Told when the message store does not take a change the user asked for.
+#define IDS_CHANGE_REFUSED 1070
 
 // Accelerator table and icon.
 #define IDR_MAINFRAME 128

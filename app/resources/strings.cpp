@@ -59,6 +59,8 @@ const StringEntry kStrings[] = {
     {IDS_REBOOT_TO_ENABLE, L"To enable conversation mode, you must reboot device."},
     {IDS_REBOOT_TO_DISABLE, L"To disable conversation mode, you must reboot device."},
     {IDS_DELETE_MODE, L"Delete Mode"},
+    {IDS_CHANGE_REFUSED,
+     L"The message store did not take the change, so nothing was changed. The disk may be full."},
 };
 
 }  // namespace

@@ -35,6 +35,7 @@ LRESULT CMainWindow::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
       return 0;
     }
     case IDM_MOVE:
+      m_list.PrepareMove();
       return OpenFolderDialog(FOLDER_DIALOG_MOVE);
     case IDM_MANAGE_FOLDERS:
       return OpenFolderDialog(FOLDER_DIALOG_MANAGE);

@@ -1,6 +1,9 @@
 // Account rows and switching, delete mode's one-row delete, the list's queries and the
 // message actions, each answering its questions through the list's message-box hook.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
 
 #include "app/list/inbox_context.h"
 #include "app/resources/ui_messages.h"
@@ -280,6 +283,70 @@ TEST_F(MessageListActionTest, DeleteAllReadKeepsTheUnreadOnes) {
   EXPECT_EQ(InboxCount(), 1);
   ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 1; }));
   EXPECT_EQ(RowSubjects(), std::vector<std::wstring>{L"middle"});
+}
+
+// The store takes no change to its messages from here on, as when its disk is full: another
+// connection adds triggers that fail every update and delete of a message.
+void RefuseMessageChanges(const std::string& path, bool bRefuse) {
+  sqlite3* pDb = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &pDb), SQLITE_OK);
+  sqlite3_busy_timeout(pDb, 5000);
+  const char* szSql = bRefuse ? "CREATE TRIGGER refuse_update BEFORE UPDATE ON messages BEGIN "
+                                "SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                                "CREATE TRIGGER refuse_delete BEFORE DELETE ON messages BEGIN "
+                                "SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                              : "DROP TRIGGER refuse_update; DROP TRIGGER refuse_delete;";
+  EXPECT_EQ(sqlite3_exec(pDb, szSql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(pDb);
+  sqlite3_close(pDb);
+}
+
+// Each action on messages that the store refuses tells the user in a box, after the question
+// it asked, and changes nothing: the rows stay. It used to fail without a word.
+TEST_F(MessageListActionTest, AChangeTheStoreRefusesIsTold) {
+  const CFolderNode& tree = GetInboxContext().folderTree;
+  int nDeletedRow = -1;
+  for (size_t i = 0; i < tree.entries.size(); ++i)
+    if (tree.entries[i].strName == L"Deleted Items") nDeletedRow = static_cast<int>(i);
+  ASSERT_GE(nDeletedRow, 0);
+  const struct {
+    const char* szAction;
+    std::function<void()> run;
+    size_t nQuestions;  // asked before the change
+  } cases[] = {
+      {"delete one", [&] { m_pList->DeleteRow(1); }, 1},
+      {"delete all", [&] { m_pList->DeleteAll(); }, 1},
+      {"delete all read", [&] { m_pList->DeleteAllRead(); }, 1},
+      {"move", [&] { m_pList->MoveSelected(nDeletedRow); }, 0},
+      {"mark read", [&] { m_pList->MarkSelected(TRUE); }, 0},
+  };
+  RefuseMessageChanges(m_dir + "/store.db", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szAction);
+    s_questions.clear();
+    m_pList->Touch().SetSelection(1);  // "middle", unread
+    c.run();
+    ASSERT_EQ(s_questions.size(), c.nQuestions + 1);
+    const AskedQuestion& told = s_questions.back();
+    EXPECT_EQ(told.strText,
+              L"The message store did not take the change, so nothing was changed. The disk may "
+              L"be full.");
+    EXPECT_EQ(told.strCaption, L"Inbox");
+    EXPECT_EQ(told.uType, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(InboxCount(), 3);
+    EXPECT_EQ(DeletedItemsCount(), 0);
+    m_pScreen->PumpUntilIdle();
+    FinishLoad();
+    EXPECT_EQ(m_pList->RowCount(), 3);
+  }
+  EXPECT_EQ(ReadLong(m_ids[1], PR_MESSAGE_FLAGS, 0) & MSGFLAG_READ, 0u);
+  // Taken again, the store's changes ask nothing more than their questions.
+  RefuseMessageChanges(m_dir + "/store.db", false);
+  s_questions.clear();
+  m_pList->Touch().SetSelection(1);
+  m_pList->MarkSelected(TRUE);
+  m_pList->DeleteRow(0);
+  EXPECT_EQ(s_questions.size(), 1u);
+  EXPECT_EQ(InboxCount(), 2);
 }
 
 TEST_F(MessageListActionTest, CopyToSimWorksOnASnapshotOfTheSelectedRow) {

@@ -10,6 +10,7 @@
 
 #include "app/resources/ui_messages.h"
 #include "app/store/mapi_message.h"
+#include "platform/win/shellui/msgbox.h"
 #include "tests/app/list/message_list_fixture.h"
 #include "tests/support/process.h"
 
@@ -122,6 +123,64 @@ TEST_F(MessageListLoadEndTest, AMessageThatCannotBeOpenedEndsTheLoadAtItsRow) {
   EXPECT_EQ(m_pList->RowCount(), 11);
   EXPECT_EQ(m_pList->ItemCount(), 11);
 }
+
+// Delete All and Delete All Read answered while a load still reads the folder act on the
+// folder's messages, not on the rows read so far, and the load does not bring them back:
+// whether the load goes on once the question is answered (it then stops at once) or stays
+// held past the stop protocol's second (it is read again once it has ended). They used to
+// delete only the rows read (0 of 1,500 when asked early enough).
+struct DeleteAllCase {
+  const char* name;
+  bool bReadOnly;
+  bool bReleaseWhenAsked;
+};
+
+class MessageListDeleteAllDuringLoadTest : public MessageListLoadEndTest,
+                                           public ::testing::WithParamInterface<DeleteAllCase> {
+ protected:
+  static int Agree(HWND, LPCWSTR, LPCWSTR, UINT) {
+    if (s_pTest->GetParam().bReleaseWhenAsked) s_pTest->Release();
+    return IDYES;
+  }
+  static MessageListDeleteAllDuringLoadTest* s_pTest;
+};
+MessageListDeleteAllDuringLoadTest* MessageListDeleteAllDuringLoadTest::s_pTest = nullptr;
+
+TEST_P(MessageListDeleteAllDuringLoadTest, ActsOnTheWholeFolder) {
+  const bool bReadOnly = GetParam().bReadOnly;
+  std::vector<CEntryID> ids;
+  for (int i = 0; i < 12; ++i)
+    ids.push_back(AddSms(L"m" + std::to_wstring(i), i, i % 2 != 0 ? MSGFLAG_READ : 0));
+  ASSERT_TRUE(StartLoadHeldAtTenthRow(ids));
+  m_pScreen->PumpUntilIdle();
+  ASSERT_EQ(m_pList->RowCount(), 9);
+  s_pTest = this;
+  SetMessageListMessageBox(&MessageListDeleteAllDuringLoadTest::Agree);
+  if (bReadOnly)
+    m_pList->DeleteAllRead();
+  else
+    m_pList->DeleteAll();
+  SetMessageOpenHook(nullptr, nullptr);
+  Release();
+  const std::vector<std::wstring> unread = {L"m10", L"m8", L"m6", L"m4", L"m2", L"m0"};
+  const std::vector<std::wstring> expected = bReadOnly ? unread : std::vector<std::wstring>();
+  IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+  ASSERT_NE(pInbox, nullptr);
+  EXPECT_EQ(CountMessages(pInbox), static_cast<int>(expected.size()));
+  pInbox->Release();
+  FinishLoad();
+  EXPECT_TRUE(PumpUntil([&] { return RowSubjects() == expected; })) << RowSubjects().size();
+  EXPECT_EQ(m_pList->ItemCount(), static_cast<int>(expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAndAllRead, MessageListDeleteAllDuringLoadTest,
+                         ::testing::Values(DeleteAllCase{"DeleteAllLoadGoesOn", false, true},
+                                           DeleteAllCase{"DeleteAllLoadHeld", false, false},
+                                           DeleteAllCase{"DeleteAllReadLoadGoesOn", true, true},
+                                           DeleteAllCase{"DeleteAllReadLoadHeld", true, false}),
+                         [](const ::testing::TestParamInfo<DeleteAllCase>& info) {
+                           return info.param.name;
+                         });
 
 // The tests here on real time: the stop protocol waits 1000 ms by the clock. A reload and a
 // new sort order both give up when the running load does not stop within it.

@@ -11,6 +11,7 @@
 #include "platform/win/shellui/softkey.h"
 #include "tests/app/shell/main_window_rig.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
@@ -73,6 +74,104 @@ TEST_F(MainWindowUseTest, TheDeleteButtonAsksAndMovesTheMessageOnlyOnYes) {
     EXPECT_EQ(CountIn(PR_STORE_INBOX_ENTRYID), c.nInbox);
     EXPECT_EQ(CountIn(PR_IPM_WASTEBASKET_ENTRYID), c.nDeleted);
   }
+}
+
+// While the delete question is up the inbox goes on: a message delivered by another program
+// reloads the list, and so does the accounts' change; either replaces the list's folder. Yes
+// must then move the message asked about, from the folder asked about. It used to call the
+// freed folder (a crash, heap-use-after-free under ASan).
+TEST_F(MainWindowUseTest, TheDeleteQuestionsAnswerGoesToTheRowAskedAboutAfterAReload) {
+  const struct {
+    const char* szWhat;
+    bool bDeliver;  // else the accounts changed
+    std::vector<std::wstring> rowsAfter;
+  } cases[] = {
+      {"the accounts changed", false, {L"Text 1", L"Text 0"}},
+      {"a delivery from another program", true, {L"Fresh", L"Text 1", L"Text 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    Start(L"");
+    SendMessageW(View().m_hWnd, WM_COMMAND, 2001, 0);
+    MessageItem asked;
+    ASSERT_TRUE(View().List().GetRow(0, asked));
+    ASSERT_EQ(asked.strSubject, L"Text 2");
+    int nStage = 0;
+    m_screen->SetIdleHook([&] {
+      if (FindWindowW(nullptr, L"Confirmation") == nullptr) return false;
+      if (nStage == 0) {
+        nStage = 1;
+        if (!c.bDeliver) {
+          SendMessageW(View().m_hWnd, UM_ACCOUNTS_CHANGED, 0, 0);
+        } else if (RunToolCaptured({"--store", m_dir + "/store.db", "deliver-sms", "--from",
+                                    "+4477", "--text", "Fresh"})
+                       .exitCode != 0) {
+          ADD_FAILURE() << "the store tool did not deliver";
+          m_screen->InjectKey(VK_ESCAPE);
+        }
+        return true;
+      }
+      // Answered once the reload has replaced the folder and read it again.
+      const int nRows = c.bDeliver ? 4 : 3;
+      if (nStage != 1 || !View().List().IsIdle() || View().List().RowCount() != nRows) return false;
+      nStage = 2;
+      m_screen->InjectKey(VK_RETURN);
+      return true;
+    });
+    const POINT ptX = {206, 26 + 53 + 28};  // the X of row 0
+    m_screen->Tap(ptX.x, ptX.y);
+    m_screen->SetIdleHook(nullptr);
+    EXPECT_EQ(nStage, 2);
+    EXPECT_TRUE(PumpUntil([&] { return CountIn(PR_IPM_WASTEBASKET_ENTRYID) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return View().List().RowCount() == int(c.rowsAfter.size()); }));
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < View().List().RowCount(); ++i) {
+      MessageItem row;
+      if (View().List().GetRow(i, row)) rows.push_back(row.strSubject);
+    }
+    EXPECT_EQ(rows, c.rowsAfter);
+    Stop();
+    // The next case starts from the same three messages.
+    IMAPIFolder* pDeleted = OpenSpecialFolder(L"SMS", PR_IPM_WASTEBASKET_ENTRYID);
+    ASSERT_NE(pDeleted, nullptr);
+    EXPECT_EQ(pDeleted->EmptyFolder(0, nullptr, 0), S_OK);
+    pDeleted->Release();
+    TestMessage msg;
+    msg.strSubject = L"Text 2";
+    msg.bHasDeliveryTime = true;
+    msg.ftDelivery = UtcFileTime(2026, 12, 22, 10, 0, 0);
+    AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, msg);
+    ResetInboxContext();
+  }
+}
+
+// Move... keeps the row it was chosen on: a message arriving while the folder dialog is up
+// reloads the list (the selection goes back to the first row), and the folder then chosen
+// still receives the message the user chose. The newcomer used to be moved instead.
+TEST_F(MainWindowUseTest, MoveMovesTheRowItWasChosenOnAfterAReload) {
+  Start(L"");
+  View().List().Touch().SetSelection(1);  // "Text 1"
+  SendMessageW(View().m_hWnd, WM_COMMAND, 2007, 0);
+  ASSERT_EQ(RunToolCaptured({"--store", m_dir + "/store.db", "deliver-sms", "--from", "+4477",
+                             "--text", "Fresh"})
+                .exitCode,
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return View().List().RowCount() == 4; }));
+  ASSERT_EQ(View().List().SelectionIndex(), 0);
+  int nDeletedRow = -1;
+  const CFolderNode& tree = GetInboxContext().folderTree;
+  for (size_t i = 0; i < tree.entries.size(); ++i)
+    if (tree.entries[i].strName == L"Deleted Items") nDeletedRow = static_cast<int>(i);
+  ASSERT_GE(nDeletedRow, 0);
+  SendMessageW(View().m_hWnd, UM_FOLDER_CHOSEN, nDeletedRow, 0);
+  EXPECT_TRUE(PumpUntil([&] { return View().List().RowCount() == 3; }));
+  std::vector<std::wstring> rows;
+  for (int i = 0; i < View().List().RowCount(); ++i) {
+    MessageItem row;
+    if (View().List().GetRow(i, row)) rows.push_back(row.strSubject);
+  }
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"Fresh", L"Text 2", L"Text 0"}));
+  EXPECT_EQ(CountIn(PR_IPM_WASTEBASKET_ENTRYID), 1);
 }
 
 // On a 320 x 240 screen everything the message page offers lies inside the screen: the
