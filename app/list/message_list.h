@@ -198,8 +198,11 @@ class CMessageList {
   static DWORD LoadThread(LPVOID pParameter);
   void RunLoad(const LoadJob& job);
   void ShowRows(LONG nLoad);
-  // On the load thread: the current folder's unread count, then UM_COUNTS_CHANGED.
-  void TakeUnreadCount();
+  // On the load thread: the current folder's unread count, then UM_COUNTS_CHANGED; nothing
+  // when the load nLoad was dropped meanwhile.
+  void TakeUnreadCount(LONG nLoad);
+  // Stops a running load without waiting and drops what it would still publish.
+  void DropLoad();
   static void FillRow(const CMapiMessage& message, const std::wstring& strNoRecipient,
                       const std::wstring& strNoSubject, MessageItem& item);
   CEntryID CurrentFolderID() const;

@@ -58,6 +58,13 @@ BOOL CMessageList::StopLoad() {
   return m_bIdle.load() ? TRUE : FALSE;
 }
 
+void CMessageList::DropLoad() {
+  if (IsIdle()) return;
+  m_bStop = true;  // it ends after its current row
+  std::lock_guard<std::mutex> guard(m_lock);
+  ++m_nLoadNumber;
+}
+
 BOOL CMessageList::Reload(BOOL bSwitchAccount, BOOL bUseSavedFolder) {
   if (!StopLoad()) return FALSE;  // the stop request stays: that load still ends soon
   Sleep(1);
@@ -116,7 +123,10 @@ BOOL CMessageList::StartLoadThread() {
   }
   auto* pJob = new LoadJob;
   pJob->pList = this;
-  pJob->nLoad = ++m_nLoadNumber;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    pJob->nLoad = ++m_nLoadNumber;
+  }
   pJob->nRowsPerPage = m_touch.VisibleRows();
   pJob->nSortKey = m_nSortKey;
   pJob->nSortDirection = m_nSortDirection;
@@ -183,6 +193,8 @@ void CMessageList::RunLoad(const LoadJob& job) {
   bool bUnreadTaken = false;
   auto publish = [&](MessageItem* pItem) {
     std::lock_guard<std::mutex> guard(m_lock);
+    // Dropped by the window's thread (the account page came up): its rows are not ours.
+    if (job.nLoad != m_nLoadNumber.load()) return;
     if (!bPublished) {
       bPublished = true;
       if (nReused == previous.size()) {
@@ -216,7 +228,7 @@ void CMessageList::RunLoad(const LoadJob& job) {
     publish(&item);
     if (nPage > 0 && nRead == nPage) {
       Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
-      TakeUnreadCount();
+      TakeUnreadCount(job.nLoad);
       bUnreadTaken = true;
     }
     if (m_bStop.load()) break;
@@ -226,14 +238,14 @@ void CMessageList::RunLoad(const LoadJob& job) {
   m_loadMessage.Close();
   // The rows read so far are shown; that the rest could not be read is told, once.
   if (bDamaged && !m_bDamageTold.exchange(true)) Post(UM_LIST_STORE_DAMAGED);
-  if (!bUnreadTaken) TakeUnreadCount();
+  if (!bUnreadTaken) TakeUnreadCount(job.nLoad);
   // A read-out table is dropped here rather than by the window's thread at the next reload
   // (dropping one of 100,000 rows takes a quarter of a second); a fresh one, unread, takes
   // its place for the sort orders.
   m_mapi.GetContentsTable();
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_nItemCount = static_cast<int>(nRead);
+    if (job.nLoad == m_nLoadNumber.load()) m_nItemCount = static_cast<int>(nRead);
   }
   // The count came from the rows read, which may differ from the table's.
   Post(UM_ITEMS_CHANGED);
@@ -243,11 +255,12 @@ void CMessageList::RunLoad(const LoadJob& job) {
   Post(UM_LIST_LOAD_ENDED, static_cast<WPARAM>(job.nLoad));
 }
 
-void CMessageList::TakeUnreadCount() {
+void CMessageList::TakeUnreadCount(LONG nLoad) {
   CMapiFolder* pFolder = m_mapi.GetCurrentFolder();
   LONG nUnread = pFolder != nullptr ? pFolder->GetUnreadCount() : 0;
   {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (nLoad != m_nLoadNumber.load()) return;
     m_nUnreadCount = nUnread;
   }
   Post(UM_COUNTS_CHANGED);

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cwchar>
+#include <mutex>
+#include <thread>
 
+#include "app/store/mapi_message.h"
 #include "platform/win/shellui/softkey.h"
 #include "tests/app/shell/main_window_rig.h"
 
@@ -115,6 +119,89 @@ TEST_F(MainWindowTest, SecondStartRequestsThroughTheFrame) {
   EXPECT_EQ(View().Page(), 0);
   EXPECT_EQ(View().CurrentAccountName(), L"SMS");
   EXPECT_EQ(View().List().RowCount(), 3);
+  Stop();
+}
+
+// A second start "M" from another account opens the SMS account on the message page.
+TEST_F(MainWindowTest, SecondStartMFromAnotherAccountOpensSms) {
+  Start(L"");
+  const int nWork = AccountRow(L"Work");
+  ASSERT_GE(nWork, 0);
+  SendMessageW(View().m_hWnd, UM_ACCOUNT_PICKED, nWork, 0);
+  WaitForLoad();
+  ASSERT_EQ(View().CurrentAccountName(), L"Work");
+  ASSERT_EQ(View().List().RowCount(), 0);
+  SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'M');
+  WaitForLoad();
+  EXPECT_EQ(View().Page(), 0);
+  EXPECT_EQ(View().CurrentAccountName(), L"SMS");
+  EXPECT_EQ(GetInboxContext().strAccountName, L"SMS");
+  EXPECT_EQ(View().List().CurrentAccountName(), L"SMS");
+  EXPECT_EQ(View().List().RowCount(), 3);
+  EXPECT_EQ(View().AccountButton().Caption(), L"Messages");
+  Stop();
+}
+
+// Holds the load thread as it opens its second message, until let go.
+class LoadHold {
+ public:
+  LoadHold() : m_uiThread(std::this_thread::get_id()) {
+    SetMessageOpenHook(&LoadHold::AtOpen, this);
+  }
+  ~LoadHold() {
+    SetMessageOpenHook(nullptr, nullptr);
+    Release();
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_bReached; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bHeld = false;
+    m_cv.notify_all();
+  }
+
+ private:
+  static void AtOpen(LPVOID lpvContext, ULONG, const BYTE*) {
+    auto* pHold = static_cast<LoadHold*>(lpvContext);
+    if (std::this_thread::get_id() == pHold->m_uiThread) return;
+    std::unique_lock<std::mutex> lock(pHold->m_lock);
+    if (++pHold->m_nOpens != 2) return;
+    pHold->m_bReached = true;
+    pHold->m_cv.notify_all();
+    pHold->m_cv.wait(lock, [&] { return !pHold->m_bHeld; });
+  }
+  std::thread::id m_uiThread;
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+  int m_nOpens = 0;
+  bool m_bReached = false;
+  bool m_bHeld = true;
+};
+
+// A second start "N" while a load runs shows the account rows, and only them: the load
+// publishes nothing more into the page. Its message rows used to follow the accounts in it
+// (a tap then opened another account than the one shown).
+TEST_F(MainWindowTest, TheAccountPageDuringALoadShowsOnlyTheAccounts) {
+  Start(L"");
+  {
+    LoadHold hold;
+    SendMessageW(View().m_hWnd, WM_COMMAND, 2012, 0);  // Sort By Received: a new load
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'N');
+    hold.Release();
+    WaitForLoad();
+  }
+  EXPECT_EQ(View().Page(), 1);
+  EXPECT_TRUE(View().List().AccountMode());
+  ASSERT_EQ(View().List().RowCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    MessageItem row;
+    ASSERT_TRUE(View().List().GetRow(i, row));
+    EXPECT_EQ(row.strName, View().List().AccountName(i));
+    EXPECT_FALSE(row.strTitle.empty()) << i;
+  }
   Stop();
 }
 
