@@ -11,7 +11,9 @@
 #include "app/skin/screen_layout.h"
 #include "app/skin/shell/shell_helpers.h"
 #include "app/store/mapi_folder.h"
+#include "app/store/store_text.h"
 #include "platform/win/resource.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 
@@ -134,6 +136,7 @@ INT_PTR CFolderDialog::OnInitDialog(HWND hDlg) {
   m_scroller.keyHeld = false;
   m_focusedID.Clear();
   m_openFolders.clear();
+  m_bDamageTold = false;
 
   m_bMapiStarted = true;
   m_bLoggedOn = m_mapi.Initialize() && m_mapi.Logon();
@@ -366,7 +369,12 @@ void CFolderDialog::ReloadTree(bool bKeepView) {
   CMapiFolder* pRoot = m_mapi.OpenRootFolder(true);
   if (pRoot != nullptr && m_mapi.GetContentsTable() != nullptr) {
     ClearFolderTree(&context.folderTree);
-    BuildFolderTree(pRoot, &context.folderTree);
+    // Damaged folders: the rows that could be read are shown, and the user is told once an
+    // opening why others are missing.
+    if (!BuildFolderTree(pRoot, &context.folderTree) && !m_bDamageTold) {
+      m_bDamageTold = true;
+      MessageBoxW(m_hWnd, DamagedStoreText().c_str(), L"Inbox", MB_OK | MB_ICONERROR);
+    }
   }
   CFolderNode* pTree = &context.folderTree;
   if (bKeepView) {

@@ -115,6 +115,7 @@ class CFolderDialog : public IScrollHost {
   CMAPIEX m_mapi;
   bool m_bMapiStarted = false;
   BOOL m_bLoggedOn = FALSE;
+  bool m_bDamageTold = false;  // the damaged folders were told at this opening
   HWND m_hWnd = nullptr;
   HWND m_hWndOwner = nullptr;
   HINSTANCE m_hInstance = nullptr;

@@ -79,11 +79,13 @@ void CMessageList::TellRefusedStore() {
 
 // The load thread has only posted; the box is asked here, on the window's thread.
 void CMessageList::TellDamageFound() {
-  char szPath[4096];
-  const char* pszPath = PlatformGetStorePath(szPath, sizeof(szPath));
-  std::wstring strText = L"The message store is damaged: ";
-  if (pszPath != nullptr) strText += Utf8ToWide(pszPath);
-  Ask(Parent(), strText, L"Inbox", MB_OK | MB_ICONERROR);
+  Ask(Parent(), DamagedStoreText(), L"Inbox", MB_OK | MB_ICONERROR);
+}
+
+// Folders that loop back or nest past any real tree: the tree shows what it could read, and the
+// user is told once, on the window's thread.
+void CMessageList::TellFolderDamage() {
+  if (!m_bDamageTold.exchange(true)) Post(UM_LIST_STORE_DAMAGED);
 }
 
 void CMessageList::Post(UINT uMsg, WPARAM wParam, LPARAM lParam) const {

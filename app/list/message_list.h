@@ -87,6 +87,8 @@ class CMessageList {
   void TellRefusedStore();
   // Damage met after the start (a load reading a damaged folder), told once; window's thread.
   void TellDamageFound();
+  // The folder tree was read from damaged folders: told once, as a load's damage is.
+  void TellFolderDamage();
   void ShowAccounts();
   void SetAccountMode(BOOL bAccounts);
   BOOL AccountMode() const { return m_bAccountMode; }

@@ -82,7 +82,7 @@ BOOL CMessageList::OpenAccount() {
   if (pRoot != nullptr) {
     if (pRoot->GetHierarchyTable() != nullptr) {
       ClearFolderTree(&context.folderTree);
-      BuildFolderTree(pRoot, &context.folderTree);
+      if (!BuildFolderTree(pRoot, &context.folderTree)) TellFolderDamage();
     }
     delete pRoot;
   }

@@ -370,7 +370,7 @@ void CMessageList::RefreshFolderTree() {
   if (pRoot->GetHierarchyTable() != nullptr) {
     CInboxContext& context = GetInboxContext();
     ClearFolderTree(&context.folderTree);
-    BuildFolderTree(pRoot, &context.folderTree);
+    if (!BuildFolderTree(pRoot, &context.folderTree)) TellFolderDamage();
     HWND hManage = FindWindowW(nullptr, LoadStoreString(IDS_MANAGE_FOLDERS).c_str());
     if (hManage != nullptr) PostMessageW(hManage, UM_FOLDERS_CHANGED, 0, 0);
   }

@@ -48,8 +48,9 @@ void AddFolderWithChildren(CFolderNode* pNode, std::unique_ptr<CFolderNode> pChi
 // Destroys every subtree below pNode and empties it; pNode itself stays.
 void ClearFolderTree(CFolderNode* pNode);
 // Appends the open folder's subfolders to pNode, recursively; "IPM.SRRoot" and nameless
-// folders are left out.
-void BuildFolderTree(CMapiFolder* pFolder, CFolderNode* pNode);
+// folders are left out. False when the store's folders are damaged (they loop back on
+// themselves or nest past any real tree): pNode then holds what can still be shown.
+bool BuildFolderTree(CMapiFolder* pFolder, CFolderNode* pNode);
 // A folder with subfolders: it shows an expander.
 bool HasSubfolders(const FOLDERENTRY& entry);
 // One whose subfolders are open: their rows follow its own.

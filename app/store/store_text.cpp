@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/mapi/mapi.h"
+#include "platform/sys/text.h"
 #include "platform/win/resource.h"
 
 namespace {
@@ -19,4 +21,12 @@ std::wstring LoadStoreString(UINT nId) {
   WCHAR buffer[STORE_TEXT_CHARS] = {0};
   if (LoadStringW(g_hTextInstance.load(), nId, buffer, STORE_TEXT_CHARS) <= 0) return L"";
   return buffer;
+}
+
+std::wstring DamagedStoreText() {
+  char szPath[4096];
+  const char* pszPath = PlatformGetStorePath(szPath, sizeof(szPath));
+  std::wstring strText = L"The message store is damaged: ";
+  if (pszPath != nullptr) strText += Utf8ToWide(pszPath);
+  return strText;
 }

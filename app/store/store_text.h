@@ -9,3 +9,5 @@
 void SetStoreTextInstance(HINSTANCE hInstance);
 // String nId, at most 259 characters; empty when there is no such string.
 std::wstring LoadStoreString(UINT nId);
+// "The message store is damaged: PATH", naming the store file sessions open.
+std::wstring DamagedStoreText();

@@ -62,9 +62,11 @@ class CFolderObject : public CRefCounted<IMAPIFolder> {
     if (!lppTable) return MAPI_E_INVALID_PARAMETER;
     FolderInfo info;
     if (!LoadFolder(*m_db, m_nFolderId, &info)) return MAPI_E_OBJECT_DELETED;
-    *lppTable =
-        NewTable(NewHierarchySource(m_db, m_nFolderId),
-                 {PR_DISPLAY_NAME_W, PR_ENTRYID, PR_FOLDER_TYPE, PR_CONTENT_UNREAD, PR_SUBFOLDERS});
+    bool bWholeSubtree = (ulFlags & CONVENIENT_DEPTH) != 0;
+    std::vector<ULONG> columns = {PR_DISPLAY_NAME_W, PR_ENTRYID, PR_FOLDER_TYPE, PR_CONTENT_UNREAD,
+                                  PR_SUBFOLDERS};
+    if (bWholeSubtree) columns.push_back(PR_DEPTH);
+    *lppTable = NewTable(NewHierarchySource(m_db, m_nFolderId, bWholeSubtree), columns);
     return S_OK;
   }
 

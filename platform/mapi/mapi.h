@@ -78,6 +78,9 @@ inline const IID IID_IMAPIFolder = {0x0002030C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 
 #define DEL_MESSAGES 0x00000001u
 #define DEL_FOLDERS 0x00000004u
 #define DEL_ASSOCIATED 0x00000008u
+// GetHierarchyTable: every folder below, depth first, each row with its PR_DEPTH (0 for the
+// folder's own subfolders).
+#define CONVENIENT_DEPTH 0x00000001u
 
 // Special folders carry one of these bits in PR_FOLDER_TYPE: they cannot be renamed or
 // deleted.
@@ -197,6 +200,7 @@ typedef ULONG BOOKMARK;
 #define PR_CONTENT_COUNT 0x36020003u
 #define PR_CONTENT_UNREAD 0x36030003u
 #define PR_SUBFOLDERS 0x360A000Bu
+#define PR_DEPTH 0x30050003u
 
 // ---- Structures ------------------------------------------------------------------------
 struct ENTRYID {

@@ -112,5 +112,7 @@ class CTableSource {
 };
 IMAPITable* NewTable(std::unique_ptr<CTableSource> source, std::vector<ULONG> defaultColumns);
 std::unique_ptr<CTableSource> NewContentsSource(const StoreDbPtr& db, int64_t folderId);
-std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId);
+// The folder's subfolders, or with bWholeSubtree every folder below it with its PR_DEPTH.
+std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId,
+                                                 bool bWholeSubtree);
 std::unique_ptr<CTableSource> NewStoresSource(const StoreDbPtr& db);

@@ -48,9 +48,17 @@ struct FolderNode {
   FolderInfo info;
   int nDepth = 0;  // 0 for the children of the walk's root
 };
-// Every folder below rootId, depth first, children in id order. MAPI_E_CORRUPT_STORE when the
-// parent links of the file loop back or nest deeper than kMaxFolderDepth.
+// Every folder below rootId, depth first, children in id order, read in one statement.
+// MAPI_E_CORRUPT_STORE when the parent links of the file loop back into the walk or nest
+// deeper than kMaxFolderDepth; nodes then hold the rest, what can still be shown.
 HRESULT FolderSubtree(CStoreDb& db, int64_t rootId, std::vector<FolderNode>* nodes);
+// How far below the store's top folder a folder lies (its top folder's children: 1), by the
+// parent links; -1 when they do not lead to the top within kMaxFolderDepth steps.
+int FolderLevel(CStoreDb& db, int64_t folderId);
+// Whether height levels of folders may be put below parentId (a new folder: 1): reading refuses
+// a tree deeper than kMaxFolderDepth, so making or moving one is refused too
+// (MAPI_E_TOO_BIG); MAPI_E_CORRUPT_STORE when parentId does not lead to the top.
+HRESULT CheckFolderNesting(CStoreDb& db, int64_t parentId, int height);
 // A child of that name is opened instead when openIfExists, else MAPI_E_COLLISION.
 HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
                      int64_t* folderId);

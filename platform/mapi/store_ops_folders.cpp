@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/store_ops_common.h"
@@ -47,13 +48,19 @@ HRESULT CheckOutside(CStoreDb& db, int64_t destId, int64_t folderId) {
   return S_OK;
 }
 
-// folderId and every folder below it.
-HRESULT CollectSubtree(CStoreDb& db, int64_t folderId, std::vector<int64_t>* ids) {
+// folderId and every folder below it, and how many levels they make (folderId alone: 1).
+HRESULT CollectSubtree(CStoreDb& db, int64_t folderId, std::vector<int64_t>* ids,
+                       int* height = nullptr) {
   std::vector<FolderNode> nodes;
   HRESULT hr = FolderSubtree(db, folderId, &nodes);
   if (FAILED(hr)) return hr;
   ids->push_back(folderId);
-  for (const FolderNode& node : nodes) ids->push_back(node.info.nId);
+  int levels = 1;
+  for (const FolderNode& node : nodes) {
+    ids->push_back(node.info.nId);
+    levels = std::max(levels, node.nDepth + 2);
+  }
+  if (height) *height = levels;
   return S_OK;
 }
 
@@ -186,23 +193,61 @@ std::vector<FolderInfo> ChildFolders(CStoreDb& db, int64_t parentId) {
 
 HRESULT FolderSubtree(CStoreDb& db, int64_t rootId, std::vector<FolderNode>* nodes) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());
-  std::set<int64_t> seen = {rootId};
+  FolderInfo root;
+  if (!LoadFolder(db, rootId, &root)) return S_OK;
+  // The store's folders in one read, linked up in memory: a tree of 100,000 folders takes one
+  // statement rather than one a folder.
+  std::vector<FolderInfo> folders;
+  CStatement stmt = db.Prepare(
+      "SELECT id, store_id, coalesce(parent_id, 0), name, folder_type, role FROM folders"
+      " WHERE store_id = ? ORDER BY id");
+  stmt.Bind(1, root.nStoreId);
+  while (stmt.Step() == SQLITE_ROW) folders.push_back(FolderOfRow(stmt));
+  std::unordered_map<int64_t, std::vector<size_t>> children;  // in id order
+  for (size_t i = 0; i < folders.size(); ++i) children[folders[i].nParentId].push_back(i);
+  HRESULT hr = S_OK;
+  std::unordered_set<int64_t> seen = {rootId};
   // Pending folders, last first, so that the walk visits children in id order.
-  std::vector<FolderNode> pending;
+  std::vector<std::pair<size_t, int>> pending;
   auto pushChildren = [&](int64_t parentId, int depth) {
-    std::vector<FolderInfo> children = ChildFolders(db, parentId);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({*it, depth});
+    auto it = children.find(parentId);
+    if (it == children.end()) return;
+    for (auto child = it->second.rbegin(); child != it->second.rend(); ++child)
+      pending.push_back({*child, depth});
   };
   pushChildren(rootId, 0);
   while (!pending.empty()) {
-    FolderNode node = pending.back();
+    const FolderInfo& info = folders[pending.back().first];
+    int depth = pending.back().second;
     pending.pop_back();
-    if (!seen.insert(node.info.nId).second || node.nDepth >= kMaxFolderDepth)
-      return MAPI_E_CORRUPT_STORE;
-    nodes->push_back(node);
-    pushChildren(node.info.nId, node.nDepth + 1);
+    // A link back into the walk, or a nesting no real tree has: that branch is left out.
+    if (!seen.insert(info.nId).second || depth >= kMaxFolderDepth) {
+      hr = MAPI_E_CORRUPT_STORE;
+      continue;
+    }
+    nodes->push_back({info, depth});
+    pushChildren(info.nId, depth + 1);
   }
-  return S_OK;
+  return hr;
+}
+
+int FolderLevel(CStoreDb& db, int64_t folderId) {
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  FolderInfo info;
+  if (!LoadFolder(db, folderId, &info)) return -1;
+  int64_t top = FolderOfRole(db, info.nStoreId, kRoleSubtree);
+  int level = 0;
+  while (info.nId != top) {
+    if (++level > kMaxFolderDepth || !info.nParentId || !LoadFolder(db, info.nParentId, &info))
+      return -1;
+  }
+  return level;
+}
+
+HRESULT CheckFolderNesting(CStoreDb& db, int64_t parentId, int height) {
+  int level = FolderLevel(db, parentId);
+  if (level < 0) return MAPI_E_CORRUPT_STORE;
+  return level + height > kMaxFolderDepth ? MAPI_E_TOO_BIG : S_OK;
 }
 
 HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bool openIfExists,
@@ -216,8 +261,9 @@ HRESULT CreateFolder(CStoreDb& db, int64_t parentId, const std::string& name, bo
       *folderId = existing;
       return S_OK;
     }
-    HRESULT hr =
-        InsertFolderRow(db, parent.nStoreId, parentId, name, FOLDER_GENERIC, kRoleUser, folderId);
+    HRESULT hr = CheckFolderNesting(db, parentId, 1);
+    if (FAILED(hr)) return hr;
+    hr = InsertFolderRow(db, parent.nStoreId, parentId, name, FOLDER_GENERIC, kRoleUser, folderId);
     if (FAILED(hr)) return hr;
     log.Note(fnevObjectCreated, MAPI_FOLDER, parent.nStoreId, FolderEid(*folderId),
              FolderEid(parentId));
@@ -256,8 +302,12 @@ HRESULT CopyFolder(CStoreDb& db, int64_t parentId, int64_t folderId, int64_t des
     if (FAILED(outside)) return outside;
     // The copy below recurses through the subtree, which must first be known to be a tree.
     std::vector<int64_t> subtree;
-    HRESULT walked = CollectSubtree(db, folderId, &subtree);
+    int height = 1;
+    HRESULT walked = CollectSubtree(db, folderId, &subtree, &height);
     if (FAILED(walked)) return walked;
+    HRESULT nested =
+        CheckFolderNesting(db, destId, move || (flags & COPY_SUBFOLDERS) != 0 ? height : 1);
+    if (FAILED(nested)) return nested;
     std::string name = newName.empty() ? folder.strName : newName;
     if (ChildByName(db, destId, name)) {
       // Deleting a folder moves it to Deleted Items and then deletes what stayed behind, so

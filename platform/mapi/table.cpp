@@ -256,23 +256,113 @@ class CMemorySource : public CTableSource {
   ReadFn m_read;
 };
 
+// Every folder below one, depth first, as the store's bounded walk reaches them (one read of
+// the store's folders), each row with its PR_DEPTH. A damaged file's loops and overdeep
+// branches are left out: the rows that can be shown are handed out, then the damage is told
+// (MAPI_E_CORRUPT_STORE) at the next read, as a contents table tells a damaged page.
+class CSubtreeSource : public CTableSource {
+ public:
+  CSubtreeSource(StoreDbPtr db, int64_t folderId) : m_db(std::move(db)), m_nFolderId(folderId) {}
+
+  HRESULT Load(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort,
+               TableRows* rows) override {
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    std::vector<FolderNode> nodes;
+    HRESULT hr = FolderSubtree(*m_db, m_nFolderId, &nodes);
+    if (FAILED(hr)) return hr;
+    struct Item {
+      std::vector<PropVal> keys;
+      size_t nNode;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      Item item{{}, i};
+      for (const TableSortKey& key : sort) item.keys.push_back(Value(nodes[i], key.ulTag));
+      items.push_back(std::move(item));
+    }
+    std::stable_sort(items.begin(), items.end(), [&sort](const Item& a, const Item& b) {
+      for (size_t k = 0; k < sort.size(); ++k) {
+        int c = CompareValues(a.keys[k], b.keys[k]);
+        if (c != 0) return sort[k].bDescending ? c > 0 : c < 0;
+      }
+      return false;
+    });
+    rows->nColumns = columns.size();
+    rows->values.clear();
+    for (const Item& item : items)
+      for (ULONG tag : columns) rows->values.push_back(Value(nodes[item.nNode], tag));
+    return S_OK;
+  }
+
+  int64_t Count() override {
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    std::vector<FolderNode> nodes;
+    FolderSubtree(*m_db, m_nFolderId, &nodes);
+    return static_cast<int64_t>(nodes.size());
+  }
+
+  bool Start(const std::vector<ULONG>& columns, const std::vector<TableSortKey>& sort) override {
+    if (!sort.empty()) return false;
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    m_nodes.clear();
+    m_hrWalk = FolderSubtree(*m_db, m_nFolderId, &m_nodes);
+    m_columns = columns;
+    m_nNext = 0;
+    return true;
+  }
+
+  HRESULT ReadMore(size_t maxRows, TableRows* rows, bool* pbDone) override {
+    if (m_nNext >= m_nodes.size()) {
+      if (FAILED(m_hrWalk)) return m_hrWalk;
+      *pbDone = true;
+      return S_OK;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    for (size_t n = 0; n < maxRows && m_nNext < m_nodes.size(); ++n, ++m_nNext)
+      for (ULONG tag : m_columns) rows->values.push_back(Value(m_nodes[m_nNext], tag));
+    *pbDone = m_nNext >= m_nodes.size() && SUCCEEDED(m_hrWalk);
+    return S_OK;
+  }
+
+  int64_t CountStarted() override { return static_cast<int64_t>(m_nodes.size()); }
+
+ private:
+  PropVal Value(const FolderNode& node, ULONG tag) {
+    if (CHANGE_PROP_TYPE(tag, PT_UNSPECIFIED) == CHANGE_PROP_TYPE(PR_DEPTH, PT_UNSPECIFIED))
+      return ConvertForRequest(PropVal::Long(PR_DEPTH, node.nDepth), tag);
+    return FolderProp(*m_db, node.info, tag);
+  }
+
+  StoreDbPtr m_db;
+  int64_t m_nFolderId;
+  std::vector<ULONG> m_columns;
+  std::vector<FolderNode> m_nodes;  // the walk's folders, taken at the start
+  HRESULT m_hrWalk = S_OK;
+  size_t m_nNext = 0;
+};
+
 }  // namespace
 
 IMAPITable* NewTable(std::unique_ptr<CTableSource> source, std::vector<ULONG> defaultColumns) {
   return new CTable(std::move(source), std::move(defaultColumns));
 }
 
-std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId) {
+std::unique_ptr<CTableSource> NewHierarchySource(const StoreDbPtr& db, int64_t folderId,
+                                                 bool bWholeSubtree) {
+  if (bWholeSubtree) return std::unique_ptr<CTableSource>(new CSubtreeSource(db, folderId));
   CStoreDb* raw = db.get();
   auto list = [raw, folderId] {
     // A damaged file may make a folder the child of its own descendant; a walk down the
-    // hierarchy tables must still end, so a folder's ancestors up to the store's top are never its
-    // children, and a folder nested deeper than any real tree has none.
+    // hierarchy tables must still end, so a folder's ancestors up to the store's top folder
+    // (that one folder, not any marked as one) are never its children, and a folder nested
+    // deeper than any real tree has none.
     std::vector<int64_t> ids;
     std::set<int64_t> ancestors;
     FolderInfo info;
+    if (!LoadFolder(*raw, folderId, &info)) return ids;
+    int64_t top = FolderOfRole(*raw, info.nStoreId, kRoleSubtree);
     for (int64_t id = folderId; id && LoadFolder(*raw, id, &info); id = info.nParentId) {
-      if (!ancestors.insert(id).second || info.nRole == kRoleSubtree) break;
+      if (!ancestors.insert(id).second || id == top) break;
       if (ancestors.size() > static_cast<size_t>(kMaxFolderDepth)) return ids;
     }
     for (const FolderInfo& child : ChildFolders(*raw, folderId))

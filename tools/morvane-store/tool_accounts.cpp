@@ -75,6 +75,14 @@ int CTool::Damaged() {
               m_db->Path());
 }
 
+int CTool::FolderRefused(HRESULT hr, const std::string& what) {
+  if (hr == MAPI_E_CORRUPT_STORE) return Damaged();
+  if (hr == MAPI_E_TOO_BIG)
+    return Fail(what + ": it would nest deeper than " + std::to_string(kMaxFolderDepth) +
+                " levels");
+  return Fail(what);
+}
+
 int CTool::AddFolder(const std::string& account, const std::string& name,
                      const std::string& parent) {
   // Folder paths are split at '/': a name holding one could never be reached again.
@@ -87,7 +95,7 @@ int CTool::AddFolder(const std::string& account, const std::string& name,
   int64_t id = 0;
   HRESULT hr = CreateFolder(*m_db, parentId, name, false, &id);
   if (hr == MAPI_E_COLLISION) return Fail("folder exists: " + name);
-  if (FAILED(hr)) return Fail("cannot add the folder");
+  if (FAILED(hr)) return FolderRefused(hr, "cannot add the folder " + name);
   return kExitOk;
 }
 

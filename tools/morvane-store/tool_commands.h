@@ -41,6 +41,8 @@ class CTool {
   std::string SecretKeyPath();
   int Folders(const std::string& account);
   int Damaged();
+  // The store would not make a folder: why, after what could not be done.
+  int FolderRefused(HRESULT hr, const std::string& what);
   int AddFolder(const std::string& account, const std::string& name, const std::string& parent);
   int List(const std::string& account, const std::string& folderName);
   bool FindAccount(const std::string& name, StoreInfo* store);

@@ -16,6 +16,7 @@
 #include "platform/win/shellui/menu.h"
 #include "platform/win/shellui/softkey.h"
 #include "tests/app/controls/folder_dialog_rig.h"
+#include "tests/support/folder_loop_damage.h"
 #include "tests/support/shellui_test_util.h"
 
 namespace {
@@ -226,6 +227,34 @@ TEST_F(FolderDialogTest, AStoreThatFailsStillGivesTheKeysToLeave) {
   ASSERT_TRUE(PlatformPressSoftKey(0));
   Screen().PumpUntilIdle();
   EXPECT_EQ(nullptr, Object().GetHwnd());
+}
+
+// Folders that loop back to the top through a subfolder falsely marked as a top folder: the
+// dialog shows each folder once and says once an opening that the store is damaged.
+TEST_F(FolderDialogTest, FoldersThatLoopShowWhatCanBeShownAndTellTheDamage) {
+  const CEntryID work = AddFolder(PR_STORE_INBOX_ENTRYID, L"Work");
+  AddFolderUnder(work, L"Inner");
+  LoopFoldersThroughFalseTop(m_dir + "/store.db", "SMS", "Inner");
+  int nBoxes = 0;
+  Screen().SetIdleHook([&] {
+    if (FindWindowW(nullptr, L"Inbox") == nullptr) return false;
+    ++nBoxes;
+    Screen().InjectKey(VK_RETURN);
+    return true;
+  });
+  OpenDialog(FOLDER_DIALOG_MANAGE);
+  EXPECT_EQ(1, nBoxes);
+  EXPECT_EQ(kStandardRows, Rows());
+  TapRow(0, 20);  // the Inbox's expander
+  EXPECT_EQ(L"  Work", Rows()[1]);
+  // A reload after a change of the store's folders tells nothing again.
+  SendMessageW(Dialog(), UM_FOLDERS_CHANGED, 0, 0);
+  Screen().PumpUntilIdle();
+  EXPECT_EQ(1, nBoxes);
+  Command(IDM_FOLDER_CANCEL);
+  OpenDialog(FOLDER_DIALOG_MOVE);
+  EXPECT_EQ(2, nBoxes);
+  Screen().SetIdleHook(nullptr);
 }
 
 TEST_F(FolderDialogTest, AnAccountWithoutStoreLeavesTheTreeAsItWas) {

@@ -14,6 +14,7 @@
 #include "app/store/mapi_message.h"
 #include "platform/win/shellui/softkey.h"
 #include "tests/app/shell/main_window_rig.h"
+#include "tests/support/folder_loop_damage.h"
 
 namespace {
 
@@ -102,6 +103,66 @@ TEST_F(MainWindowTest, MessagesWithExtremeDeliveryTimesAreDrawn) {
   InvalidateRect(View().m_hWnd, nullptr, FALSE);
   m_screen->PumpUntilIdle();
   Stop();
+}
+
+std::vector<std::wstring> g_boxTexts;
+
+int RecordBox(HWND, LPCWSTR szText, LPCWSTR, UINT) {
+  g_boxTexts.push_back(szText);
+  return IDOK;
+}
+
+// The Work account's folders loop back to its top through a subfolder falsely marked as a top
+// folder. Chosen on the account page it opens with the folders that can be shown and a message
+// box that names the damage, once; a reload of the tree after a store change stays bounded too.
+TEST_F(MainWindowTest, AnAccountWhoseFoldersLoopOpensWithTheDamageTold) {
+  IMAPIFolder* pInbox = OpenSpecialFolder(L"Work", PR_STORE_INBOX_ENTRYID);
+  ASSERT_NE(pInbox, nullptr);
+  IMAPIFolder* pProjects = AddSubfolder(pInbox, L"Projects");
+  ASSERT_NE(pProjects, nullptr);
+  IMAPIFolder* pInner = AddSubfolder(pProjects, L"Inner");
+  ASSERT_NE(pInner, nullptr);
+  pInner->Release();
+  pProjects->Release();
+  TestMessage msg;
+  msg.strClass = L"IPM.Note";
+  msg.strSubject = L"Still here";
+  AddMessageTo(pInbox, msg);
+  pInbox->Release();
+  LoopFoldersThroughFalseTop(m_dir + "/store.db", "Work", "Inner");
+
+  g_boxTexts.clear();
+  SetMessageListMessageBox(&RecordBox);
+  Start(L"N");
+  const int nWork = AccountRow(L"Work");
+  ASSERT_GE(nWork, 0);
+  PostMessageW(View().m_hWnd, UM_ROW_TAPPED, nWork, 0);
+  WaitForLoad();
+  EXPECT_EQ(View().CurrentAccountName(), L"Work");
+  EXPECT_EQ(View().List().ItemCount(), 1);
+  ASSERT_EQ(g_boxTexts.size(), 1u);
+  EXPECT_EQ(g_boxTexts[0], L"The message store is damaged: " +
+                               std::wstring(m_dir.begin(), m_dir.end()) + L"/store.db");
+  CFolderNode& tree = GetInboxContext().folderTree;
+  EXPECT_EQ(CountVisibleFolders(&tree), 5);
+  ASSERT_FALSE(tree.entries.empty());
+  EXPECT_EQ(tree.entries[0].strName, L"Inbox");
+  ASSERT_TRUE(HasSubfolders(tree.entries[0]));
+
+  // A folder made by another program: the tree is read again, still bounded, told no more.
+  IMAPIFolder* pOutbox = OpenSpecialFolder(L"Work", PR_CE_IPM_OUTBOX_ENTRYID);
+  ASSERT_NE(pOutbox, nullptr);
+  IMAPIFolder* pLater = AddSubfolder(pOutbox, L"Later");
+  ASSERT_NE(pLater, nullptr);
+  pLater->Release();
+  pOutbox->Release();
+  EXPECT_TRUE(PumpUntil([&] {
+    return GetInboxContext().folderTree.entries.size() > 1 &&
+           HasSubfolders(GetInboxContext().folderTree.entries[1]);
+  }));
+  EXPECT_EQ(g_boxTexts.size(), 1u);
+  Stop();
+  SetMessageListMessageBox(nullptr);
 }
 
 TEST_F(MainWindowTest, SecondStartRequestsThroughTheFrame) {

@@ -5,7 +5,9 @@
 
 #include "app/store/folder_tree.h"
 #include "app/store/mapi_folder.h"
+#include "app/store/mapi_util.h"
 #include "app/store/mapiex.h"
+#include "tests/support/folder_loop_damage.h"
 #include "tests/support/store_test_support.h"
 
 namespace {
@@ -28,14 +30,42 @@ class FolderTreeBuildTest : public StoreTest {
   }
 
   // Builds the tree of the account the way the message list does.
-  std::wstring BuildTree(const wchar_t* account, CFolderNode& top) {
+  std::wstring BuildTree(const wchar_t* account, CFolderNode& top, bool* pbSound = nullptr) {
     CMAPIEX mapi;
     EXPECT_TRUE(mapi.Logon());
     EXPECT_TRUE(mapi.OpenStore(account));
     EXPECT_NE(mapi.OpenRootFolder(true), nullptr);
     ClearFolderTree(&top);
-    BuildFolderTree(mapi.GetCurrentFolder(), &top);
+    bool bSound = BuildFolderTree(mapi.GetCurrentFolder(), &top);
+    if (pbSound != nullptr) *pbSound = bSound;
     return Describe(top);
+  }
+
+  // Walks down the hierarchy tables as a program without a bound of its own would, counting
+  // the folders met; stops at nLimit.
+  static int WalkDown(IMAPIFolder* pFolder, int nLimit) {
+    IMAPITable* pTable = nullptr;
+    int nMet = 0;
+    if (FAILED(pFolder->GetHierarchyTable(0, &pTable))) return 0;
+    for (;;) {
+      LPSRowSet pRows = nullptr;
+      if (nMet >= nLimit || FAILED(pTable->QueryRows(1, 0, &pRows)) || pRows->cRows != 1) {
+        if (pRows != nullptr) FreeProws(pRows);
+        break;
+      }
+      const SPropValue* pEntryID = FindInRow(pRows->aRow[0], PR_ENTRYID);
+      IUnknown* pChild = nullptr;
+      ULONG ulType = 0;
+      if (pEntryID != nullptr &&
+          SUCCEEDED(pFolder->OpenEntry(pEntryID->Value.bin.cb, AsEntryID(pEntryID->Value.bin.lpb),
+                                       nullptr, 0, &ulType, &pChild))) {
+        nMet += 1 + WalkDown(static_cast<IMAPIFolder*>(pChild), nLimit - nMet - 1);
+        pChild->Release();
+      }
+      FreeProws(pRows);
+    }
+    pTable->Release();
+    return nMet;
   }
 
   void Release(IMAPIFolder* pFolder) {
@@ -111,6 +141,62 @@ TEST_F(FolderTreeBuildTest, FoldersThatLoopBackStillGiveAFiniteTree) {
   CFolderNode top;
   std::wstring tree = BuildTree(L"SMS", top);
   EXPECT_NE(tree.find(L"Inbox+[Work]"), std::wstring::npos) << tree;
+  ClearFolderTree(&top);
+}
+
+// The Inbox's subfolder Inner is marked as a top folder and made the parent of the real top:
+// the walk down from the top comes back to it through Inner. The hierarchy tables end, and
+// the tree holds every folder once, with the damage told.
+TEST_F(FolderTreeBuildTest, ALoopThroughAFolderFalselyMarkedAsTheTopEndsWithWhatCanBeShown) {
+  IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+  ASSERT_NE(pInbox, nullptr);
+  IMAPIFolder* pWork = AddSubfolder(pInbox, L"Work");
+  ASSERT_NE(pWork, nullptr);
+  Release(AddSubfolder(pWork, L"Inner"));
+  Release(pWork);
+  Release(pInbox);
+  LoopFoldersThroughFalseTop(m_dir + "/store.db", "SMS", "Inner");
+
+  IMAPIFolder* pTop = OpenSpecialFolder(L"SMS", PR_IPM_SUBTREE_ENTRYID);
+  ASSERT_NE(pTop, nullptr);
+  EXPECT_LT(WalkDown(pTop, 1000), 1000);
+  Release(pTop);
+
+  CFolderNode top;
+  bool bSound = true;
+  std::wstring tree = BuildTree(L"SMS", top, &bSound);
+  EXPECT_FALSE(bSound);
+  EXPECT_EQ(tree, L"Inbox+[Work+[Inner]] Outbox Sent Items Deleted Items Drafts");
+  ClearFolderTree(&top);
+}
+
+// As deep as the store reads is built whole, each level one below the other.
+TEST_F(FolderTreeBuildTest, ATreeAsDeepAsTheStoreReadsIsBuiltWhole) {
+  IMAPIFolder* pFolder = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+  ASSERT_NE(pFolder, nullptr);
+  for (int nLevel = 2; nLevel <= 256; ++nLevel) {
+    IMAPIFolder* pChild = AddSubfolder(pFolder, L"L" + std::to_wstring(nLevel));
+    ASSERT_NE(pChild, nullptr) << nLevel;
+    Release(pFolder);
+    pFolder = pChild;
+  }
+  EXPECT_EQ(AddSubfolder(pFolder, L"L257"), nullptr);  // the store makes no deeper one
+  Release(pFolder);
+
+  CFolderNode top;
+  bool bSound = false;
+  BuildTree(L"SMS", top, &bSound);
+  EXPECT_TRUE(bSound);
+  int nDepth = 0;
+  const CFolderNode* pNode = &top;
+  std::wstring strLast;
+  while (pNode != nullptr && !pNode->entries.empty()) {
+    ++nDepth;
+    strLast = pNode->entries.front().strName;
+    pNode = pNode->entries.front().pChild.get();
+  }
+  EXPECT_EQ(nDepth, 256);
+  EXPECT_EQ(strLast, L"L256");
   ClearFolderTree(&top);
 }
 

@@ -1,6 +1,7 @@
 // Store files with contents no program of ours writes: a marked file with a schema version
-// below the first, folders that are their own ancestors, a SIM header longer than a card holds.
-// Each is reported as damage; none may crash, overflow or loop.
+// below the first, folders that are their own ancestors or nest past any real tree, a SIM header
+// longer than a card holds. Each is reported as damage; none may crash, overflow or loop, and
+// no write of the store makes them.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -124,19 +125,71 @@ TEST_F(StoreDamageTest, FolderTreeDeeperThanAnyRealOneIsDamage) {
   MakeStore();
   auto db = Open();
   int64_t parent = m_nB;
+  FolderInfo b;
+  ASSERT_TRUE(LoadFolder(*db, m_nB, &b));
+  std::vector<FolderNode> before;
+  ASSERT_EQ(FolderSubtree(*db, m_nRoot, &before), S_OK);
   {
+    // Written as no program of ours writes it: the store refuses to make such a tree.
     CWriteTxn txn(*db);
     for (int i = 0; i < kMaxFolderDepth - 1; ++i) {
       int64_t id = 0;
-      ASSERT_EQ(CreateFolder(*db, parent, "deep", false, &id), S_OK);
+      ASSERT_EQ(InsertFolderRow(*db, b.nStoreId, parent, "deep", FOLDER_GENERIC, kRoleUser, &id),
+                S_OK);
       parent = id;
     }
     ASSERT_TRUE(txn.Commit());
   }
   std::vector<FolderNode> nodes;
   EXPECT_EQ(FolderSubtree(*db, m_nRoot, &nodes), MAPI_E_CORRUPT_STORE);
+  // What lies within the bound is still there to be shown: B lies at depth 2.
+  ASSERT_EQ(nodes.size(), before.size() + kMaxFolderDepth - 3);
+  int deepest = 0;
+  for (const FolderNode& node : nodes) deepest = std::max(deepest, node.nDepth);
+  EXPECT_EQ(deepest, kMaxFolderDepth - 1);
   nodes.clear();
   EXPECT_EQ(FolderSubtree(*db, m_nB, &nodes), S_OK) << "a tree of the bound's depth is fine";
+}
+
+// Reading refuses a tree deeper than the bound, so neither making a folder nor moving or
+// copying a subtree may build one; a tree of exactly the bound's depth is made and read.
+TEST_F(StoreDamageTest, NoWriteNestsFoldersDeeperThanReadingAccepts) {
+  MakeStore();
+  auto db = Open();
+  EXPECT_EQ(FolderLevel(*db, m_nRoot), 0);
+  EXPECT_EQ(FolderLevel(*db, m_nB), 3);
+  int64_t parent = m_nB;
+  for (int level = 4; level <= kMaxFolderDepth; ++level) {
+    int64_t id = 0;
+    ASSERT_EQ(CreateFolder(*db, parent, "deep", false, &id), S_OK) << level;
+    parent = id;
+  }
+  EXPECT_EQ(FolderLevel(*db, parent), kMaxFolderDepth);
+  int64_t refused = 0;
+  EXPECT_EQ(CreateFolder(*db, parent, "deeper", false, &refused), MAPI_E_TOO_BIG);
+  std::vector<FolderNode> nodes;
+  EXPECT_EQ(FolderSubtree(*db, m_nRoot, &nodes), S_OK);
+
+  // A (with B and the deep chain) moved or copied below a folder of level 2 would go one
+  // level past the bound; A's copy without subfolders fits.
+  int64_t within = 0, holder = 0;
+  ASSERT_EQ(CreateFolder(*db, m_nRoot, "Holder", false, &holder), S_OK);
+  ASSERT_EQ(CreateFolder(*db, holder, "Within", false, &within), S_OK);
+  EXPECT_EQ(CopyFolder(*db, m_nInbox, m_nA, within, "", FOLDER_MOVE), MAPI_E_TOO_BIG);
+  EXPECT_EQ(CopyFolder(*db, m_nInbox, m_nA, within, "", COPY_SUBFOLDERS), MAPI_E_TOO_BIG);
+  EXPECT_EQ(CopyFolder(*db, m_nInbox, m_nA, within, "", 0), S_OK);
+  FolderInfo a;
+  ASSERT_TRUE(LoadFolder(*db, m_nA, &a));
+  EXPECT_EQ(a.nParentId, m_nInbox);
+  // One level up it fits: moved below Holder (level 1), its deepest folder lies at the bound.
+  EXPECT_EQ(CopyFolder(*db, m_nInbox, m_nA, holder, "", FOLDER_MOVE), S_OK);
+  nodes.clear();
+  EXPECT_EQ(FolderSubtree(*db, m_nRoot, &nodes), S_OK);
+
+  // A folder whose parent links never reach the top cannot say how deep it lies.
+  SetParent(m_nB, m_nB);
+  EXPECT_EQ(FolderLevel(*db, m_nB), -1);
+  EXPECT_EQ(CreateFolder(*db, m_nB, "lost", false, &refused), MAPI_E_CORRUPT_STORE);
 }
 
 TEST_F(StoreDamageTest, SimHeaderLongerThanTheCardsIsRefused) {

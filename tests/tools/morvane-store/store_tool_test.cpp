@@ -407,6 +407,31 @@ TEST_F(StoreToolTest, ExtremeStoredTimesListWithoutOverflow) {
   }
 }
 
+// Reading refuses folders nested past 256 levels, so add-folder makes none: it says why, and the
+// tree stays readable.
+TEST_F(StoreToolTest, FoldersAreMadeNoDeeperThanTheStoreReadsThem) {
+  ASSERT_EQ(Tool({"init"}).exitCode, 0);
+  // Below the SMS Inbox (level 1), levels 2 to 256; the last is "bottom".
+  std::string sql =
+      "INSERT INTO folders(store_id, parent_id, name, folder_type, role) SELECT store_id, id,"
+      " 'd', 1, 0 FROM folders WHERE role = 2 AND store_id = (SELECT id FROM stores WHERE name ="
+      " 'SMS');";
+  for (int level = 3; level <= 256; ++level)
+    sql += std::string("INSERT INTO folders(store_id, parent_id, name, folder_type, role) SELECT") +
+           " store_id, id, '" + (level == 256 ? "bottom" : "d") +
+           "', 1, 0 FROM folders WHERE id = (SELECT max(id) FROM folders);";
+  ExecSql(m_path, sql);
+  ASSERT_EQ(Tool({"folders", "SMS"}).exitCode, 0);
+  ToolRun add = Tool({"add-folder", "SMS", "deeper", "--parent", "bottom"});
+  EXPECT_EQ(add.exitCode, 1);
+  EXPECT_NE(add.err.find("cannot add the folder deeper: it would nest deeper than 256 levels"),
+            std::string::npos)
+      << add.err;
+
+  EXPECT_EQ(QueryInt(m_path, "SELECT count(*) FROM folders WHERE name = 'deeper'"), 0);
+  EXPECT_EQ(Tool({"folders", "SMS"}).exitCode, 0);
+}
+
 TEST_F(StoreToolTest, CommandsThatOnlyReadRefuseAMissingStore) {
   std::string typo = m_dir + "/typo/store.db";
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
