@@ -36,7 +36,7 @@ void CImportProgress::Finish() {
 void CImportProgress::Print(long long done, double fraction, bool last) {
   double seconds = std::chrono::duration<double>(m_now() - m_start).count();
   long long rate = seconds > 0 ? static_cast<long long>(done / seconds) : 0;
-  std::string line = "imported " + std::to_string(done);
+  std::string line = m_strVerb + " " + std::to_string(done);
   if (m_nTotal > 0) {
     line += " of " + std::to_string(m_nTotal) + " messages";
     fraction = static_cast<double>(done) / static_cast<double>(m_nTotal);

@@ -1,5 +1,5 @@
-// Progress of a long import on standard error: one line rewritten in place on a terminal,
-// plain lines every few seconds otherwise; nothing for imports done within a second.
+// Progress of a long import (or export) on standard error: one line rewritten in place on a
+// terminal, plain lines every few seconds otherwise; nothing for imports done within a second.
 #pragma once
 
 #include <chrono>
@@ -16,6 +16,8 @@ class CImportProgress {
                   std::function<Clock::time_point()> now);
   // total: messages expected when known (0 when not); fraction below for byte-counted sources.
   void SetTotal(long long total) { m_nTotal = total; }
+  // What the line says is done: "imported" unless an export says "exported".
+  void SetVerb(const std::string& verb) { m_strVerb = verb; }
   // done: messages handled so far; fraction: of the input read, from 0 to 1, or -1.
   void Update(long long done, double fraction = -1);
   // Ends the updating line.
@@ -28,6 +30,7 @@ class CImportProgress {
   std::FILE* m_pOut;
   bool m_bTerminal;
   std::function<Clock::time_point()> m_now;
+  std::string m_strVerb = "imported";
   long long m_nTotal = 0;
   long long m_nLastDone = 0;
   long long m_nLastPrinted = -1;

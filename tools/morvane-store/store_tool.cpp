@@ -12,6 +12,7 @@
 namespace {
 const char kUsage[] =
     "Usage: morvane-store [--store PATH] [--json] COMMAND [ARGUMENTS]\n"
+    "       morvane-store --help | --version\n"
     "\n"
     "Commands:\n"
     "  init                                  create the store if it does not exist\n"
@@ -42,6 +43,11 @@ const char kUsage[] =
     "  import ACCOUNT PATH [FOLDER] [--quiet]\n"
     "                                        import mail from an .eml or mbox file or a Maildir\n"
     "  import-sms FILE [--quiet]             import an SMS backup (\"SMS Backup & Restore\" XML)\n"
+    "  export ACCOUNT [FOLDER] FILE [--quiet]\n"
+    "                                        export a folder (the Inbox by default) as an mbox\n"
+    "                                        file; FILE a folder or ending in /: a Maildir of the\n"
+    "                                        folder and its subfolders, or of the whole account\n"
+    "  export-sms FILE [--quiet]             export the SMS account as an SMS backup\n"
     "  bulk-deliver ACCOUNT FOLDER N [--batch N]\n"
     "                                        deliver N messages, committed in batches\n"
     "\n"
@@ -53,7 +59,9 @@ const char kUsage[] =
 // Commands that only look: a typing mistake in --store must not make a new, empty store.
 bool OnlyReads(const Command& c) {
   const std::string& verb = c.words[0];
-  if (verb == "accounts" || verb == "folders" || verb == "list") return true;
+  if (verb == "accounts" || verb == "folders" || verb == "list" || verb == "export" ||
+      verb == "export-sms")
+    return true;
   if (verb == "queue") return c.words.size() == 1 && c.values.count("--from") == 0;
   if (verb == "sim")
     return !c.HasValue("--capacity") && !c.Has("--fill") && !c.Has("--clear") &&
@@ -109,6 +117,12 @@ int CTool::Run(const Command& c) {
                : Usage("import ACCOUNT PATH [FOLDER]");
   if (verb == "import-sms")
     return n == 2 ? ImportSms(c.words[1], c.Has("--quiet")) : Usage("import-sms FILE");
+  if (verb == "export")
+    return (n == 3 || n == 4)
+               ? Export(c.words[1], n == 4 ? c.words[2] : "", c.words[n - 1], c.Has("--quiet"))
+               : Usage("export ACCOUNT [FOLDER] FILE");
+  if (verb == "export-sms")
+    return n == 2 ? ExportSms(c.words[1], c.Has("--quiet")) : Usage("export-sms FILE");
   if (verb == "sim") return n == 1 ? Sim(c) : Usage("sim takes no arguments");
   if (verb == "bulk-deliver") {
     long long count = 0, batch = 1000;
@@ -142,11 +156,15 @@ int RunStoreTool(const std::vector<std::string>& args) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
+  if (c.Has("--version")) {
+    std::printf("morvane-store %s\n", MORVANE_VERSION);
+    return kExitOk;
+  }
   if (c.words.empty()) return Usage("no command given");
   static const std::set<std::string> kVerbs = {
       "init",       "demo",         "accounts",    "add-account",  "delete-account", "folders",
       "add-folder", "list",         "deliver-sms", "deliver-mail", "queue",          "mark",
-      "sim",        "bulk-deliver", "import",      "import-sms"};
+      "sim",        "bulk-deliver", "import",      "import-sms",   "export",         "export-sms"};
   if (!kVerbs.count(c.words[0])) return Usage("unknown command '" + c.words[0] + "'");
   if (c.HasValue("--store")) {
     if (c.Value("--store").empty()) return Usage("--store needs a path");

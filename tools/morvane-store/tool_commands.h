@@ -77,6 +77,13 @@ class CTool {
   bool DeliverImportedMail(CImportWriter& writer, const std::string& where, int64_t folder,
                            const std::string& folderPath, const ImportedMail& mail);
   int ImportSms(const std::string& path, bool quiet);
+  // tool_export.cpp, tool_export_sms.cpp
+  int Export(const std::string& account, const std::string& folderName, const std::string& path,
+             bool quiet);
+  int ExportMbox(int64_t folder, const std::string& path, CImportProgress& progress);
+  int ExportMaildir(const StoreInfo& store, int64_t folder, const std::string& path,
+                    CImportProgress& progress);
+  int ExportSms(const std::string& path, bool quiet);
   // tool_sim.cpp
   int Sim(const Command& c);
   HRESULT FillSim();

@@ -14,9 +14,9 @@ const std::set<std::string> kValueFlags = {
     "--store",   "--email", "--parent",        "--from",     "--text",
     "--subject", "--body",  "--batch",         "--capacity", "--imap",
     "--smtp",    "--user",  "--password-file", "--tls-ca",   "--tls-fingerprint"};
-const std::set<std::string> kSwitches = {"--json",   "--help",   "--sim",     "--fill",
-                                         "--clear",  "--absent", "--present", "--read",
-                                         "--unread", "--all",    "--quiet",   "--starttls"};
+const std::set<std::string> kSwitches = {
+    "--json", "--help",   "--sim", "--fill",  "--clear",    "--absent", "--present",
+    "--read", "--unread", "--all", "--quiet", "--starttls", "--version"};
 }  // namespace
 
 int Usage(const std::string& message) {
