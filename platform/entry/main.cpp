@@ -115,6 +115,10 @@ int main(int argc, char** argv) {
     fputs(EntryUsage(), stdout);
     return 0;
   }
+  if (o.version) {
+    fputs(EntryVersion(), stdout);
+    return 0;
+  }
   std::unique_ptr<ScriptRunner> runner;
   if (o.script == "-") {
     runner = std::make_unique<ScriptRunner>();

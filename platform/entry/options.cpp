@@ -24,6 +24,10 @@ void AddWord(const std::string& word, EntryOptions* o) {
 
 }  // namespace
 
+const char* EntryVersion() {
+  return "morvane " MORVANE_VERSION "\n";
+}
+
 const char* EntryUsage() {
   return "usage: morvane [options] [command line]\n"
          "  --screen WxH       screen size: 240x320, 240x400 (default), 320x240, 400x240\n"
@@ -36,6 +40,7 @@ const char* EntryUsage() {
          "                     $XDG_STATE_HOME/morvane/debug.log, or standard error with\n"
          "                     MORVANE_DEBUG=1)\n"
          "  --help             this text\n"
+         "  --version          the program's version\n"
          "  --                 the words after it are the command line, even those with --\n"
          "Keys in the window: arrows, Enter, keypad Enter (action), Escape (back),\n"
          "F1/F2 soft keys, F5 rotates the screen.\n"
@@ -59,6 +64,8 @@ bool ParseEntryOptions(int argc, const char* const* argv, EntryOptions* o, std::
       while (++i < argc) AddWord(argv[i], o);
     } else if (arg == "--help" || arg == "-h") {
       o->help = true;
+    } else if (arg == "--version") {
+      o->version = true;
     } else if (arg == "--headless") {
       o->headless = true;
     } else if (arg == "--screen") {

@@ -9,6 +9,7 @@ struct EntryOptions {
   int zoom = 1;
   bool headless = false;
   bool help = false;
+  bool version = false;
   std::string store;
   std::string script;  // "-": standard input
   std::string screenshot;
@@ -20,3 +21,5 @@ struct EntryOptions {
 bool ParseEntryOptions(int argc, const char* const* argv, EntryOptions* options,
                        std::string* error);
 const char* EntryUsage();
+// "morvane VERSION\n".
+const char* EntryVersion();

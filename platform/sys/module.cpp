@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -24,14 +25,55 @@ std::string ProgramPath() {
   return std::string(path, static_cast<size_t>(n));
 }
 
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the program's own files are. In a build folder the skin (inbox/) and the modules lie
+// beside the program; an installed program (PREFIX/bin) has its skin in PREFIX/share/morvane
+// and its modules in PREFIX/lib/morvane, found from the program's own place, so an
+// installation works under any prefix without a setting.
+struct ProgramLayout {
+  std::string program;       // the program file
+  std::string filesFolder;   // its skin's folder (holds inbox/)
+  std::string moduleFolder;  // its run-time modules
+};
+
+const ProgramLayout& Layout() {
+  static const ProgramLayout layout = [] {
+    ProgramLayout l;
+    l.program = ProgramPath();
+    std::string folder = FolderOf(l.program);
+    l.filesFolder = l.moduleFolder = folder;
+    std::string installed = folder + "/" MORVANE_DATA_FROM_BIN;
+    if (!IsFolder(folder + "/inbox") && IsFolder(installed + "/inbox")) {
+      l.filesFolder = installed;
+      l.moduleFolder = folder + "/" MORVANE_MODULES_FROM_BIN;
+    }
+    return l;
+  }();
+  return layout;
+}
+
 std::string ModuleFolder() {
   {
     std::lock_guard<std::mutex> hold(g_folderLock);
     if (!g_moduleFolder.empty()) return g_moduleFolder;
   }
-  std::string program = ProgramPath();
-  size_t slash = program.find_last_of('/');
-  return slash == std::string::npos ? "." : program.substr(0, slash);
+  return Layout().moduleFolder;
+}
+
+// The program file as the program's files see it: where its skin lies beside it.
+std::string ProgramFileAsSeen() {
+  const ProgramLayout& l = Layout();
+  if (l.program.empty() || l.filesFolder == FolderOf(l.program)) return l.program;
+  return l.filesFolder + l.program.substr(l.program.find_last_of('/'));
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
@@ -77,7 +119,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     return 0;
   }
   std::string file = module != nullptr ? LoadedModulePath(module) : "";
-  std::wstring path = Utf8ToWide(file.empty() ? ProgramPath() : file);
+  std::wstring path = Utf8ToWide(file.empty() ? ProgramFileAsSeen() : file);
   if (path.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;

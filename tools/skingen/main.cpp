@@ -2,6 +2,7 @@
 //   skingen --out DIR        the PNG files, into DIR/inbox and DIR/inbox/inbox_icon
 //   skingen --resources FILE the compiled-in bitmaps and icon, as a C++ source file
 //   skingen --sheet FILE     every image on one contact sheet with its name
+//   skingen --icons DIR      the program's icon at the desktop's sizes, DIR/NxN.png
 //   skingen --list           the file names, one a line
 #include <cstdio>
 #include <cstring>
@@ -13,10 +14,12 @@
 namespace {
 
 int Usage(FILE* out, int code) {
-  std::fprintf(out,
-               "usage: skingen [--out DIR] [--resources FILE] [--sheet FILE] [--list]\n"
-               "Draws the inbox's skin: the PNG files of inbox/ and inbox/inbox_icon/, the\n"
-               "compiled-in bitmaps and icon as C++ source, and a contact sheet for review.\n");
+  std::fprintf(
+      out,
+      "usage: skingen [--out DIR] [--resources FILE] [--sheet FILE] [--icons DIR] [--list]\n"
+      "Draws the inbox's skin: the PNG files of inbox/ and inbox/inbox_icon/, the\n"
+      "compiled-in bitmaps and icon as C++ source, a contact sheet for review, and the\n"
+      "program's icon at the desktop's icon sizes.\n");
   return code;
 }
 
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
       ok = skingen::WriteSkinFiles(catalogue, value);
     } else if (option == "--resources") {
       ok = skingen::WriteResourceSource(catalogue, value);
+    } else if (option == "--icons") {
+      ok = skingen::WriteDesktopIcons(catalogue, value);
     } else if (option == "--sheet") {
       ok = skingen::WriteContactSheet(catalogue, value);
     } else {

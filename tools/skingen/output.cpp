@@ -43,6 +43,38 @@ bool WriteSkinFiles(const std::vector<Art>& catalogue, const std::string& dir) {
   return true;
 }
 
+const std::vector<int>& DesktopIconSizes() {
+  static const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128, 256};
+  return sizes;
+}
+
+bool WriteDesktopIcons(const std::vector<Art>& catalogue, const std::string& dir) {
+  auto icon =
+      std::find_if(catalogue.begin(), catalogue.end(), [](const Art& art) { return art.icon; });
+  if (icon == catalogue.end()) {
+    std::fprintf(stderr, "skingen: the catalogue has no program icon\n");
+    return false;
+  }
+  if (!MakeDir(dir)) {
+    std::fprintf(stderr, "skingen: cannot create %s\n", dir.c_str());
+    return false;
+  }
+  for (int size : DesktopIconSizes()) {
+    // The icon is drawn from paths, so each size is drawn afresh rather than scaled.
+    Art art = *icon;
+    art.width = art.height = size;
+    std::string path = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+    cairo_surface_t* surface = Render(art);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      std::fprintf(stderr, "skingen: cannot write %s\n", path.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool WriteResourceSource(const std::vector<Art>& catalogue, const std::string& path) {
   FILE* out = std::fopen(path.c_str(), "w");
   if (out == nullptr) {

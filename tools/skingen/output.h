@@ -13,6 +13,10 @@ namespace skingen {
 bool WriteSkinFiles(const std::vector<Art>& catalogue, const std::string& dir);
 // Writes the bitmaps and the icon as PNG byte arrays in a C++ source file.
 bool WriteResourceSource(const std::vector<Art>& catalogue, const std::string& path);
+// The program's icon (icon 128) drawn again at each desktop icon size, as DIR/NxN.png.
+bool WriteDesktopIcons(const std::vector<Art>& catalogue, const std::string& dir);
+// The sizes of the desktop's icon theme that WriteDesktopIcons draws.
+const std::vector<int>& DesktopIconSizes();
 // Every image on one sheet, each with its name.
 bool WriteContactSheet(const std::vector<Art>& catalogue, const std::string& path);
 
