@@ -157,10 +157,11 @@ TEST_F(ExportToolTest, CorpusComesBackThroughOneMboxPerFolder) {
 
 TEST_F(ExportToolTest, GeneratedStoreOfTenThousandComesBack) {
   AddWork(m_from);
-  Ok(m_from, {"bulk-deliver", "Work", "Inbox", "5000"});
-  Ok(m_from, {"add-folder", "Work", "Archive"});
-  Ok(m_from, {"bulk-deliver", "Work", "Archive", "2000"});
+  // One bulk delivery per account: two deliveries in the same second would make messages the
+  // import takes for one (same sender, second and subject, no Message-ID).
+  Ok(m_from, {"bulk-deliver", "Work", "Inbox", "7000"});
   Ok(m_from, {"bulk-deliver", "SMS", "Inbox", "3000"});
+  Ok(m_from, {"add-folder", "Work", "Archive"});
   // Texts that need the formats' quoting, and read states of both kinds.
   Ok(m_from,
      {"deliver-mail", "Work", "--from", "Zo\xC3\xAB M\xC3\xBCller <zoe@example.com>", "--subject",
@@ -169,7 +170,8 @@ TEST_F(ExportToolTest, GeneratedStoreOfTenThousandComesBack) {
       "--body", "From the start\n>From quoted\n\n" + std::string(1200, 'x') + "\nend"});
   Ok(m_from, {"deliver-sms", "--from", "+15550100", "--text",
               "Smile \xF0\x9F\x98\x80 & <b>\"ok\"</b>\nnext line"});
-  Ok(m_from, {"mark", "Work", "Archive", "--read", "--all"});
+  for (const char* subject : {"Bulk message 1", "Bulk message 4000", "Bulk message 7000"})
+    Ok(m_from, {"mark", "Work", "--read", "--subject", subject});
   RoundTripWholeAccounts();
 }
 
