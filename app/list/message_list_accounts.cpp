@@ -110,7 +110,7 @@ BOOL CMessageList::SelectAccount(int nIndex) {
   CInboxContext& context = GetInboxContext();
   m_nAccountIndex = nIndex;
   context.nAccountIndex = nIndex;
-  if (m_mapi.UnadviseStore()) {
+  if (UnwatchStore()) {
     Reload(TRUE, FALSE);  // an index that names no store fails here and changes nothing
     WatchStore();
   }
@@ -141,7 +141,7 @@ void CMessageList::SwitchAccount(int nDirection) {
     context.nAccountIndex = nIndex < nRows - 1 ? nIndex : 0;
   else
     context.nAccountIndex = nIndex >= 0 ? nIndex : nRows - 2;
-  if (m_mapi.UnadviseStore()) {
+  if (UnwatchStore()) {
     Reload(TRUE, FALSE);
     WatchStore();
   }

@@ -53,6 +53,11 @@ BOOL CMessageList::UnwatchStore() {
   if (!m_mapi.UnadviseStore()) return FALSE;
   m_events.clear();  // the old store's, not yet worked off
   m_eventsDuringLoad.clear();
+  // A reload its events asked for is not the next store's: it would stop that store's load
+  // or read its folder once more.
+  m_bReloadPending = FALSE;
+  m_uReloadReasons = 0;
+  m_bReloadOnChange = FALSE;
   return TRUE;
 }
 

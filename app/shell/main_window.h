@@ -152,7 +152,7 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   // Sets the current account's row in the inbox context by the current account name.
   void SelectCurrentAccountRow();
   // Stops the list's store notifications and, when that worked, opens the current account
-  // anew and watches its store.
+  // anew and watches its store (the one shown still, when the reload gave up).
   void ReopenCurrentAccount();
   void CopyListNames();
   void RebuildAccountAndFolderButtons();

@@ -79,7 +79,10 @@ void CMainWindow::SelectCurrentAccountRow() {
 
 void CMainWindow::ReopenCurrentAccount() {
   if (!m_list.UnwatchStore()) return;
-  if (m_list.Reload(TRUE, FALSE)) m_list.WatchStore();
+  // Whatever the reload answers, the store shown (the new one, or the old one when the
+  // reload gave up) goes on telling its changes.
+  m_list.Reload(TRUE, FALSE);
+  m_list.WatchStore();
 }
 
 void CMainWindow::CopyListNames() {

@@ -3,6 +3,10 @@
 // picked up once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "app/list/inbox_context.h"
 #include "app/resources/ui_messages.h"
 #include "platform/sim/sim.h"
@@ -40,16 +44,36 @@ class MessageListNotifyTest : public MessageListTest {
   }
 };
 
+// A new SMS reloads the shown inbox. The reload posts UM_ITEMS_CHANGED twice of its own (the
+// folder's count, then that of the rows read); the arrival adds one only when the inbox was
+// empty before.
 TEST_F(MessageListNotifyTest, ANewSmsReloadsTheEmptyInboxAndPostsItemsChanged) {
-  OpenAccount(L"SMS");
-  ClearPosted();
-  AddSms(L"hello", 5);
-  ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 1; }));
-  EXPECT_EQ(RowSubjects(), std::vector<std::wstring>{L"hello"});
-  EXPECT_EQ(m_pList->ItemCount(), 1);
-  EXPECT_GE(Posted(UM_ITEMS_CHANGED), 2);  // the reload's own, then the arrival's
-  EXPECT_GE(Posted(UM_COUNTS_CHANGED), 1);
-  EXPECT_EQ(m_pList->UnreadCount(), 1);
+  const struct {
+    bool bEmptyBefore;
+    int nItemsChanged;
+  } cases[] = {{true, 3}, {false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bEmptyBefore ? "empty before" : "one message before");
+    if (!c.bEmptyBefore) AddSms(L"before", 1, MSGFLAG_READ);
+    OpenAccount(L"SMS");
+    const int nBefore = m_pList->RowCount();
+    ClearPosted();
+    AddSms(L"hello", 5);
+    ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == nBefore + 1; }));
+    m_pScreen->PumpUntilIdle();  // the load's last posts
+    EXPECT_EQ(RowSubjects().front(), L"hello");
+    EXPECT_EQ(m_pList->ItemCount(), nBefore + 1);
+    EXPECT_EQ(Posted(UM_TITLE_CHANGED), 1);
+    EXPECT_EQ(Posted(UM_ITEMS_CHANGED), c.nItemsChanged);
+    EXPECT_GE(Posted(UM_COUNTS_CHANGED), 1);
+    EXPECT_EQ(m_pList->UnreadCount(), 1);
+    // The next case starts from an empty inbox again.
+    IMAPIFolder* pInbox = OpenSpecialFolder(L"SMS", PR_STORE_INBOX_ENTRYID);
+    ASSERT_NE(pInbox, nullptr);
+    EXPECT_EQ(pInbox->EmptyFolder(0, nullptr, 0), S_OK);
+    pInbox->Release();
+    ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 0; }));
+  }
 }
 
 TEST_F(MessageListNotifyTest, AnArrivalInAnotherFolderChangesNothingEvenWhenShown) {
@@ -131,8 +155,15 @@ TEST_F(MessageListNotifyTest, AMessageMovedInReloadsAndPostsItemsChanged) {
   ClearPosted();
   MoveMessage(id, PR_IPM_SENTMAIL_ENTRYID, PR_STORE_INBOX_ENTRYID);
   ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 2; }));
-  EXPECT_GE(Posted(UM_ITEMS_CHANGED), 1);
+  m_pScreen->PumpUntilIdle();  // the load's last posts
+  std::vector<std::wstring> subjects = RowSubjects();
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(subjects, (std::vector<std::wstring>{L"here", L"moved in"}));
+  // The reload's two of its own and the move's, although the folder had a row already.
+  EXPECT_EQ(Posted(UM_TITLE_CHANGED), 1);
+  EXPECT_EQ(Posted(UM_ITEMS_CHANGED), 3);
   EXPECT_EQ(m_pList->ItemCount(), 2);
+  EXPECT_EQ(m_pList->Touch().RowCount(), 2);
 }
 
 // A SIM message that leaves the shown folder frees its SIM slot; the class must match
@@ -182,6 +213,46 @@ TEST_F(MessageListNotifyTest, ANewAccountIsPickedUpOnceAndBecomesCurrent) {
   EXPECT_EQ(context.accountRows.back().strTitle, L"New E-mail Account");
   // The list still shows the SMS inbox it was loading; its session was not disturbed.
   EXPECT_EQ(m_pList->CurrentFolderName(), L"Inbox");
+}
+
+// A reload that an arrival asked for, not yet started when another account is chosen, was the
+// old store's: the new account's folder is read once and its load runs to its end. The
+// request used to survive the switch and stop that load or read its folder once more.
+TEST_F(MessageListNotifyTest, AReloadAskedForByTheOldStoreEndsWithTheSwitch) {
+  CreateEmailStore(L"Work", L"Work <work@example.com>");
+  ASSERT_TRUE(PumpUntil([&] { return Posted(UM_ACCOUNTS_CHANGED) == 1; }));
+  OpenAccount(L"SMS");
+  AddSms(L"arrives", 1);
+  // The arrival is worked off up to its reload's request, which is kept back.
+  MSG held = {};
+  bool bHeld = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!bHeld && std::chrono::steady_clock::now() < deadline) {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the watcher's delivery
+      continue;
+    }
+    if (msg.message == UM_LIST_RELOAD) {
+      held = msg;
+      bHeld = true;
+    } else {
+      DispatchMessageW(&msg);
+    }
+  }
+  ASSERT_TRUE(bHeld);
+  int nWork = -1;
+  for (int i = 0; i < m_pList->AccountCount(); ++i)
+    if (m_pList->AccountName(i) == L"Work") nWork = i;
+  ASSERT_GE(nWork, 0);
+  ClearPosted();
+  m_pList->SelectAccount(nWork);
+  DispatchMessageW(&held);
+  FinishLoad();
+  m_pScreen->PumpUntilIdle();
+  EXPECT_EQ(Posted(UM_TITLE_CHANGED), 1);
+  EXPECT_EQ(m_pList->CurrentAccountName(), L"Work");
+  EXPECT_EQ(m_pList->RowCount(), 0);
 }
 
 // A deleted store leaves the account rows; the list's rows follow only in account mode.

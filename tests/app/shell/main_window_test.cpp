@@ -266,6 +266,28 @@ TEST_F(MainWindowTest, TheAccountPageDuringALoadShowsOnlyTheAccounts) {
   Stop();
 }
 
+// Reopening the current account whose reload gives up (the running load does not stop within
+// its second) still watches the store: a message delivered afterwards shows. The store's
+// notifications used to stay off, and the inbox no longer followed the store.
+TEST_F(MainWindowTest, AReopenWhoseReloadGivesUpStillFollowsTheStore) {
+  Start(L"");
+  {
+    LoadHold hold;
+    SendMessageW(View().m_hWnd, WM_COMMAND, 2012, 0);  // Sort By Received: a new load
+    ASSERT_TRUE(hold.WaitUntilHeld());
+    SendMessageW(View().m_hWnd, UM_ACCOUNTS_CHANGED, 0, 0);  // reopens: gives up after 1 s
+    EXPECT_FALSE(View().List().IsIdle());
+    hold.Release();
+    WaitForLoad();
+  }
+  DeliverFreshSms();
+  EXPECT_TRUE(PumpUntil([&] { return View().List().RowCount() == 4; }));
+  MessageItem last;  // the sort chosen above is oldest first
+  ASSERT_TRUE(View().List().GetRow(3, last));
+  EXPECT_EQ(last.strSubject, L"Fresh");
+  Stop();
+}
+
 TEST_F(MainWindowTest, RightAndLeftKeysSwitchAccounts) {
   Start(L"");
   const std::wstring strFirst = View().CurrentAccountName();
