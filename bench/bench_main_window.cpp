@@ -1,10 +1,13 @@
 // One whole frame of the main window as its paint composes it (white fill, the message
 // list's visible rows, the title area with its buttons, the status strip, the copy to the
 // window), on the demo store's SMS inbox in a 240 x 400 portrait screen, beside a plain copy of
-// a frame of that size.
+// a frame of that size; each frame also as a ratio to that copy measured in the same run
+// (vs_memcpy).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "app/resources/resources.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/message_loop.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/mapi/mapi.h"
 #include "platform/win/testing.h"
 
@@ -82,20 +86,69 @@ InboxOnScreen& Inbox() {
   return *pInbox;
 }
 
+// The floor, measured in this process and run: one plain copy of the frame's bytes, the
+// fastest of several batches, in microseconds.
+double MemcpyOfTheFrameUs() {
+  static const double us = [] {
+    const size_t cb = 240u * 348u * 4u;
+    std::vector<unsigned char> from(cb, 0x5A), to(cb);
+    double best = 1e9;
+    for (int batch = 0; batch < 50; ++batch) {
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < 100; ++i) {
+        std::memcpy(to.data(), from.data(), cb);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+      }
+      std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+      best = std::min(best, took.count() / 100);
+    }
+    return best;
+  }();
+  return us;
+}
+
+// Times the loop of state as a whole and reports its mean against the frame's copy.
+template <typename Frame>
+void RunAgainstMemcpy(benchmark::State& state, Frame frame) {
+  const double floorUs = MemcpyOfTheFrameUs();
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) frame();
+  std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+  state.counters["memcpy_us"] = floorUs;
+  state.counters["vs_memcpy"] = took.count() / static_cast<double>(state.iterations()) / floorUs;
+}
+
 void BM_MainWindowFrame(benchmark::State& state) {
   InboxOnScreen& inbox = Inbox();
   if (!inbox.Ready()) {
     state.SkipWithError("the demo store did not load");
     return;
   }
-  for (auto _ : state) {
+  RunAgainstMemcpy(state, [&inbox] {
     InvalidateRect(inbox.View(), nullptr, FALSE);
     UpdateWindow(inbox.View());
-  }
+  });
   state.counters["width"] = inbox.Frame().Width();
   state.counters["height"] = inbox.Frame().Height();
 }
 BENCHMARK(BM_MainWindowFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame whose every row's text is new, as after a page scroll: the text cache emptied
+// before each frame, so each text is laid out, shaped and drawn anew.
+void BM_MainWindowFrameEveryTextNew(benchmark::State& state) {
+  InboxOnScreen& inbox = Inbox();
+  if (!inbox.Ready()) {
+    state.SkipWithError("the demo store did not load");
+    return;
+  }
+  RunAgainstMemcpy(state, [&inbox] {
+    gdi::FlushTextCache();
+    InvalidateRect(inbox.View(), nullptr, FALSE);
+    UpdateWindow(inbox.View());
+  });
+}
+BENCHMARK(BM_MainWindowFrameEveryTextNew)->Unit(benchmark::kMicrosecond);
 
 // The list's part of the frame alone.
 void BM_ListPartOfTheFrame(benchmark::State& state) {
@@ -104,7 +157,7 @@ void BM_ListPartOfTheFrame(benchmark::State& state) {
     state.SkipWithError("the demo store did not load");
     return;
   }
-  for (auto _ : state) inbox.List().PaintList(inbox.Frame().GetDC());
+  RunAgainstMemcpy(state, [&inbox] { inbox.List().PaintList(inbox.Frame().GetDC()); });
 }
 BENCHMARK(BM_ListPartOfTheFrame)->Unit(benchmark::kMicrosecond);
 

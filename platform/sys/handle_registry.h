@@ -3,6 +3,7 @@
 // drawing layer's objects, DCs and icons are each one of these.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -27,7 +28,7 @@ class CHandleRegistry {
  public:
   // Numbered handles start at nFirst and step by 4: never 0, never odd.
   explicit CHandleRegistry(HandleValues values, uintptr_t nFirst = 0x1000)
-      : m_values(values), m_nNext(nFirst) {}
+      : m_nRemovals(NextEpoch()), m_values(values), m_nNext(nFirst) {}
   CHandleRegistry(const CHandleRegistry&) = delete;
   CHandleRegistry& operator=(const CHandleRegistry&) = delete;
 
@@ -57,7 +58,18 @@ class CHandleRegistry {
     const Entry* entry = EntryOf(handle, nKind);
     return entry != nullptr ? entry->object.get() : nullptr;
   }
-  bool Contains(const void* handle) const { return Find(handle) != nullptr; }
+  // Drawing calls ask this of the same DC many times a frame: the handle this thread last
+  // found live is answered without the lock while nothing has been removed since.
+  bool Contains(const void* handle) const {
+    thread_local LiveHandle t_last;
+    const uint64_t nRemovals = m_nRemovals.load(std::memory_order_acquire);
+    if (handle != nullptr && t_last.pRegistry == this && t_last.pHandle == handle &&
+        t_last.nRemovals == nRemovals)
+      return true;
+    if (Find(handle) == nullptr) return false;
+    t_last = LiveHandle{this, handle, nRemovals};
+    return true;
+  }
 
   // A counted reference to a live handle's object (shared holders only), or empty.
   Holder Share(const void* handle, int nKind = kAnyKind) const {
@@ -74,6 +86,7 @@ class CHandleRegistry {
     if (found == m_objects.end()) return Holder();
     Holder object = std::move(found->second.object);
     m_objects.erase(found);
+    m_nRemovals.fetch_add(1, std::memory_order_release);
     return object;
   }
 
@@ -97,6 +110,16 @@ class CHandleRegistry {
     Holder object;
     int nKind;
   };
+  struct LiveHandle {
+    const CHandleRegistry* pRegistry = nullptr;
+    const void* pHandle = nullptr;
+    uint64_t nRemovals = 0;
+  };
+
+  static uint64_t NextEpoch() {
+    static std::atomic<uint64_t> s_nRegistries{0};
+    return (s_nRegistries.fetch_add(1) + 1) << 40;
+  }
 
   const Entry* EntryOf(const void* handle, int nKind) const {
     if (handle == nullptr) return nullptr;
@@ -108,6 +131,9 @@ class CHandleRegistry {
 
   mutable std::mutex m_lock;
   std::unordered_map<uintptr_t, Entry> m_objects;
+  // Moves on with every handle removed; starts apart from every other registry's, so a
+  // registry made where an earlier one was never answers from that one's handles.
+  std::atomic<uint64_t> m_nRemovals;
   const HandleValues m_values;
   uintptr_t m_nNext;
 };

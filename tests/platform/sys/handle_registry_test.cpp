@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -138,6 +139,30 @@ TEST(HandleRegistryTest, AnyOfVisitsTheLiveObjects) {
 
 // Two threads add, look up, share and remove at once, each also looking at the other's
 // handles: every lookup answers a live object or nothing, and every object is let go once.
+// A handle just found live is answered without the lock: a removal, here or on another
+// thread, and a registry made where an earlier one lived must still answer truly.
+TEST(HandleRegistryTest, ContainsForgetsWhatWasRemoved) {
+  OwnedThings things(HandleValues::Addresses);
+  void* handle = things.Add(std::make_unique<Thing>(1));
+  void* other = things.Add(std::make_unique<Thing>(2));
+  EXPECT_TRUE(things.Contains(handle));
+  EXPECT_TRUE(things.Contains(handle));
+  things.Remove(other);  // any removal, not only of the handle asked about
+  EXPECT_TRUE(things.Contains(handle));
+  std::thread([&] { things.Remove(handle); }).join();
+  EXPECT_FALSE(things.Contains(handle));
+  EXPECT_FALSE(things.Contains(nullptr));
+
+  alignas(OwnedThings) unsigned char storage[sizeof(OwnedThings)];
+  auto* first = new (storage) OwnedThings(HandleValues::Numbers, 0x8000);
+  void* numbered = first->Add(std::make_unique<Thing>(3));
+  EXPECT_TRUE(first->Contains(numbered));
+  first->~OwnedThings();
+  auto* second = new (storage) OwnedThings(HandleValues::Numbers, 0x9000);
+  EXPECT_FALSE(second->Contains(numbered));
+  second->~OwnedThings();
+}
+
 TEST(HandleRegistryTest, TwoThreadsAtOnce) {
   constexpr int kRounds = 2000;
   SharedThings things(HandleValues::Numbers);
