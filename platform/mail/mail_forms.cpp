@@ -105,16 +105,21 @@ INT_PTR RunForm(HWND owner, FormSpec* spec) {
     controls.push_back({L"STATIC", field.strLabel.c_str(), SS_LEFT | SS_NOPREFIX, kMargin, y,
                         kWidth - 2 * kMargin, kLabelHeight, IDC_STATIC});
     y += kLabelHeight;
-    DWORD style = field.bEditable ? (WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL)
-                                  : static_cast<DWORD>(ES_READONLY | ES_AUTOHSCROLL);
-    controls.push_back({L"EDIT", field.strText.c_str(), style, kMargin, y, kWidth - 2 * kMargin,
+    // A field to read only (a sender, a subject: outside texts of any length) is one line that
+    // ends in an ellipsis when it is too long; a field to fill in scrolls with its caret.
+    const wchar_t* szClass = field.bEditable ? L"EDIT" : L"STATIC";
+    DWORD style = field.bEditable
+                      ? static_cast<DWORD>(WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL)
+                      : static_cast<DWORD>(SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX);
+    controls.push_back({szClass, field.strText.c_str(), style, kMargin, y, kWidth - 2 * kMargin,
                         kFieldHeight, kFirstFieldId + static_cast<int>(i)});
     y += kFieldHeight + 2;
   }
   if (spec->bTextArea) {
-    DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL |
-                  (spec->bTextAreaEditable ? static_cast<DWORD>(WS_BORDER | WS_TABSTOP)
-                                           : static_cast<DWORD>(ES_READONLY));
+    // A text to read takes the focus too, so that the keys scroll it.
+    DWORD style =
+        ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP |
+        (spec->bTextAreaEditable ? static_cast<DWORD>(WS_BORDER) : static_cast<DWORD>(ES_READONLY));
     short height = static_cast<short>(std::max(24, 220 - y));
     controls.push_back({L"EDIT", spec->strTextArea.c_str(), style, kMargin, y, kWidth - 2 * kMargin,
                         height, kTextAreaId});

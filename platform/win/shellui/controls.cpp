@@ -24,9 +24,11 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd, &rc);
       shellui::FillSolid(hdc, rc, RGB(255, 255, 255));
       DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-      UINT format = DT_WORDBREAK;
-      if ((style & 3) == SS_CENTER) format |= DT_CENTER;
-      if ((style & 3) == SS_RIGHT) format |= DT_RIGHT;
+      // Wrapped by words, unless it is one line, which ends in an ellipsis when asked.
+      UINT format = (style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK;
+      if ((style & SS_TYPEMASK) == SS_CENTER) format |= DT_CENTER;
+      if ((style & SS_TYPEMASK) == SS_RIGHT) format |= DT_RIGHT;
+      if (style & SS_ENDELLIPSIS) format |= DT_END_ELLIPSIS;
       shellui::DrawShellText(hdc, WindowText(hwnd), rc, format, shellui::kTextColor,
                              shellui::ControlFont());
       EndPaint(hwnd, &ps);

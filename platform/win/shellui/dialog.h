@@ -27,7 +27,10 @@ typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define SS_LEFT 0x0000L
 #define SS_CENTER 0x0001L
 #define SS_RIGHT 0x0002L
+#define SS_LEFTNOWORDWRAP 0x000CL  // one line, not wrapped
+#define SS_TYPEMASK 0x001FL
 #define SS_NOPREFIX 0x0080L
+#define SS_ENDELLIPSIS 0x4000L  // a text too wide ends in an ellipsis
 
 // Button styles and notifications.
 #define BS_PUSHBUTTON 0x0000L

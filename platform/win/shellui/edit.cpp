@@ -2,6 +2,7 @@
 // scrolled sideways to keep the caret in view, or wrapped lines scrolled up and down.
 #include "platform/win/shellui/edit.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +15,11 @@ namespace {
 
 const int kPadding = 3;
 const int kDragDistance = 6;  // pixels the pen moves before a press becomes a drag
+// The scroll bar of a multi-line control with WS_VSCROLL: its width, kept free of text
+// whether or not the text is long enough to show it, so lines wrap alike either way.
+const int kBarWidth = 4;
+const int kMinThumb = 8;
+const COLORREF kTrackColor = RGB(226, 229, 235);
 
 struct EditState {
   explicit EditState(bool bMultiLine) : model(bMultiLine) {}
@@ -56,10 +62,16 @@ int LineHeight() {
   return 16;
 }
 
+bool HasScrollBar(HWND hwnd) {
+  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  return (style & ES_MULTILINE) != 0 && (style & WS_VSCROLL) != 0;
+}
+
 RECT TextArea(HWND hwnd) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   InflateRect(&rc, -kPadding, -kPadding);
+  if (HasScrollBar(hwnd)) rc.right -= kBarWidth;
   return rc;
 }
 
@@ -169,7 +181,25 @@ void PaintSingleLine(HDC hdc, HWND hwnd, EditState& state) {
   int y = area.top + (area.bottom - area.top - LineHeight()) / 2;
   IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
   DrawRuns(hdc, state, text, 0, text.size(), area.left - state.nScrollX, y);
-  if (state.bFocused) DrawCaret(hdc, area.left + nCaretX - state.nScrollX, y);
+  if (state.bFocused && !state.bReadOnly) DrawCaret(hdc, area.left + nCaretX - state.nScrollX, y);
+}
+
+// The bar at the right edge, inside the border, when the text is longer than the control:
+// its thumb as long as the part in view and as far down as the top line.
+void PaintScrollBar(HDC hdc, HWND hwnd, const EditState& state, const Layout& layout) {
+  int nLines = static_cast<int>(layout.lines.size());
+  if (!HasScrollBar(hwnd) || nLines <= layout.nVisible) return;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  RECT track = {rc.right - 1 - kBarWidth, rc.top + 1, rc.right - 1, rc.bottom - 1};
+  int nTrack = track.bottom - track.top;
+  if (nTrack <= 0) return;
+  shellui::FillSolid(hdc, track, kTrackColor);
+  int nThumb = std::max(kMinThumb, nTrack * layout.nVisible / nLines);
+  nThumb = std::min(nThumb, nTrack);
+  int nTop = track.top + (nTrack - nThumb) * state.nFirstLine / (nLines - layout.nVisible);
+  RECT thumb = {track.left, nTop, track.right, nTop + nThumb};
+  shellui::FillSolid(hdc, thumb, shellui::kBorderColor);
 }
 
 void PaintMultiLine(HDC hdc, HWND hwnd, EditState& state) {
@@ -178,13 +208,14 @@ void PaintMultiLine(HDC hdc, HWND hwnd, EditState& state) {
   Layout layout = LayOut(hdc, hwnd, state);
   const std::vector<VisualLine>& lines = layout.lines;
   PlaceFirstLine(state, layout);
+  PaintScrollBar(hdc, hwnd, state, layout);
   int nCaretLine = static_cast<int>(LineOfPosition(lines, state.model.Caret()));
   IntersectClipRect(hdc, area.left, area.top, area.right, area.bottom);
   for (int i = state.nFirstLine; i < static_cast<int>(lines.size()); ++i) {
     int y = area.top + (i - state.nFirstLine) * LineHeight();
     if (y >= area.bottom) break;
     DrawRuns(hdc, state, text, lines[i].nStart, lines[i].nEnd, area.left, y);
-    if (state.bFocused && i == nCaretLine) {
+    if (state.bFocused && !state.bReadOnly && i == nCaretLine) {
       size_t nStart = lines[i].nStart;
       int nX = shellui::TextWidth(hdc, text.c_str() + nStart,
                                   static_cast<int>(state.model.Caret() - nStart));
@@ -286,6 +317,33 @@ void MoveVertically(HWND hwnd, EditState& state, bool bDown, bool bShift) {
   SelectObject(hdc, oldFont);
   ReleaseDC(hwnd, hdc);
   Changed(hwnd, state, false);
+}
+
+// A read-only text is read, not edited: Up and Down scroll it a line, Page Up and Page Down
+// a page (less a line, kept in view), Home and End to its top and its end. False for other
+// keys.
+bool ScrollByKey(HWND hwnd, EditState& state, WPARAM vk) {
+  if (vk != VK_UP && vk != VK_DOWN && vk != VK_PRIOR && vk != VK_NEXT && vk != VK_HOME &&
+      vk != VK_END)
+    return false;
+  HDC hdc = GetDC(hwnd);
+  HGDIOBJ oldFont = SelectObject(hdc, shellui::ControlFont());
+  Layout layout = LayOut(hdc, hwnd, state);
+  SelectObject(hdc, oldFont);
+  ReleaseDC(hwnd, hdc);
+  PlaceFirstLine(state, layout);
+  int nPage = std::max(1, layout.nVisible - 1);
+  int nFirst = state.nFirstLine;
+  if (vk == VK_UP) nFirst -= 1;
+  if (vk == VK_DOWN) nFirst += 1;
+  if (vk == VK_PRIOR) nFirst -= nPage;
+  if (vk == VK_NEXT) nFirst += nPage;
+  if (vk == VK_HOME) nFirst = 0;
+  if (vk == VK_END) nFirst = static_cast<int>(layout.lines.size());
+  state.nFirstLine = nFirst;
+  PlaceFirstLine(state, layout);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return true;
 }
 
 void OnPenDown(HWND hwnd, EditState& state, int x, int y) {
@@ -399,6 +457,8 @@ LRESULT OnMessage(HWND hwnd, EditState& state, UINT msg, WPARAM wParam, LPARAM l
     case WM_KEYDOWN: {
       bool bChanged = false;
       if (wParam == VK_DELETE && state.bReadOnly) return 0;
+      if (state.bReadOnly && state.model.IsMultiLine() && ScrollByKey(hwnd, state, wParam))
+        return 0;
       if ((wParam == VK_UP || wParam == VK_DOWN) && state.model.IsMultiLine()) {
         MoveVertically(hwnd, state, wParam == VK_DOWN, GetKeyState(VK_SHIFT) < 0);
         return 0;

@@ -3,6 +3,7 @@
 // an account that is announced created and then modified.
 #include "platform/mail/mail.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "platform/mail/mail_store.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/edit.h"
 #include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
 #include "tests/support/mapi_test_util.h"
@@ -118,6 +120,77 @@ TEST_F(MailTest, ViewerMarksTheMessageReadAndCloses) {
   EXPECT_EQ(ReadLong(inbox, PR_CONTENT_UNREAD), 0);
   EXPECT_EQ(MailDisplayMessage(nullptr, 0), E_INVALIDARG);
   EXPECT_EQ(store->Unadvise(connection), S_OK);
+}
+
+bool Dark(COLORREF c) {
+  return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+}
+
+// The rightmost dark pixel of a control on the screen, -1 when it shows nothing.
+int RightmostInk(HeadlessScreen& screen, HWND hwnd) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  int nRight = -1;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x)
+      if (Dark(screen.Pixel(x, y))) nRight = std::max(nRight, x);
+  return nRight;
+}
+
+// A long message is read with the keys: Up and Down scroll it a line, Page Up and Page Down a
+// page, Home and End to its ends, and a scroll bar shows where the view lies. A sender of
+// 10,000 characters fills its field on one line, cut at its right edge.
+TEST_F(MailTest, TheViewerScrollsALongMessageAndCutsALongSender) {
+  Ref<IMsgStore> store(OpenStoreNamed(m_session, L"SMS"));
+  Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
+  std::wstring text;
+  for (int i = 0; i < 80; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+  Bytes id = AddMessage(inbox, std::wstring(10000, L'W'), text);
+  std::vector<int> firstLines;
+  int nPage = 0;
+  {
+    FormScript script(*m_screen);
+    HWND body = nullptr;
+    auto first = [&body] {
+      return static_cast<int>(SendMessageW(body, EM_GETFIRSTVISIBLELINE, 0, 0));
+    };
+    script.Then([&](HWND form) {
+      body = GetDlgItem(form, kTextAreaId);
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(GetFocus(), body) << "the text takes the keys";
+      HWND from = GetDlgItem(form, kFirstFieldId);
+      RECT rc;
+      GetWindowRect(from, &rc);
+      int nInk = RightmostInk(*m_screen, from);
+      EXPECT_GT(nInk, rc.right - 30) << "the sender fills its field";
+      EXPECT_LT(nInk, rc.right);
+      RECT rcBody;
+      GetWindowRect(body, &rcBody);
+      // The thumb stands at the top of the bar, at the body's right edge.
+      EXPECT_EQ(m_screen->Pixel(rcBody.right - 3, rcBody.top + 2), RGB(120, 130, 150));
+      EXPECT_EQ(m_screen->Pixel(rcBody.right - 3, rcBody.bottom - 3), RGB(226, 229, 235));
+      firstLines.push_back(first());
+      m_screen->InjectKey(VK_DOWN);
+    });
+    for (int vk : {VK_DOWN, VK_NEXT, VK_PRIOR, VK_UP, VK_END, VK_HOME}) {
+      script.Then([&, vk](HWND) {
+        firstLines.push_back(first());
+        m_screen->InjectKey(vk);
+      });
+    }
+    script.Then([&](HWND) {
+      firstLines.push_back(first());
+      RECT rcBody;
+      GetWindowRect(body, &rcBody);
+      nPage = (rcBody.bottom - rcBody.top - 6) / 16 - 1;
+    });
+    script.PressKey(0);
+    EXPECT_EQ(MailDisplayMessage(id.data.data(), id.cb()), S_OK);
+  }
+  ASSERT_EQ(firstLines.size(), 8u);
+  ASSERT_GT(nPage, 1);
+  const int nLast = 81 - (nPage + 1);  // 80 lines and the empty one after the last break
+  EXPECT_EQ(firstLines, (std::vector<int>{0, 1, 2, 2 + nPage, 2, 1, nLast, 0}));
 }
 
 TEST_F(MailTest, ComposerSendsTextAtOnceQueuesMailAndDiscardsOnCancel) {

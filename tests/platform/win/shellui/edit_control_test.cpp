@@ -106,6 +106,39 @@ TEST_F(EditControlTest, DraggingScrollsALongTextAndATapPlacesTheCaret) {
   EXPECT_EQ(text.substr(nStart, 7), L"line 28");
 }
 
+// A text to read is scrolled by the keys rather than walked by a caret, which it does not
+// show; with WS_VSCROLL a bar shows where the view lies once the text is longer than it.
+TEST_F(EditControlTest, AReadOnlyTextScrollsWithTheKeysAndShowsItsBar) {
+  std::wstring text;
+  for (int i = 0; i < 30; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+  HWND hwnd = MakeEdit(ES_MULTILINE | ES_READONLY | WS_VSCROLL, text.c_str());
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  const COLORREF kThumb = RGB(120, 130, 150);
+  EXPECT_EQ(screen.Pixel(rc.right - 3, rc.top + 2), kThumb);
+  EXPECT_NE(screen.Pixel(rc.right - 3, rc.bottom - 3), kThumb);
+  // Three lines in view: a page is two.
+  const struct {
+    int vk;
+    int nFirst;
+  } steps[] = {{VK_DOWN, 1},     {VK_NEXT, 3},      {VK_PRIOR, 1}, {VK_UP, 0},      {VK_UP, 0},
+               {VK_END, 31 - 3}, {VK_DOWN, 31 - 3}, {VK_HOME, 0},  {VK_END, 31 - 3}};
+  for (const auto& step : steps) {
+    screen.Key(step.vk);
+    EXPECT_EQ(SendMessageW(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0), step.nFirst) << step.vk;
+  }
+  EXPECT_EQ(screen.Pixel(rc.right - 3, rc.bottom - 3), kThumb) << "the thumb is at the end";
+  EXPECT_NE(screen.Pixel(rc.right - 3, rc.top + 2), kThumb);
+  DWORD nStart = 9;
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), 0);
+  EXPECT_EQ(nStart, 0u) << "the keys leave the caret";
+  // A text that fits shows no bar, and a focused read-only control no caret.
+  HWND shortText = MakeEdit(ES_MULTILINE | ES_READONLY | WS_VSCROLL, L"");
+  GetWindowRect(shortText, &rc);
+  EXPECT_EQ(screen.Pixel(rc.right - 3, rc.top + 2), RGB(255, 255, 255));
+  EXPECT_EQ(screen.Pixel(rc.left + 3, rc.top + 10), RGB(255, 255, 255));
+}
+
 TEST_F(EditControlTest, UpAndDownFollowTheWrappedLines) {
   // One paragraph that wraps over several lines of the 200-pixel control.
   std::wstring text;
