@@ -1,7 +1,7 @@
 # What `cmake --install` lays out under the prefix (and DESTDIR), and the Debian package that
 # `cpack -G DEB` makes of the same files:
 #   bin/morvane, bin/morvane-store
-#   lib/morvane/mms.so                 the MMS settings module the inbox loads at run time
+#   lib/ARCH/morvane/mms.so            the MMS settings module the inbox loads at run time
 #   share/morvane/inbox/...            the skin (the program finds it from bin/, see
 #                                      platform/sys/module.h)
 #   share/applications, share/icons/hicolor, share/metainfo
@@ -14,7 +14,7 @@ set(MORVANE_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
 if(TARGET morvane)
   install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(TARGETS mms LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/morvane)
+  install(TARGETS mms LIBRARY DESTINATION ${MORVANE_INSTALL_MODULEDIR})
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/skin/inbox DESTINATION ${CMAKE_INSTALL_DATADIR}/morvane
           FILES_MATCHING PATTERN "*.png")
 endif()

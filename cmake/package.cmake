@@ -14,11 +14,12 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MORVANE_HOMEPAGE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "finger-operated messaging inbox for small phone screens")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Morvane shows text messages and e-mail as a skinned list for 240x320 and 240x400\n"
-    "screens, in portrait and landscape, scrolled by dragging and flicking. It runs in a\n"
-    "window of the desktop or headless for scripts, and comes with morvane-store, which\n"
-    "creates message stores, delivers messages, and imports and exports mbox files,\n"
-    "Maildir trees and phone SMS backups.")
+    "Morvane shows text messages and e-mail as a skinned list for 240x320 and\n"
+    "240x400 screens, in portrait and landscape, scrolled by dragging and\n"
+    "flicking. It runs in a window of the desktop, or headless for scripts.\n"
+    "It comes with morvane-store, which creates message stores, delivers\n"
+    "messages, and imports and exports mbox files, Maildir trees and phone\n"
+    "SMS backups.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_GENERATOR DEB)

@@ -37,7 +37,7 @@ bool IsFolder(const std::string& path) {
 
 // Where the program's own files are. In a build folder the skin (inbox/) and the modules lie
 // beside the program; an installed program (PREFIX/bin) has its skin in PREFIX/share/morvane
-// and its modules in PREFIX/lib/morvane, found from the program's own place, so an
+// and its modules in PREFIX/lib/ARCH/morvane, found from the program's own place, so an
 // installation works under any prefix without a setting.
 struct ProgramLayout {
   std::string program;       // the program file

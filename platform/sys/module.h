@@ -14,7 +14,7 @@ typedef void (*FARPROC)();
 // with ERROR_INSUFFICIENT_BUFFER and the answer equals `size`.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
-// A bare name ("mms.dll") is looked for in the program's folder (installed: PREFIX/lib/morvane),
+// A bare name ("mms.dll") is looked for in the program's folder (installed: PREFIX/lib/ARCH/morvane),
 // as "mms.so" and then as given; a name with a folder is taken as it is.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 FARPROC GetProcAddressW(HMODULE module, LPCWSTR procName);
