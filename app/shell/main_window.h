@@ -147,6 +147,8 @@ class CMainWindow : public CWindowImpl<CMainWindow>, private IMenuStateSource {
   void OpenSmsAccount();
   void OpenAccountRow(int nRow);
   void MakeBarCurrent(HWND hWndBar);
+  // Clears the list's delete mode (the caller makes its page's bar current).
+  void EndDeleteMode();
   // The list's geometry for the current layout, back to the top with selection 0.
   void LayOutList();
   // Sets the current account's row in the inbox context by the current account name.

@@ -33,7 +33,16 @@ void CMainWindow::MakeBarCurrent(HWND hWndBar) {
   if (hWndBar != nullptr) ShowWindow(hWndBar, SW_SHOW);
 }
 
+// Each page the requests show starts outside delete mode: its bar replaces the delete-mode
+// bar, whose Done would no longer be reachable.
+void CMainWindow::EndDeleteMode() {
+  if (!m_list.DeleteMode()) return;
+  m_list.SetDeleteMode(FALSE);
+  PostItemsChanged();
+}
+
 void CMainWindow::ShowAccountPage() {
+  EndDeleteMode();
   m_nPage = 1;
   MakeBarCurrent(m_hAccountBar);
   m_list.ShowAccounts();
@@ -44,6 +53,7 @@ void CMainWindow::ShowAccountPage() {
 }
 
 void CMainWindow::ReturnToCurrentAccount() {
+  EndDeleteMode();
   m_nPage = 0;
   MakeBarCurrent(m_hMainBar);
   LayOutList();
@@ -58,6 +68,7 @@ void CMainWindow::OpenSmsAccount() {
   // Coming from the account page the list still holds the account rows: they must not be
   // shown as messages, so the account is opened again even when it is already SMS.
   const BOOL bShowedAccounts = m_list.AccountMode();
+  EndDeleteMode();
   m_nPage = 0;
   MakeBarCurrent(m_hMainBar);
   LayOutList();

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -419,6 +420,54 @@ TEST_F(MainWindowTest, DeleteModeShowsItsTitleAndBarAndDoneLeavesIt) {
   EXPECT_FALSE(View().List().DeleteMode());
   EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(0));
   Stop();
+}
+
+// A page that a start request shows starts outside delete mode, with its own bar and title:
+// an account added from outside, a second start "N" (and then an account opened) or "M".
+// The X buttons used to stay, under the main bar (Done out of reach) or under the title
+// "Select an Account" without the title buttons.
+TEST_F(MainWindowTest, EveryStartRequestEndsDeleteMode) {
+  const struct {
+    const char* szWhat;
+    std::function<void()> request;
+    int nPage;
+  } cases[] = {
+      {"an account added",
+       [&] {
+         CreateEmailStore(L"Added", L"added@example.com");
+         EXPECT_TRUE(PumpUntil([&] { return View().List().AccountCount() == 5; }));
+       },
+       0},
+      {"a second start N", [&] { SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'N'); }, 1},
+      {"N, then an account opened",
+       [&] {
+         SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'N');
+         SendMessageW(View().m_hWnd, UM_ROW_TAPPED, AccountRow(L"Work"), 0);
+       },
+       0},
+      {"a second start M", [&] { SendMessageW(m_frame->m_hWnd, UM_START_REQUEST, 0, 'M'); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    Start(L"");
+    SendMessageW(View().m_hWnd, WM_COMMAND, 2001, 0);
+    ASSERT_TRUE(View().List().DeleteMode());
+    c.request();
+    WaitForLoad();
+    EXPECT_FALSE(View().List().DeleteMode());
+    EXPECT_EQ(View().Page(), c.nPage);
+    EXPECT_EQ(PlatformCurrentSoftKeyBar(), View().MenuBar(c.nPage == 1 ? 1 : 0));
+    if (c.nPage == 0) {
+      // The title buttons are back and answer.
+      m_screen->Tap(kAccountButton.x, kAccountButton.y);
+      m_screen->PumpUntilIdle();
+      EXPECT_TRUE(View().AccountButton().IsOpen());
+    } else {
+      EXPECT_EQ(View().TitleText(), L"Select an Account");
+    }
+    Stop();
+    ResetInboxContext();
+  }
 }
 
 TEST_F(MainWindowTest, EmptyDeletedItemsAsksFirstAndEmptiesOnlyOnYes) {
