@@ -121,11 +121,14 @@ class CListPainter {
       return;
     }
     const int nRowHeight = m_touch.RowHeight();
-    const int nFirst = static_cast<int>(-m_touch.Offset()) / nRowHeight;
-    const int nVisible = (m_rcList.bottom - m_rcList.top) / nRowHeight;
+    const int nOffset = static_cast<int>(m_touch.Offset());
+    const int nFirst = -nOffset / nRowHeight;
     const int nRows = m_p.pRows != nullptr ? static_cast<int>(m_p.pRows->size()) : 0;
-    for (int i = nFirst; i <= nFirst + nVisible; ++i) {
-      if (i >= 0 && i < nRows) PaintRow(i, (*m_p.pRows)[i]);
+    // Every row whose top lies above the list's bottom: a row peeking in at the bottom is
+    // drawn too, however little of it shows.
+    for (int i = nFirst < 0 ? 0 : nFirst; i < nRows; ++i) {
+      if (m_rcList.top + i * nRowHeight + nOffset >= m_rcList.bottom) break;
+      PaintRow(i, (*m_p.pRows)[i]);
     }
     if (m_touch.RowCount() > m_touch.VisibleRows()) PaintScrollBar();
   }

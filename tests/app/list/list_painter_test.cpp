@@ -188,6 +188,39 @@ int Luma(uint32_t v) {
 
 // ---- Backgrounds ----------------------------------------------------------------------------
 
+// Every row that reaches into the list area is drawn, however little of it shows: on the
+// message page the list ends at the status strip's top, and a row peeking in there used to be
+// left out (a white band up to 34 pixels high above the strip after a drag of 40 to 55).
+TEST_F(ListPainterTest, EveryRowReachingIntoTheListAreaIsDrawn) {
+  struct Case {
+    Layout layout;
+    UINT uSelected;
+  };
+  Layout tall = kTall, shortPortrait = kShort, wide = kWide, smallWide = kSmallWide;
+  tall.rcList.bottom = 324;  // the status strips' tops
+  shortPortrait.rcList.bottom = 244;
+  wide.rcList.bottom = 155;
+  smallWide.rcList.bottom = 155;
+  const Case kCases[] = {{tall, 206}, {shortPortrait, 210}, {wide, 209}, {smallWide, 209}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.layout.pszName);
+    LayOut(c.layout, Messages(20));
+    std::unique_ptr<TestCanvas> selected = BitmapCanvas(c.uSelected, c.layout.cx, 60);
+    const uint32_t crSelected = selected->At(c.layout.cx / 2, 0);
+    ASSERT_NE(crSelected, kWhite);
+    for (int nOffset = 0; nOffset > -2 * c.layout.nRowHeight; nOffset -= 3) {
+      SCOPED_TRACE(nOffset);
+      m_touch.Scroller().offset = static_cast<float>(nOffset);
+      // The last row whose selected background shows at least one line.
+      int nLast = 0;
+      while (RowTop(nLast + 1) + 1 < c.layout.rcList.bottom) ++nLast;
+      m_touch.SetSelection(nLast);
+      TestCanvas& canvas = Paint();
+      EXPECT_EQ(canvas.At(c.layout.cx / 2, RowTop(nLast) + 1), crSelected) << "row " << nLast;
+    }
+  }
+}
+
 TEST_F(ListPainterTest, TheSelectedBackgroundIsTheBitmapOfTheLayoutAndOrientation) {
   struct Case {
     const Layout& layout;
