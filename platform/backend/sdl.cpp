@@ -24,6 +24,10 @@ class SdlBackend : public Backend {
   }
 
   bool Open(std::string* error) {
+    // Only a driver that shows a window will do: SDL would otherwise fall back to one that
+    // draws nowhere, and the inbox would run unseen. SDL_VIDEODRIVER still names another.
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || *chosen == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *error = SDL_GetError();
       return false;

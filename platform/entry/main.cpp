@@ -85,11 +85,16 @@ std::unique_ptr<Backend> MakeBackend(const EntryOptions& o) {
   }
   std::string error;
   auto backend = CreateSdlBackend(o.width, o.height, o.zoom, &error);
-  if (!backend)
+  if (!backend) {
+    std::string where;
+    if (display && *display) where = std::string("DISPLAY ") + display;
+    if (wayland && *wayland)
+      where += (where.empty() ? "WAYLAND_DISPLAY " : " or WAYLAND_DISPLAY ") + std::string(wayland);
     fprintf(stderr,
-            "morvane: cannot open a window (%s); run with --headless for a virtual "
+            "morvane: cannot open a window on %s (%s); run with --headless for a virtual "
             "screen\n",
-            error.c_str());
+            where.c_str(), error.c_str());
+  }
   return backend;
 }
 

@@ -121,6 +121,22 @@ TEST(Program, EmptyStoreUnwritableLogAndTheEndOfOptions) {
   EXPECT_EQ(out.find("usage:"), std::string::npos) << out;
 }
 
+// A display that does not answer: no window can be shown, so the program ends at once
+// instead of running unseen on a driver that draws nowhere.
+TEST(Program, ADisplayThatDoesNotExistEndsWithTwo) {
+  std::string out;
+  std::string cmd =
+      "printf 'wait 100\\nquit\\n' | env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+      "DISPLAY=:4711 " +
+      Demo() + " --script - 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(WEXITSTATUS(pclose(p)), 2) << out;
+  EXPECT_NE(out.find("morvane: cannot open a window on DISPLAY :4711 ("), std::string::npos) << out;
+  EXPECT_NE(out.find("run with --headless"), std::string::npos) << out;
+}
+
 TEST(Program, OptionsErrorsAndMissingDisplay) {
   std::string out;
   EXPECT_EQ(RunDemo("--screen 480x640 --headless", &out), 2);
