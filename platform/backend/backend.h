@@ -42,6 +42,9 @@ class Backend {
   virtual void Wake() = 0;
   // Any thread: queues an input event as if it came from the device.
   virtual void Inject(const InputEvent& event) = 0;
+  // UI thread: brings the screen in front of the desktop's other windows with the keyboard
+  // focus (another start handed its request to this program).
+  virtual void Raise() {}
 };
 
 // The installed backend. Without one, a headless backend whose clock follows real time is

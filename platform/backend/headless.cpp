@@ -120,3 +120,13 @@ int HeadlessBackend::PresentCount() {
   std::lock_guard<std::mutex> lock(mMutex);
   return mPresentCount;
 }
+
+void HeadlessBackend::Raise() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  ++mRaiseCount;
+}
+
+int HeadlessBackend::RaiseCount() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mRaiseCount;
+}

@@ -25,6 +25,7 @@ class HeadlessBackend : public Backend {
   void Present(const uint8_t* pixels, int width, int height, int stride) override;
   void Wake() override;
   void Inject(const InputEvent& event) override;
+  void Raise() override;
 
   // Moves the virtual clock forward (ignored while following real time).
   void AdvanceClock(uint64_t ms);
@@ -35,6 +36,8 @@ class HeadlessBackend : public Backend {
   // The last presented frame as 0xAARRGGBB pixels, row by row; empty before any frame.
   std::vector<uint32_t> LastFrame(int* width, int* height);
   int PresentCount();
+  // How often the screen was brought to the front.
+  int RaiseCount();
 
  private:
   // Whole milliseconds of real time since the backend was made.
@@ -54,6 +57,7 @@ class HeadlessBackend : public Backend {
   int mFrameWidth = 0;
   int mFrameHeight = 0;
   int mPresentCount = 0;
+  int mRaiseCount = 0;
 };
 
 // The installed backend when it is headless, else null.

@@ -33,8 +33,10 @@ class SdlBackend : public Backend {
       return false;
     }
     mWakeEvent = SDL_RegisterEvents(1);
+    // Hidden until its first frame: a start that only hands its request to the running
+    // instance never shows a window of its own.
     mWindow = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               mWidth * mZoom, mHeight * mZoom, 0);
+                               mWidth * mZoom, mHeight * mZoom, SDL_WINDOW_HIDDEN);
     if (!mWindow) {
       *error = SDL_GetError();
       return false;
@@ -100,9 +102,16 @@ class SdlBackend : public Backend {
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
     if (width != mWidth || height != mHeight) return;
     SDL_UpdateTexture(mTexture, nullptr, pixels, stride);
-    SDL_RenderClear(mRenderer);
-    SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
-    SDL_RenderPresent(mRenderer);
+    mHasFrame = true;
+    ShowFrame();
+    if (!mShown) {
+      SDL_ShowWindow(mWindow);
+      mShown = true;
+    }
+  }
+
+  void Raise() override {
+    if (mShown) SDL_RaiseWindow(mWindow);
   }
 
   void Wake() override {
@@ -120,7 +129,16 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // The last frame again: the desktop forgets what a window showed while another covered it.
+  void ShowFrame() {
+    if (!mHasFrame) return;
+    SDL_RenderClear(mRenderer);
+    SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
+    SDL_RenderPresent(mRenderer);
+  }
+
   bool MakeTexture(std::string* error) {
+    mHasFrame = false;
     if (mTexture) SDL_DestroyTexture(mTexture);
     mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  mWidth, mHeight);
@@ -144,6 +162,7 @@ class SdlBackend : public Backend {
   // One SDL event may stand for several input events (a text event for each character):
   // they are handed out one at a time.
   bool Translate(const SDL_Event& e, InputEvent* event) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) ShowFrame();
     TranslateSdlEvent(e, mZoom, Uint16(SDL_GetModState()), &mTranslated);
     return TakeTranslated(event);
   }
@@ -162,6 +181,8 @@ class SdlBackend : public Backend {
   SDL_Renderer* mRenderer = nullptr;
   SDL_Texture* mTexture = nullptr;
   Uint32 mWakeEvent = 0;
+  bool mShown = false;     // shown with its first frame
+  bool mHasFrame = false;  // the texture holds a frame of the current size
   std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
   std::mutex mMutex;
   std::deque<InputEvent> mInjected;

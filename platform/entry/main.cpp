@@ -16,6 +16,7 @@
 #include "platform/entry/script_runner.h"
 #include "platform/sys/ipc.h"
 #include "platform/sys/options.h"
+#include "platform/sys/paths.h"
 #include "platform/win/automation.h"
 
 namespace {
@@ -98,6 +99,17 @@ std::unique_ptr<Backend> MakeBackend(const EntryOptions& o) {
   return backend;
 }
 
+// A start with work of its own (a script, a screenshot) that found the program running for
+// this user: the running one got the request, this one did nothing of its own, and says why.
+void TellHandedOver(const EntryOptions& o) {
+  fprintf(stderr,
+          "morvane: the program already runs for this user (its instance holds %s), so this "
+          "start handed its request over to it and ends without running %s; a separate "
+          "instance needs a runtime folder of its own (XDG_RUNTIME_DIR)\n",
+          PlatformRuntimeDir().c_str(),
+          !o.script.empty() ? "its script" : "to take its screenshot");
+}
+
 // The window system's backend goes after everything else of the program, but only when the
 // program ended by returning from main: when the X server dies, Xlib ends the program with
 // exit() from inside a call, and tearing SDL down then would spin on the dead connection.
@@ -164,6 +176,7 @@ int main(int argc, char** argv) {
     runner->Stop();
     if (runner->ExitOverride() >= 0) code = runner->ExitOverride();
   }
+  if (PlatformBroughtAnotherProcessToFront() && (runner || !screenshot.empty())) TellHandedOver(o);
   PlatformSetCloseHook(nullptr);
   if (!saved) saveScreenshot(false);
   if (failed) code = kExitNoScreenshot;

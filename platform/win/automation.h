@@ -17,5 +17,8 @@ bool PlatformUiIdle(uint32_t withinMs);
 void PlatformComposeScreen();
 // Writes the last composed screen as PNG.
 bool PlatformSaveScreenPng(const char* path);
+// True once this process brought a window of another process to the front: a second start
+// that handed its request to the running instance.
+bool PlatformBroughtAnotherProcessToFront();
 // Gives back the screen frame and the taskbar's fonts (at the end of the program).
 void PlatformReleaseScreen();

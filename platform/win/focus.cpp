@@ -1,5 +1,8 @@
 // Activation of top-level windows and the keyboard focus.
+#include <atomic>
+
 #include "platform/sys/ipc.h"
+#include "platform/win/automation.h"
 #include "platform/win/screen.h"
 #include "platform/win/window_internal.h"
 
@@ -8,6 +11,7 @@ namespace {
 
 HWND gActive = nullptr;
 HWND gFocus = nullptr;
+std::atomic<bool> gBroughtOtherProcessToFront{false};
 
 bool Contains(Window* ancestor, HWND hwnd) {
   for (Window* w = Find(hwnd); w; w = w->parent)
@@ -100,8 +104,9 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND plain = HWND(uintptr_t(hwnd) & ~uintptr_t(1));
   Window* w = Find(plain);
   if (!w) {
-    if (IsRemoteWindow(plain)) return RemoteSetForegroundWindow(hwnd);
-    return FALSE;
+    if (!IsRemoteWindow(plain) || !RemoteSetForegroundWindow(hwnd)) return FALSE;
+    gBroughtOtherProcessToFront = true;
+    return TRUE;
   }
   if (uintptr_t(hwnd) & 1) {
     Window* popup = Find(w->lastActivePopup);
@@ -111,6 +116,10 @@ BOOL SetForegroundWindow(HWND hwnd) {
   PlaceInZOrder(w, HWND_TOP);
   if ((w = Find(target))) ActivateWindow(w, WA_ACTIVE);
   return TRUE;
+}
+
+bool PlatformBroughtAnotherProcessToFront() {
+  return gBroughtOtherProcessToFront.load();
 }
 
 HWND GetForegroundWindow() {

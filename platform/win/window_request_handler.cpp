@@ -6,10 +6,12 @@
 #include <mutex>
 #include <set>
 
+#include "platform/backend/backend.h"
 #include "platform/sys/instance_endpoint.h"
 #include "platform/sys/ipc.h"
 #include "platform/win/shellui/dialog.h"
 #include "platform/win/win.h"
+#include "platform/win/window_internal.h"
 #include "platform/win/window_request_handler_internal.h"
 
 namespace {
@@ -86,8 +88,15 @@ IpcReply HandleOnUiThread(const IpcRequest& request, std::set<uint64_t>* granted
       return Answer(PostMessageW(target, request.message, w, l));
     default: {
       uintptr_t popupBit = static_cast<uintptr_t>(request.window & 1);
-      return Answer(SetForegroundWindow(
-          reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(target) | popupBit)));
+      BOOL bFront = SetForegroundWindow(
+          reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(target) | popupBit));
+      // Another start handed its request over: the screen comes to the front of the
+      // desktop with the keyboard focus and shows its current picture at once.
+      if (bFront) {
+        GetBackend()->Raise();
+        win::MarkScreenDirty();
+      }
+      return Answer(bFront);
     }
   }
 }

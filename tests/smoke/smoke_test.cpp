@@ -122,4 +122,55 @@ TEST_F(Smoke, InboxStartsOnSdlAndEndsWithItsScript) {
   EXPECT_EQ(h, 320);
 }
 
+// A second start on a real desktop while the inbox runs: it hands its request over without a
+// window of its own, even while the running one is slow to answer (stopped here), and the
+// running inbox shows its picture again whenever another window has covered it.
+TEST_F(Smoke, SecondStartShowsNoWindowAndTheInboxRepaintsWhenUncovered) {
+  std::string inbox = Bin("morvane");
+  if (!std::ifstream(inbox)) GTEST_SKIP() << "the inbox is not built";
+  std::string shot = dir + "/first.png", after = dir + "/after.png";
+  std::ofstream(dir + "/run.sh")
+      << "D=" << dir << "\n"
+      << "export XDG_RUNTIME_DIR=$D/run XDG_DATA_HOME=$D XDG_CONFIG_HOME=$D XDG_STATE_HOME=$D\n"
+      << "mkdir -m 700 $D/run $D/run2; mkfifo $D/in\n"
+      << inbox << " --store $D/s.db --script - < $D/in > $D/first.out 2>&1 &\n"
+      << "first=$!\n"
+      << "exec 3> $D/in\n"
+      << "echo 'wait idle' >&3; echo 'shot " << shot << "' >&3\n"
+      << "w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Morvane$' | head -1)\n"
+      << "for i in $(seq 200); do grep -q '^shot ' $D/first.out && break; sleep 0.05; done\n"
+      << "kill -STOP $first\n"
+      << inbox << " --store $D/s.db N > $D/second.out 2>&1 &\n"
+      << "second=$!\n"
+      << "most=0\n"
+      << "for i in $(seq 30); do\n"
+      << "  n=$(xdotool search --onlyvisible --name '^Morvane$' | wc -l)\n"
+      << "  [ $n -gt $most ] && most=$n; sleep 0.05\n"
+      << "done\n"
+      << "kill -CONT $first\n"
+      << "wait $second; echo \"second=$?\"; echo \"most=$most\"\n"
+      // The screen as the request left it, composed by the inbox itself.
+      << "echo 'wait idle' >&3; echo 'shot " << after << "' >&3\n"
+      << "for i in $(seq 200); do [ $(grep -c '^shot ' $D/first.out) -ge 2 ] && break; "
+      << "sleep 0.05; done\n"
+      // Another program's window, the same size at the same place, comes and goes.
+      << "printf 'wait 1000\\nquit\\n' | XDG_RUNTIME_DIR=$D/run2 " << Bin("morvane-demo")
+      << " --script - > /dev/null 2>&1\n"
+      << "sleep 1\n"
+      << "echo \"list=$(" << Bin("x-pixel") << " $w 60 100)\"\n"
+      << "echo \"row=$(" << Bin("x-pixel") << " $w 30 170)\"\n"
+      << "echo quit >&3; wait $first; echo \"first=$?\"\n";
+  std::string out;
+  RunShell("xvfb-run -a -s \"-screen 0 800x900x24\" sh " + dir + "/run.sh", &out);
+  EXPECT_NE(out.find("second=1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("most=1\n"), std::string::npos) << "the second start showed a window\n" << out;
+  EXPECT_NE(out.find("first=1\n"), std::string::npos) << out;
+  int w = 0, h = 0;
+  char expected[32];
+  snprintf(expected, sizeof expected, "list=%06lx\n", PixelOf(after, 60, 100, &w, &h));
+  EXPECT_NE(out.find(expected), std::string::npos) << "the uncovered inbox shows nothing\n" << out;
+  snprintf(expected, sizeof expected, "row=%06lx\n", PixelOf(after, 30, 170, &w, &h));
+  EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
 }  // namespace

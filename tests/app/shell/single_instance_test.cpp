@@ -16,6 +16,7 @@
 
 #include "app/resources/resources.h"
 #include "app/shell/main_frame.h"
+#include "platform/backend/headless.h"
 #include "platform/sys/sync.h"
 #include "platform/win/testing.h"
 #include "tests/support/test_folder.h"
@@ -66,12 +67,23 @@ struct SecondStart {
   std::wstring received;
   HWND hWndFrame = nullptr;
   CMainFrame* pFrame = nullptr;
+  int nRaised = 0;
+  int nPresentsBefore = 0;
+  int nPresentsAfter = 0;
 };
 
+// Runs once the second start has ended, when the queue has nothing else: what it did.
 void ReadRequestAndClose(void* context) {
   SecondStart* start = static_cast<SecondStart*>(context);
   start->received = start->pFrame->MainWindow().LastStartRequest();
+  start->nRaised = GetHeadlessBackend()->RaiseCount();
+  start->nPresentsAfter = GetHeadlessBackend()->PresentCount();
   DestroyWindow(start->hWndFrame);
+}
+
+void Settled(void* context) {
+  SecondStart* start = static_cast<SecondStart*>(context);
+  start->nPresentsBefore = GetHeadlessBackend()->PresentCount();
 }
 
 TEST_F(RunningInstance, SecondStartForwardsTheFirstCharacterAndEndsWithOne) {
@@ -94,6 +106,8 @@ TEST_F(RunningInstance, SecondStartForwardsTheFirstCharacterAndEndsWithOne) {
     if (*c.commandLine != 0) start.args.push_back(c.commandLine);
     start.hWndFrame = frame.m_hWnd;
     start.pFrame = &frame;
+    screen.PumpUntilIdle();
+    Settled(&start);
     DWORD uiThread = GetCurrentThreadId();
     std::thread second([&start, uiThread] {
       start.exitCode = RunChild(start.args);
@@ -106,7 +120,64 @@ TEST_F(RunningInstance, SecondStartForwardsTheFirstCharacterAndEndsWithOne) {
 
     EXPECT_EQ(start.exitCode, 1) << c.commandLine;
     EXPECT_EQ(start.received, c.request) << c.commandLine;
+    // The running one comes to the front of the desktop and shows its picture at once,
+    // whether or not the request changed it.
+    EXPECT_EQ(start.nRaised, 1) << c.commandLine;
+    EXPECT_GT(start.nPresentsAfter, start.nPresentsBefore) << c.commandLine;
   }
+}
+
+std::string ReadFile(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "r");
+  std::string text;
+  if (file == nullptr) return text;
+  char buffer[512];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  fclose(file);
+  return text;
+}
+
+// A headless script run with a store of its own still meets the instance of this user: it
+// hands its request over, as any second start, and says so instead of ending in silence.
+TEST_F(RunningInstance, ScriptRunThatHandsOverSaysWhy) {
+  HeadlessScreen screen(240, 400);
+  _Module.Init(TestInstance());
+  CMessageLoop loop;
+  _Module.AddMessageLoop(&loop);
+  CMainFrame frame;
+  ASSERT_NE(frame.Create(TestInstance(), L"Morvane"), nullptr);
+  ShowWindow(frame.m_hWnd, SW_SHOW);
+  std::string dir = NewTestFolder("morvane-handover");
+  FILE* script = fopen((dir + "/s.txt").c_str(), "w");
+  ASSERT_NE(script, nullptr);
+  fprintf(script, "shot %s/shot.png\nquit\n", dir.c_str());
+  fclose(script);
+  SecondStart start;
+  start.args = {"/bin/sh", "-c",
+                "'" + MorvaneBinary() + "' --headless --store '" + dir + "/own.db' --script '" +
+                    dir + "/s.txt' N 2> '" + dir + "/err.txt'"};
+  start.hWndFrame = frame.m_hWnd;
+  start.pFrame = &frame;
+  DWORD uiThread = GetCurrentThreadId();
+  std::thread second([&start, uiThread] {
+    start.exitCode = RunChild(start.args);
+    PlatformPostThreadCallback(uiThread, &ReadRequestAndClose, &start);
+  });
+  EXPECT_EQ(loop.Run(), 1);
+  second.join();
+  _Module.RemoveMessageLoop();
+  _Module.Term();
+
+  EXPECT_EQ(start.exitCode, 1);
+  EXPECT_EQ(start.received, L"N");
+  std::string err = ReadFile(dir + "/err.txt");
+  EXPECT_NE(err.find("morvane: the program already runs for this user (its instance holds " +
+                     std::string(getenv("XDG_RUNTIME_DIR")) +
+                     "/morvane), so this start handed its request over to it and ends without "
+                     "running its script"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(access((dir + "/shot.png").c_str(), F_OK), -1) << "the script ran as well";
 }
 
 void EndLoop(void*) {
