@@ -75,6 +75,20 @@ HWND ResolveTarget(const IpcRequest& request, const std::set<uint64_t>& granted)
   return hwnd;
 }
 
+BOOL PaintPending(HWND hwnd, LPARAM) {
+  UpdateWindow(hwnd);
+  return TRUE;
+}
+
+// Another start handed its request over: the screen comes to the front of the desktop with
+// the keyboard focus and shows what the request changed at once, not at the clock's next tick.
+void BringScreenToFront(HWND hwnd) {
+  GetBackend()->Raise();
+  UpdateWindow(hwnd);
+  EnumChildWindows(hwnd, PaintPending, 0);
+  win::ComposeNow();
+}
+
 IpcReply HandleOnUiThread(const IpcRequest& request, std::set<uint64_t>* granted) {
   if (request.kind == IPC_FIND) return FindOnUiThread(request, granted);
   HWND target = ResolveTarget(request, *granted);
@@ -90,12 +104,7 @@ IpcReply HandleOnUiThread(const IpcRequest& request, std::set<uint64_t>* granted
       uintptr_t popupBit = static_cast<uintptr_t>(request.window & 1);
       BOOL bFront = SetForegroundWindow(
           reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(target) | popupBit));
-      // Another start handed its request over: the screen comes to the front of the
-      // desktop with the keyboard focus and shows its current picture at once.
-      if (bFront) {
-        GetBackend()->Raise();
-        win::MarkScreenDirty();
-      }
+      if (bFront) BringScreenToFront(target);
       return Answer(bFront);
     }
   }
