@@ -7,6 +7,9 @@
 #   share/applications, share/icons/hicolor, share/metainfo
 #   share/man/man1, share/bash-completion/completions, share/doc/morvane
 set(MORVANE_APP_ID org.morvane.Morvane)
+# Installing and packaging take the build as it is (cmake --install never builds): the test
+# that packages the build must not start building what another test runs.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(MORVANE_HOMEPAGE "https://morvane.org" CACHE STRING
     "The project's home page, named in the AppStream metadata")
 set(MORVANE_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
