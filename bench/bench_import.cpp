@@ -1,7 +1,7 @@
 // Importing real-shaped data with morvane-store against a bare SQLite insert of the same
 // rows: a 10,000-message mbox and a 10,000-message SMS backup, the peak memory of the import
-// of a 100,000-message backup (which should not grow with the file), and a Maildir of
-// 100,000 empty subfolders.
+// of a 100,000-message backup (which should not grow with the file), a text message and a
+// mail of tens of megabytes, and a Maildir of 100,000 empty subfolders.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -275,6 +275,58 @@ BENCHMARK(BM_ImportSmsBackupPeakMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+// One text message of an 80 MB body and one mail of a 47 MB base64 body: each is cut at the
+// import's bound, and the time and memory of their import stay those of a few megabytes
+// (expat reading the huge attribute in pieces of one size would cost its square).
+std::string HugeSmsFile() {
+  std::string p = TempDir() + "/huge-sms.xml";
+  if (access(p.c_str(), R_OK) == 0) return p;
+  std::ofstream out(p);
+  out << "<?xml version='1.0' encoding='UTF-8'?>\n<smses count=\"1\">\n<sms address=\"+15550\" "
+         "date=\"1700000000000\" type=\"1\" read=\"0\" body=\"";
+  std::string words;
+  for (int i = 0; i < 4096; ++i) words += "word ";
+  for (size_t done = 0; done < (80u << 20); done += words.size()) out << words;
+  out << "\" />\n</smses>\n";
+  return p;
+}
+
+std::string HugeMailFile() {
+  std::string p = TempDir() + "/huge-mail.eml";
+  if (access(p.c_str(), R_OK) == 0) return p;
+  std::ofstream out(p);
+  out << "From: Big <big@example.com>\nSubject: big\nMessage-ID: <big@example.com>\n"
+         "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+         "Content-Transfer-Encoding: base64\n\n";
+  // 76 characters a line, as mail writers break base64: 57 bytes of "line of text ...".
+  const std::string line =
+      "bGluZSBvZiB0ZXh0IGxpbmUgb2YgdGV4dCBsaW5lIG9mIHRleHQgbGluZSBvZiB0ZXh0IGxpbmUg";
+  for (size_t done = 0; done < (47u << 20); done += line.size() + 1) out << line << "\n";
+  return p;
+}
+
+void TimeHugeImport(benchmark::State& state, bool bMail, const std::vector<std::string>& args) {
+  long maxRss = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> command = {"--store", FreshStore(bMail), "--quiet"};
+    command.insert(command.end(), args.begin(), args.end());
+    state.ResumeTiming();
+    if (RunTool(command, &maxRss) != 0) state.SkipWithError("the import failed");
+  }
+  state.counters["peak_rss_MB"] = static_cast<double>(maxRss) / 1024.0;
+}
+
+void BM_ImportHugeSms(benchmark::State& state) {
+  TimeHugeImport(state, false, {"import-sms", HugeSmsFile()});
+}
+BENCHMARK(BM_ImportHugeSms)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportHugeMail(benchmark::State& state) {
+  TimeHugeImport(state, true, {"import", "Work", HugeMailFile()});
+}
+BENCHMARK(BM_ImportHugeMail)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // A Maildir of N empty Maildir++ subfolders (".Folder 1" ... ".Folder N", each with cur and
 // new), imported into a fresh account: the folders are made in one batch, so the time grows
 // with N, not with its square (the goal: 100,000 in under 10 s).

@@ -92,6 +92,8 @@ class CBackupParser {
     return XML_Parse(m_parser, data, static_cast<int>(size), final) == XML_STATUS_OK;
   }
   bool Stopped() const { return m_bStop; }
+  // Elements begun and ended so far: what shows that the parser moves on.
+  long long Events() const { return m_nEvents; }
   bool SawRoot() const { return m_bSawRoot; }
   long long Line() const {
     return m_nLineBase + static_cast<long long>(XML_GetCurrentLineNumber(m_parser));
@@ -105,9 +107,13 @@ class CBackupParser {
 
  private:
   static void OnStart(void* data, const XML_Char* name, const XML_Char** attrs) {
+    ++static_cast<CBackupParser*>(data)->m_nEvents;
     static_cast<CBackupParser*>(data)->Start(name, attrs);
   }
-  static void OnEnd(void* data, const XML_Char*) { --static_cast<CBackupParser*>(data)->m_nDepth; }
+  static void OnEnd(void* data, const XML_Char*) {
+    ++static_cast<CBackupParser*>(data)->m_nEvents;
+    --static_cast<CBackupParser*>(data)->m_nDepth;
+  }
 
   void Stop() {
     m_bStop = true;
@@ -171,6 +177,7 @@ class CBackupParser {
   long long m_nLineBase;
   XML_Parser m_parser;
   int m_nDepth = 0;
+  long long m_nEvents = 0;
   bool m_bStop = false;
   bool m_bSawRoot = false;
 };
@@ -255,6 +262,10 @@ SmsBackupResult ReadSmsBackup(const ByteSource& source, const SmsBackupEvents& e
   size_t fed = 0;        // how much of window the current run has had
   bool seeking = false;  // passing over a broken element
   size_t seekFrom = 0;
+  // Expat reads an unfinished tag again from its start at every piece it is given, so a tag
+  // of many megabytes (one huge body) fed in fixed pieces costs the square of its length.
+  // While the parser finds no element in what it is given, it waits for twice as much.
+  size_t feedAt = kChunk;
   auto dropFront = [&](size_t count) {
     for (size_t k = 0; k < count; ++k)
       if (window[k] == '\n') ++linesBeforeWindow;
@@ -282,10 +293,13 @@ SmsBackupResult ReadSmsBackup(const ByteSource& source, const SmsBackupEvents& e
         finalFed = false;
       }
     }
-    if (!seeking && (fed < window.size() || (final && !finalFed))) {
+    bool due = fed < window.size() && window.size() - fed >= feedAt;
+    if (!seeking && (due || (final && !finalFed))) {
+      long long before = parser->Events();
       bool ok = parser->Parse(window.data() + fed, window.size() - fed, final);
       fed = window.size();
       finalFed = final;
+      feedAt = parser->Events() == before ? 2 * feedAt : kChunk;
       if (!ok) {
         if (parser->Stopped() || !parser->SawRoot()) break;
         ++result.nBad;
