@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/import/text_bound.h"
 #include "tools/morvane-store/store_tool.h"
 #include "tools/morvane-store/tool_common.h"
 
@@ -37,4 +38,9 @@ void ReportRepaired(const std::string& where, const std::vector<std::string>& re
   for (const std::string& repair : repairs) what += (what.empty() ? "" : "; ") + repair;
   std::fprintf(stderr, "morvane-store: %s: warning: malformed, read with repairs: %s\n",
                where.c_str(), what.c_str());
+}
+
+void ReportCut(const std::string& where, const std::string& what) {
+  std::fprintf(stderr, "morvane-store: %s: warning: %s is longer than %zu MB, cut there\n",
+               where.c_str(), what.c_str(), kMaxImportedTextBytes >> 20);
 }

@@ -13,3 +13,5 @@ int ReportImport(const ImportSummary& summary, bool json);
 void ReportSkipped(const std::string& where, const std::string& why);
 // A message taken in although it is malformed, with what its reading repaired (a warning).
 void ReportRepaired(const std::string& where, const std::vector<std::string>& repairs);
+// A message taken in with a text cut at the import's bound (a warning).
+void ReportCut(const std::string& where, const std::string& what);

@@ -13,6 +13,7 @@
 #include "platform/import/mail_parse.h"
 #include "platform/import/maildir.h"
 #include "platform/import/mbox_reader.h"
+#include "platform/import/text_bound.h"
 #include "platform/mapi/text.h"
 #include "tools/morvane-store/import_progress.h"
 #include "tools/morvane-store/import_report.h"
@@ -127,23 +128,31 @@ std::string FolderNameOf(CStoreDb& db, int64_t folderId) {
 bool CTool::DeliverImportedMail(CImportWriter& writer, const std::string& where, int64_t folder,
                                 const std::string& folderPath, const ImportedMail& mail) {
   ReportRepaired(where, mail.repairs);
-  std::vector<PropVal> props = {
-      PropVal::Text(PR_SENDER_NAME_W, mail.strSenderName),
-      PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, mail.strSenderAddress),
-      PropVal::Text(PR_SUBJECT_W, mail.strSubject),
-      PropVal::Text(PR_BODY_W, mail.strBody),
-      PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.Note"),
-      PropVal::Long(PR_MESSAGE_DELIVERY_TIME, mail.nTime),
-      PropVal::Long(PR_MESSAGE_FLAGS, mail.bRead ? MSGFLAG_READ : 0),
-      PropVal::Long(PR_MSG_STATUS, 0),
-      PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(Utf8ToWide(mail.strSubject).size() +
-                                                           Utf8ToWide(mail.strBody).size()))};
-  if (!mail.strMessageId.empty())
-    props.push_back(PropVal::Text(kTagInternetMessageId, mail.strMessageId));
-  return writer.Deliver(folder, folderPath,
-                        CImportWriter::MailKey(mail.strMessageId, mail.strSenderAddress, mail.nTime,
-                                               mail.strSubject, mail.strBody),
-                        std::move(props));
+  // A Message-ID is told again by what is stored of it; the rest by the whole message.
+  std::string id = mail.strMessageId;
+  CutUtf8Text(&id, kMaxImportedLineBytes, "");
+  ImportKey key = CImportWriter::MailKey(id, mail.strSenderAddress, mail.nTime, mail.strSubject,
+                                         mail.strBody);
+  std::string name = mail.strSenderName, address = mail.strSenderAddress;
+  std::string subject = mail.strSubject;
+  // One byte past the bound is enough to tell that it is cut.
+  std::string body(mail.strBody, 0, kMaxImportedTextBytes + 1);
+  LONGLONG size = static_cast<LONGLONG>(Utf8Length(subject) + Utf8Length(mail.strBody));
+  for (std::string* line : {&name, &address, &subject})
+    CutUtf8Text(line, kMaxImportedLineBytes, kImportedLineCutMark);
+  if (CutUtf8Text(&body, kMaxImportedTextBytes, kImportedTextCutMark))
+    ReportCut(where, "its body");
+  std::vector<PropVal> props = {PropVal::Text(PR_SENDER_NAME_W, std::move(name)),
+                                PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, std::move(address)),
+                                PropVal::Text(PR_SUBJECT_W, std::move(subject)),
+                                PropVal::Text(PR_BODY_W, std::move(body)),
+                                PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.Note"),
+                                PropVal::Long(PR_MESSAGE_DELIVERY_TIME, mail.nTime),
+                                PropVal::Long(PR_MESSAGE_FLAGS, mail.bRead ? MSGFLAG_READ : 0),
+                                PropVal::Long(PR_MSG_STATUS, 0),
+                                PropVal::Long(PR_MESSAGE_SIZE, size)};
+  if (!id.empty()) props.push_back(PropVal::Text(kTagInternetMessageId, id));
+  return writer.Deliver(folder, folderPath, key, std::move(props));
 }
 
 int CTool::Import(const std::string& account, const std::string& path,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/import/sms_backup.h"
+#include "platform/import/text_bound.h"
 #include "platform/mapi/text.h"
 #include "platform/sys/filetime.h"
 #include "tools/morvane-store/import_progress.h"
@@ -79,20 +80,27 @@ int CTool::ImportSms(const std::string& path, bool quiet) {
                       : sms.nType >= 4 ? kStatusOutbox
                                        : 0;
     int64_t when = FileTimeOfJavaMs(sms.nDateMs);
+    ImportKey key = CImportWriter::TextKey(sms.strAddress, when, sms.strBody);
+    std::string name = sms.strContactName.empty() ? sms.strAddress : sms.strContactName;
+    std::string address = sms.strAddress;
+    // One byte past the bound is enough to tell that it is cut.
+    std::string text(sms.strBody, 0, kMaxImportedTextBytes + 1);
+    LONGLONG size = static_cast<LONGLONG>(Utf8Length(sms.strBody));
+    for (std::string* line : {&name, &address})
+      CutUtf8Text(line, kMaxImportedLineBytes, kImportedLineCutMark);
+    if (CutUtf8Text(&text, kMaxImportedTextBytes, kImportedTextCutMark))
+      ReportCut(path + ": line " + std::to_string(sms.nLine), "its text");
     std::vector<PropVal> props = {
-        PropVal::Text(PR_SENDER_NAME_W,
-                      sms.strContactName.empty() ? sms.strAddress : sms.strContactName),
-        PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, sms.strAddress),
-        PropVal::Text(PR_SUBJECT_W, sms.strBody),
+        PropVal::Text(PR_SENDER_NAME_W, std::move(name)),
+        PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, std::move(address)),
+        PropVal::Text(PR_SUBJECT_W, std::move(text)),
         PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.SMStext"),
         PropVal::Long(PR_MESSAGE_DELIVERY_TIME, when),
         PropVal::Long(PR_MESSAGE_FLAGS, sms.bRead || own ? MSGFLAG_READ : 0),
         PropVal::Long(PR_MSG_STATUS, status),
-        PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(Utf8ToWide(sms.strBody).size())),
+        PropVal::Long(PR_MESSAGE_SIZE, size),
     };
-    if (!writer.Deliver(folder.nId, folder.strName,
-                        CImportWriter::TextKey(sms.strAddress, when, sms.strBody),
-                        std::move(props))) {
+    if (!writer.Deliver(folder.nId, folder.strName, key, std::move(props))) {
       storeFailed = true;
       return false;
     }

@@ -1,6 +1,7 @@
 // morvane-store import and import-sms run as a user would run them, on real-shaped mail, a
 // Maildir++ tree and a phone's SMS backup: what lands where, duplicates, broken messages,
 // input that is no mail, and kill -9 in the middle of an import.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -460,6 +461,57 @@ TEST_F(ImportToolTest, StoresOfOlderImportsKnowTheirMessagesAgain) {
             "imported 0, duplicates 7, skipped 2\nmultimedia messages passed over: 1\n");
   EXPECT_EQ(Count(), before);
   EXPECT_EQ(Tool({"import", "Work", two}).out, "imported 1, duplicates 0, skipped 0\n  Inbox\t1\n");
+}
+
+// A text longer than the import's bound (1 MiB) is cut there with a mark and a warning; two
+// texts that differ only after it are two messages all the same.
+TEST_F(ImportToolTest, TextsPastTheBoundAreCutWithAMark) {
+  AddWork();
+  const size_t kBound = 1u << 20;
+  const std::string kMark = "\n\n[\xE2\x80\xA6 cut here: the text is longer than 1 MB]";
+  std::string words;
+  while (words.size() < 3 * kBound) words += "caf\xC3\xA9 au lait ";
+  std::string xml = m_dir + "/big.xml";
+  {
+    std::ofstream out(xml);
+    out << "<?xml version='1.0' encoding='UTF-8'?>\n<smses count=\"2\">\n";
+    for (const char* last : {"1", "2"})
+      out << "<sms address=\"+1555\" date=\"1700000000000\" type=\"1\" read=\"1\" body=\"" << words
+          << last << "\" />\n";
+    out << "</smses>\n";
+  }
+  ToolRun run = Tool({"import-sms", xml});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "imported 2, duplicates 0, skipped 0\n  Inbox\t2\n");
+  EXPECT_NE(run.err.find("big.xml: line 3: warning: its text is longer than 1 MB, cut there"),
+            std::string::npos)
+      << run.err;
+  std::string stored = Query("SELECT subject FROM messages WHERE sender_addr = '+1555'");
+  EXPECT_LE(stored.size(), kBound);
+  EXPECT_GT(stored.size(), kBound - 64);
+  ASSERT_GT(stored.size(), kMark.size());
+  EXPECT_EQ(stored.substr(stored.size() - kMark.size()), kMark);
+  EXPECT_EQ(stored.compare(0, 1000, words, 0, 1000), 0);
+  EXPECT_EQ(Tool({"import-sms", xml}).out, "imported 0, duplicates 2, skipped 0\n");
+
+  // A mail whose base64 body decodes to 3 MB.
+  std::string eml = m_dir + "/big.eml";
+  {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(words.data()), words.size());
+    std::ofstream(eml) << "From: a@b.c\nSubject: big\nContent-Type: text/plain; charset=utf-8\n"
+                          "Content-Transfer-Encoding: base64\n\n"
+                       << encoded << "\n";
+    g_free(encoded);
+  }
+  run = Tool({"import", "Work", eml});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("big.eml: warning: its body is longer than 1 MB, cut there"),
+            std::string::npos)
+      << run.err;
+  stored = Query("SELECT body FROM messages WHERE subject = 'big'");
+  EXPECT_LE(stored.size(), kBound);
+  ASSERT_GT(stored.size(), kMark.size());
+  EXPECT_EQ(stored.substr(stored.size() - kMark.size()), kMark);
 }
 
 TEST_F(ImportToolTest, InputThatIsNoMailIsRefusedAndNothingWritten) {
