@@ -22,6 +22,24 @@ constexpr DWORD STOP_WAIT_MS = 1000;
 constexpr UINT SLIDE_PERIOD_MS = 11;
 const wchar_t kThreadEndEvent[] = L"InboxThreadEnd";
 
+// A row holds at most this many characters of each of its texts, the last one an ellipsis:
+// it shows one line, and whatever a message holds the list's memory stays bounded per row.
+// Longer than any text message (a forward takes the row's text).
+constexpr size_t MAX_ROW_TEXT_CHARS = 4096;
+
+void BoundRowText(std::wstring& strText) {
+  if (strText.size() <= MAX_ROW_TEXT_CHARS) return;
+  std::wstring strCut(strText, 0, MAX_ROW_TEXT_CHARS - 1);
+  strCut += L'\u2026';
+  strText.swap(strCut);  // the long text's storage goes with strCut
+}
+
+void BoundRowTexts(MessageItem& item) {
+  BoundRowText(item.strName);
+  BoundRowText(item.strSubject);
+  BoundRowText(item.strAddress);
+}
+
 ULONG SortColumn(int nKey) {
   switch (nKey) {
     case SORT_KEY_MESSAGE_TYPE:
@@ -168,6 +186,7 @@ void CMessageList::FillRow(const CMapiMessage& message, const std::wstring& strN
   item.strAddress = message.GetSenderAddress();
   item.strClass = message.GetMessageClass();
   item.dwStatus = message.GetStatus();
+  BoundRowTexts(item);
 }
 
 void CMessageList::RunLoad(const LoadJob& job) {
@@ -216,6 +235,7 @@ void CMessageList::RunLoad(const LoadJob& job) {
                                item.strClass);
     if (item.strName.empty()) item.strName = job.strNoRecipient;
     if (item.strSubject.empty()) item.strSubject = job.strNoSubject;
+    BoundRowTexts(item);
     item.dwStatus = m_loadMessage.GetStatus();
     item.dwFlags = static_cast<DWORD>(m_loadMessage.GetMessageFlags());
     item.nCount = 0;

@@ -22,10 +22,25 @@ std::wstring TextOf(const std::vector<PropVal>& props, ULONG tag) {
   return prop ? Utf8ToWide(prop->strText) : std::wstring();
 }
 
+// A text for the viewer: cut after kMaxViewerTextChars characters, before it is widened.
+std::wstring ViewTextOf(const std::vector<PropVal>& props, ULONG tag) {
+  const PropVal* prop = Find(props, tag);
+  if (!prop) return std::wstring();
+  const std::string& text = prop->strText;
+  size_t chars = 0, end = 0;
+  for (; end < text.size(); ++end)
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && ++chars > kMaxViewerTextChars)
+      break;
+  if (end == text.size()) return Utf8ToWide(text);
+  return Utf8ToWide(text.data(), end) + kViewerCutMark;
+}
+
 bool StoreOf(CStoreDb& db, const std::wstring& account, StoreInfo* store) {
   return FindStoreByName(db, WideToUtf8(account), store);
 }
 }  // namespace
+
+const wchar_t kViewerCutMark[] = L"\n\n[\u2026 the rest is not shown: the text is too long]";
 
 HRESULT LoadMessageView(CStoreDb& db, int64_t messageId, MessageView* view) {
   int64_t storeId = 0, folderId = 0;
@@ -33,8 +48,8 @@ HRESULT LoadMessageView(CStoreDb& db, int64_t messageId, MessageView* view) {
   if (!LoadMessageProps(db, messageId, &storeId, &folderId, &props)) return MAPI_E_NOT_FOUND;
   view->strSender = TextOf(props, PR_SENDER_NAME_W);
   view->strAddress = TextOf(props, PR_SENDER_EMAIL_ADDRESS_W);
-  view->strSubject = TextOf(props, PR_SUBJECT_W);
-  view->strBody = TextOf(props, PR_BODY_W);
+  view->strSubject = ViewTextOf(props, PR_SUBJECT_W);  // a text message's text
+  view->strBody = ViewTextOf(props, PR_BODY_W);
   view->strClass = TextOf(props, PR_MESSAGE_CLASS_W);
   // A zero delivery time is no time at all: the message shows when it was last changed.
   const PropVal* time = Find(props, PR_MESSAGE_DELIVERY_TIME);

@@ -15,6 +15,11 @@ struct MessageView {
   std::wstring strClass;
 };
 
+// The viewer holds at most this many characters of a message's text and subject, with
+// kViewerCutMark after them, so that it opens at once whatever the store holds.
+constexpr size_t kMaxViewerTextChars = 16384;
+extern const wchar_t kViewerCutMark[];
+
 HRESULT LoadMessageView(CStoreDb& db, int64_t messageId, MessageView* view);
 // Sets the read flag; a message already read is left as it is.
 HRESULT MarkMessageRead(CStoreDb& db, int64_t messageId);

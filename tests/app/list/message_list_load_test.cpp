@@ -46,6 +46,37 @@ TEST_F(MessageListLoadTest, LoadsTheInboxNewestFirstWithFallbackTexts) {
   EXPECT_EQ(m_pList->Touch().RowCount(), 4);  // the scroll geometry follows the rows
 }
 
+// A row holds a bounded part of each text, however long the message's: loaded, and mended
+// after a change.
+TEST_F(MessageListLoadTest, ARowHoldsABoundedPartOfEachText) {
+  const size_t kRowChars = 4096;
+  std::wstring longText(100000, L'x'), longName(10000, L'n'), longAddress(10000, L'5');
+  TestMessage big;
+  big.strSubject = longText;
+  big.strSenderName = longName;
+  big.strSenderAddress = longAddress;
+  CEntryID id = AddMessage(L"SMS", PR_STORE_INBOX_ENTRYID, big);
+  OpenAccount(L"SMS");
+  auto cut = [&](const std::wstring& text) { return text.substr(0, kRowChars - 1) + L"\u2026"; };
+  MessageItem row;
+  ASSERT_TRUE(m_pList->GetRow(0, row));
+  EXPECT_EQ(row.strSubject, cut(longText));
+  EXPECT_EQ(row.strName, cut(longName));
+  EXPECT_EQ(row.strAddress, cut(longAddress));
+
+  std::wstring edited = L"edited " + longText;
+  ASSERT_EQ(MarkReadWithSubject(id, edited), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return (m_pList->SelectedFlags() & MSGFLAG_READ) != 0; }));
+  ASSERT_TRUE(m_pList->GetRow(0, row));
+  EXPECT_EQ(row.strSubject, cut(edited));
+  // A text that fits stays whole.
+  ASSERT_EQ(MarkReadWithSubject(id, longText.substr(0, kRowChars)), S_OK);
+  ASSERT_TRUE(PumpUntil([&] {
+    return m_pList->GetRow(0, row) && row.strSubject.size() == kRowChars &&
+           row.strSubject.back() == L'x';
+  }));
+}
+
 // Opening an account puts the folder index on the Inbox's row of the account's folder tree.
 TEST_F(MessageListLoadTest, OpeningAnAccountPutsTheFolderIndexOnTheInboxRow) {
   GetInboxContext().nFolderIndex = 99;

@@ -193,6 +193,47 @@ TEST_F(MailTest, TheViewerScrollsALongMessageAndCutsALongSender) {
   EXPECT_EQ(firstLines, (std::vector<int>{0, 1, 2, 2 + nPage, 2, 1, nLast, 0}));
 }
 
+// However long a message's text, the viewer holds its first kMaxViewerTextChars characters
+// and a mark: a mail's body and a text message's text alike.
+TEST_F(MailTest, ViewerHoldsABoundedPartOfALongText) {
+  Ref<IMsgStore> store(OpenStoreNamed(m_session, L"SMS"));
+  Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
+  std::wstring longText;
+  for (size_t i = 0; longText.size() < 3 * kMaxViewerTextChars; ++i)
+    longText += L"line " + std::to_wstring(i) + L" \u00e9\u20ac\U0001F600\n";
+  struct {
+    const wchar_t* cls;
+    ULONG tag;  // where the viewer's text lies
+  } cases[] = {{L"IPM.SMStext", PR_SUBJECT_W}, {L"IPM.Note", PR_BODY_W}};
+  for (const auto& c : cases) {
+    Bytes id = AddMessage(inbox, L"Ann", L"Long", c.cls);
+    Ref<IMessage> message;
+    ULONG type = 0;
+    ASSERT_EQ(m_session->OpenEntry(id.cb(), reinterpret_cast<LPENTRYID>(id.data.data()), nullptr,
+                                   MAPI_MODIFY, &type, reinterpret_cast<LPUNKNOWN*>(&message.p)),
+              S_OK);
+    SPropValue value = {};
+    value.ulPropTag = c.tag;
+    value.Value.lpszW = const_cast<wchar_t*>(longText.c_str());
+    ASSERT_EQ(message->SetProps(1, &value, nullptr), S_OK);
+    ASSERT_EQ(message->SaveChanges(0), S_OK);
+    std::wstring shown;
+    {
+      FormScript script(*m_screen);
+      script.Then([&shown](HWND form) {
+        HWND area = GetDlgItem(form, kTextAreaId);
+        shown.resize(static_cast<size_t>(GetWindowTextLengthW(area)) + 1);
+        shown.resize(
+            static_cast<size_t>(GetWindowTextW(area, &shown[0], static_cast<int>(shown.size()))));
+      });
+      script.PressKey(0);
+      EXPECT_EQ(MailDisplayMessage(id.data.data(), id.cb()), S_OK);
+    }
+    shown.erase(std::remove(shown.begin(), shown.end(), L'\r'), shown.end());  // the edit's ends
+    EXPECT_EQ(shown, longText.substr(0, kMaxViewerTextChars) + kViewerCutMark) << c.cls;
+  }
+}
+
 TEST_F(MailTest, ComposerSendsTextAtOnceQueuesMailAndDiscardsOnCancel) {
   MAILCOMPOSEFIELDS fields = {};
   fields.cbSize = MAILCOMPOSEFIELDS_PHONE_SIZE;
