@@ -136,7 +136,7 @@ class CFolderBatch {
  private:
   struct Parent {
     int64_t nStoreId = 0;
-    int nLevel = 0;  // 0 for a store's top; -1 when the links above it loop
+    int nLevel = 0;  // FolderLevel: -1 when the links above it do not lead to the top
     std::unordered_map<std::string, int64_t> children;
   };
 
@@ -147,19 +147,10 @@ class CFolderBatch {
     if (!LoadFolder(m_db, parentId, &info)) return nullptr;
     Parent parent;
     parent.nStoreId = info.nStoreId;
-    parent.nLevel = LevelOf(info);
+    parent.nLevel = FolderLevel(m_db, parentId);
     for (const FolderInfo& child : ChildFolders(m_db, parentId))
       parent.children.emplace(child.strName, child.nId);
     return &m_parents.emplace(parentId, std::move(parent)).first->second;
-  }
-
-  // Steps from the folder up to its store's top; -1 when the links loop or run too deep.
-  int LevelOf(FolderInfo info) {
-    int level = 0;
-    while (info.nParentId) {
-      if (++level > kMaxFolderDepth + 1 || !LoadFolder(m_db, info.nParentId, &info)) return -1;
-    }
-    return level;
   }
 
   CStoreDb& m_db;
