@@ -314,8 +314,9 @@ TEST_F(ImportToolTest, MaildirFoldersThereAreTakenAgainAndTooDeepATreeIsRefused)
     for (int i = 1; i < levels; ++i) path += "/d";
     return path;
   };
-  ASSERT_EQ(Tool({"import", "Work", nested(127)}).exitCode, 0);
-  ASSERT_EQ(Tool({"import", "Work", nested(127), below(127)}).exitCode, 0);
+  std::string tree = nested(127);
+  ASSERT_EQ(Tool({"import", "Work", tree}).exitCode, 0);
+  ASSERT_EQ(Tool({"import", "Work", tree, below(127)}).exitCode, 0);
   ASSERT_EQ(Count("m.subject = 'deep 127'"), 1);  // the second is a copy of the first
   std::string before = Query("SELECT count(*) FROM folders");
   ToolRun run = Tool({"import", "Work", nested(3), below(254)});  // to 257 levels
