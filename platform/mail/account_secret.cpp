@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -133,6 +134,11 @@ bool WriteEntries(const std::vector<Entry>& entries, std::string* error) {
   return true;
 }
 }  // namespace
+
+std::string SecretStoreKey(const std::string& storePath) {
+  char resolved[PATH_MAX];
+  return realpath(storePath.c_str(), resolved) ? std::string(resolved) : storePath;
+}
 
 SecretPlace AccountSecretPlace() {
   return SecretServiceAnswers() ? SecretPlace::SecretService : SecretPlace::File;

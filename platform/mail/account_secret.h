@@ -7,6 +7,9 @@
 
 enum class SecretPlace { SecretService, File };
 
+// The name a store's accounts are kept under: the store file's full path, as every program
+// opening that file finds it.
+std::string SecretStoreKey(const std::string& storePath);
 // Where secrets go on this session.
 SecretPlace AccountSecretPlace();
 bool SaveAccountSecret(const std::string& storePath, const std::string& account,

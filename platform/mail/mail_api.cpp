@@ -1,8 +1,10 @@
 // The mail application's entry points.
 #include <mutex>
 
+#include "platform/mail/account_sync.h"
 #include "platform/mail/mail.h"
 #include "platform/mail/mail_forms.h"
+#include "platform/mail/mail_service.h"
 #include "platform/mail/mail_store.h"
 #include "platform/mapi/entry_id.h"
 #include "platform/mapi/store_ops.h"
@@ -98,6 +100,14 @@ HRESULT MailSyncMessages(LPCWSTR pszAccount, DWORD dwFlags) {
   if (account.empty()) return E_INVALIDARG;
   auto db = OpenStoreDb();
   if (!db) return E_FAIL;
+  StoreInfo store;
+  if (!FindStoreByName(*db, WideToUtf8(account), &store)) return MAPI_E_NOT_FOUND;
+  // An account with servers is synced on the mail service's thread; its changes come to the
+  // inbox as store notifications.
+  if (AccountHasServers(*db, store.nId)) {
+    MailServiceQueueSync(db->Path(), store.strName);
+    return S_OK;
+  }
   return SyncAccount(*db, account);
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
@@ -132,6 +132,23 @@ const std::vector<std::vector<const char*>>& Migrations() {
           " user_name TEXT NOT NULL, tls_ca TEXT, tls_fingerprint TEXT)",
           "CREATE TRIGGER mail_servers_go_with_store AFTER DELETE ON stores BEGIN"
           " DELETE FROM mail_servers WHERE store_id = OLD.id; END",
+      },
+      // 5: where each folder and message of an account lives on its IMAP server: the mailbox
+      // with its UIDVALIDITY and the highest mod-sequence seen, each message's UID and the
+      // \Seen flag the server last had. They go with the folder or message.
+      {
+          "CREATE TABLE imap_folders(folder_id INTEGER PRIMARY KEY, store_id INTEGER NOT NULL,"
+          " mailbox TEXT NOT NULL, uidvalidity INTEGER NOT NULL DEFAULT 0,"
+          " highest_modseq INTEGER NOT NULL DEFAULT 0)",
+          "CREATE UNIQUE INDEX imap_folders_mailbox ON imap_folders(store_id, mailbox)",
+          "CREATE TABLE imap_messages(message_id INTEGER PRIMARY KEY, folder_id INTEGER NOT NULL,"
+          " uid INTEGER NOT NULL, seen INTEGER NOT NULL DEFAULT 0)",
+          "CREATE UNIQUE INDEX imap_messages_uid ON imap_messages(folder_id, uid)",
+          "CREATE TRIGGER imap_messages_go_with_message AFTER DELETE ON messages BEGIN"
+          " DELETE FROM imap_messages WHERE message_id = OLD.id; END",
+          "CREATE TRIGGER imap_folders_go_with_folder AFTER DELETE ON folders BEGIN"
+          " DELETE FROM imap_folders WHERE folder_id = OLD.id;"
+          " DELETE FROM imap_messages WHERE folder_id = OLD.id; END",
       },
   };
   return steps;

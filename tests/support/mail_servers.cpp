@@ -200,7 +200,12 @@ bool CMailServers::WriteConfig(std::string* error) {
        << "protocols = imap\nlisten = 127.0.0.1\nssl = yes\n"
        << "ssl_cert = <" << d << "/server.pem\nssl_key = <" << d << "/server.key\n"
        << "disable_plaintext_auth = no\nauth_mechanisms = plain login\n"
+       << "auth_failure_delay = 0\n"
+
        << "first_valid_uid = 1\nmail_fsync = never\n"
+       << (m_options.bCondstore ? ""
+                                : "imap_capability = IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE"
+                                  " IDLE LITERAL+ UIDPLUS MOVE UNSELECT CHILDREN NAMESPACE\n")
        << "mail_location = maildir:~/Maildir\n"
        << "passdb {\n  driver = passwd-file\n  args = " << d << "/passwd\n}\n"
        << "userdb {\n  driver = passwd-file\n  args = " << d << "/passwd\n}\n"
@@ -225,8 +230,10 @@ pid_t CMailServers::Spawn(const std::vector<std::string>& argv, const std::strin
   std::string log = Dir() + "/" + logName;
   pid_t pid = fork();
   if (pid == 0) {
-    // The server ends with the test, however the test ends.
+    // The server ends with the test, however the test ends; its processes form a group of
+    // their own.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    setpgid(0, 0);
     int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
@@ -259,6 +266,8 @@ bool CMailServers::Start(std::string* error) {
       {"chown", "-R", std::to_string(m_mailUid) + ":" + std::to_string(m_mailGid), Dir() + "/home"},
       nullptr);
   if (!StartImap(error)) return false;
+  // The special-use mailboxes are made at the first login; a test may fill them before.
+  for (const char* box : {"Sent", "Drafts", "Trash"}) Doveadm({"mailbox", "create", box});
   if (!m_options.bSmtp) return true;
   std::vector<std::string> smtp = {"/usr/bin/python3",
                                    std::string(MORVANE_TEST_SUPPORT_DIR) + "/smtp_server.py",
@@ -302,7 +311,12 @@ bool CMailServers::StartImap(std::string* error) {
 }
 
 void CMailServers::StopImap() {
-  StopProcess(&m_imapPid);
+  if (m_imapPid <= 0) return;
+  // dovecot's orderly stop lingers for a second: its process group (the master and every
+  // process it started, which hold the listening sockets too) is ended at once instead.
+  kill(-m_imapPid, SIGKILL);
+  waitpid(m_imapPid, nullptr, 0);
+  m_imapPid = -1;
 }
 
 void CMailServers::StopSmtp() {
@@ -333,8 +347,9 @@ std::string CMailServers::Doveadm(const std::vector<std::string>& args, int* exi
   std::vector<std::string> argv = {"doveadm", "-c", Dir() + "/dovecot.conf"};
   argv.push_back(args.at(0));
   size_t i = 1;
-  // Sub-commands of two words ("mailbox create") take the user after both.
-  if (args.at(0) == "mailbox" && args.size() > 1) argv.push_back(args[i++]);
+  // Commands of two words ("mailbox create", "flags add") take the user after both.
+  if ((args.at(0) == "mailbox" || args.at(0) == "flags") && args.size() > 1)
+    argv.push_back(args[i++]);
   argv.insert(argv.end(), {"-u", m_strUser});
   argv.insert(argv.end(), args.begin() + static_cast<long>(i), args.end());
   return Capture(argv, exitCode);

@@ -15,6 +15,7 @@ struct MailServerOptions {
   std::string strCertHost = "127.0.0.1";  // the name the server's certificate is made out to
   bool bSmtp = true;
   bool bSmtpStartTls = false;  // else the submission port speaks TLS from the start
+  bool bCondstore = true;      // else the server offers neither CONDSTORE nor QRESYNC
 };
 
 class CMailServers {
@@ -42,7 +43,8 @@ class CMailServers {
   std::string CertFingerprint() const { return m_strFingerprint; }
   const std::string& Dir() const { return m_dir.Path(); }
 
-  // The Maildir folder of a mailbox ("INBOX", "Work/Projects").
+  // The Maildir folder of a mailbox ("INBOX", "Work/Projects"), named as dovecot keeps it on
+  // disk (modified UTF-7: "Caf&AOk-"); doveadm takes names in UTF-8.
   std::string MaildirOf(const std::string& mailbox) const;
   // Puts a message into a mailbox as a delivery agent would (the mailbox must exist); seen
   // marks it read.

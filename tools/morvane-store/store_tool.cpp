@@ -25,6 +25,8 @@ const char kUsage[] =
     "                                        smtp:// with --starttls; without it only to this\n"
     "                                        computer); the password is kept in the keyring,\n"
     "                                        else in a private file, never in the store\n"
+    "  sync ACCOUNT                          one Send/Receive: with the account's servers,\n"
+    "                                        its mailboxes synced (--json: what changed)\n"
     "  delete-account NAME                   delete an e-mail account and its messages\n"
     "  folders ACCOUNT                       list the folders, indented by depth\n"
     "  add-folder ACCOUNT NAME [--parent FOLDER]\n"
@@ -80,6 +82,7 @@ int CTool::Run(const Command& c) {
     if (n != 2 || !c.HasValue("--email")) return Usage("add-account NAME --email ADDR");
     return WantsServers(c) ? AddServerAccount(c) : AddAccount(c.words[1], c.Value("--email"));
   }
+  if (verb == "sync") return n == 2 ? Sync(c.words[1]) : Usage("sync ACCOUNT");
   if (verb == "delete-account")
     return n == 2 ? DeleteAccount(c.words[1]) : Usage("delete-account NAME");
   if (verb == "folders") return n == 2 ? Folders(c.words[1]) : Usage("folders ACCOUNT");
@@ -162,9 +165,10 @@ int RunStoreTool(const std::vector<std::string>& args) {
   }
   if (c.words.empty()) return Usage("no command given");
   static const std::set<std::string> kVerbs = {
-      "init",       "demo",         "accounts",    "add-account",  "delete-account", "folders",
-      "add-folder", "list",         "deliver-sms", "deliver-mail", "queue",          "mark",
-      "sim",        "bulk-deliver", "import",      "import-sms",   "export",         "export-sms"};
+      "init",       "demo",       "accounts",   "add-account",  "delete-account",
+      "folders",    "add-folder", "list",       "deliver-sms",  "deliver-mail",
+      "queue",      "mark",       "sim",        "bulk-deliver", "import",
+      "import-sms", "export",     "export-sms", "sync"};
   if (!kVerbs.count(c.words[0])) return Usage("unknown command '" + c.words[0] + "'");
   if (c.HasValue("--store")) {
     if (c.Value("--store").empty()) return Usage("--store needs a path");

@@ -39,6 +39,7 @@ class CTool {
   int AddServerAccount(const Command& c);
   std::string ServersJson(int64_t storeId);
   std::string SecretKeyPath();
+  int Sync(const std::string& name);
   int Folders(const std::string& account);
   int Damaged();
   // The store would not make a folder: why, after what could not be done.

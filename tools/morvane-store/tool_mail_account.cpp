@@ -7,6 +7,9 @@
 
 #include "platform/mail/account_secret.h"
 #include "platform/mail/account_servers.h"
+#include "platform/mail/account_sync.h"
+#include "platform/mail/mail_store.h"
+#include "platform/mapi/text.h"
 #include "tools/morvane-store/tool_commands.h"
 
 namespace {
@@ -114,8 +117,43 @@ std::string CTool::ServersJson(int64_t storeId) {
   return json;
 }
 
-// Passwords are kept by the store file's full path, as every program opening it finds it.
 std::string CTool::SecretKeyPath() {
-  std::string path = AbsolutePath(m_db->Path());
-  return path.empty() ? m_db->Path() : path;
+  return SecretStoreKey(m_db->Path());
+}
+
+// One Send/Receive: against the servers of an account that has them, else the local exchange
+// of the Outbox and the mail queued for the account.
+int CTool::Sync(const std::string& name) {
+  StoreInfo store;
+  if (!FindAccount(name, &store)) return kExitFailure;
+  AccountSyncResult result;
+  bool ok = true;
+  if (AccountHasServers(*m_db, store.nId)) {
+    ok = SyncServerAccount(*m_db, store, &result);
+  } else {
+    long long outbox = CountMessages(*m_db, FolderOfRole(*m_db, store.nId, kRoleOutbox), false);
+    long long inbox = CountMessages(*m_db, FolderOfRole(*m_db, store.nId, kRoleInbox), false);
+    HRESULT hr = SyncAccount(*m_db, Utf8ToWide(name));
+    ok = SUCCEEDED(hr);
+    if (ok) {
+      result.nSent = outbox;
+      result.counts.nMessagesIn =
+          CountMessages(*m_db, FolderOfRole(*m_db, store.nId, kRoleInbox), false) - inbox;
+    } else {
+      result.error.Set(MailFailure::Store, "the message store cannot keep the mail");
+    }
+  }
+  const SyncCounts& n = result.counts;
+  if (m_bJson) {
+    std::printf(
+        "{\"account\": %s, \"messages_in\": %lld, \"flags_changed\": %lld, \"messages_removed\":"
+        " %lld, \"folders_made\": %lld, \"folders_removed\": %lld, \"messages_sent\": %lld,"
+        " \"errors\": [%s]}\n",
+        JsonText(name).c_str(), n.nMessagesIn, n.nFlagsChanged, n.nMessagesRemoved, n.nFoldersMade,
+        n.nFoldersRemoved, result.nSent, ok ? "" : JsonText(result.error.strText).c_str());
+  } else {
+    std::printf("%s: %lld in, %lld flags changed, %lld removed, %lld sent\n", name.c_str(),
+                n.nMessagesIn, n.nFlagsChanged, n.nMessagesRemoved, result.nSent);
+  }
+  return ok ? kExitOk : Fail(name + ": " + result.error.strText);
 }

@@ -1,0 +1,29 @@
+#include "platform/mail/account_sync.h"
+
+#include "platform/mail/account_secret.h"
+#include "platform/mail/account_servers.h"
+#include "platform/mail/imap_connection.h"
+
+bool AccountHasServers(CStoreDb& db, int64_t storeId) {
+  AccountServers servers;
+  return LoadAccountServers(db, storeId, &servers);
+}
+
+bool SyncServerAccount(CStoreDb& db, const StoreInfo& store, AccountSyncResult* result,
+                       const std::atomic<bool>* stop) {
+  AccountServers servers;
+  if (!LoadAccountServers(db, store.nId, &servers)) {
+    result->error.Set(MailFailure::Refused, "the account " + store.strName + " has no servers");
+    return false;
+  }
+  std::string password;
+  if (!LoadAccountSecret(SecretStoreKey(db.Path()), store.strName, &password)) {
+    result->error.Set(MailFailure::Login, "no password is kept for " + store.strName);
+    return false;
+  }
+  CImapConnection imap;
+  if (!imap.Open(servers, password, &result->error)) return false;
+  CImapSync sync(db, store.nId, imap);
+  sync.SetStop(stop);
+  return sync.Run(&result->counts, &result->error);
+}

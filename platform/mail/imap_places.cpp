@@ -1,0 +1,94 @@
+#include "platform/mail/imap_places.h"
+
+#include "platform/mapi/store_ops.h"
+
+std::vector<ImapFolderPlace> LoadImapFolders(CStoreDb& db, int64_t storeId) {
+  std::vector<ImapFolderPlace> places;
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  CStatement stmt = db.Prepare(
+      "SELECT folder_id, mailbox, uidvalidity, highest_modseq FROM imap_folders"
+      " WHERE store_id = ? ORDER BY folder_id");
+  stmt.Bind(1, storeId);
+  while (stmt.Step() == SQLITE_ROW)
+    places.push_back({stmt.Int(0), stmt.Text(1), static_cast<uint32_t>(stmt.Int(2)),
+                      static_cast<uint64_t>(stmt.Int(3))});
+  return places;
+}
+
+HRESULT SaveImapFolder(CStoreDb& db, int64_t storeId, const ImapFolderPlace& place) {
+  return RunWriteTxn(db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    CStatement stmt = db.Prepare(
+        "INSERT OR REPLACE INTO imap_folders(folder_id, store_id, mailbox, uidvalidity,"
+        " highest_modseq) VALUES(?, ?, ?, ?, ?)");
+    stmt.Bind(1, place.nFolderId)
+        .Bind(2, storeId)
+        .Bind(3, place.strMailbox)
+        .Bind(4, static_cast<int64_t>(place.nUidValidity))
+        .Bind(5, static_cast<int64_t>(place.nHighestModSeq));
+    return stmt.Step() == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR;
+  });
+}
+
+HRESULT ForgetImapFolder(CStoreDb& db, int64_t folderId) {
+  return RunWriteTxn(db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    for (const char* sql : {"DELETE FROM imap_messages WHERE folder_id = ?",
+                            "DELETE FROM imap_folders WHERE folder_id = ?"}) {
+      CStatement stmt = db.Prepare(sql);
+      stmt.Bind(1, folderId);
+      if (stmt.Step() != SQLITE_DONE) return MAPI_E_DISK_ERROR;
+    }
+    return S_OK;
+  });
+}
+
+std::map<uint32_t, ImapMessagePlace> LoadImapMessages(CStoreDb& db, int64_t folderId) {
+  std::map<uint32_t, ImapMessagePlace> places;
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  CStatement stmt =
+      db.Prepare("SELECT uid, message_id, seen FROM imap_messages WHERE folder_id = ?");
+  stmt.Bind(1, folderId);
+  while (stmt.Step() == SQLITE_ROW)
+    places[static_cast<uint32_t>(stmt.Int(0))] = {stmt.Int(1), stmt.Int(2) != 0};
+  return places;
+}
+
+HRESULT SaveImapMessage(CStoreDb& db, int64_t folderId, uint32_t uid, int64_t messageId,
+                        bool seen) {
+  return RunWriteTxn(db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    CStatement stmt = db.Prepare(
+        "INSERT OR REPLACE INTO imap_messages(message_id, folder_id, uid, seen)"
+        " VALUES(?, ?, ?, ?)");
+    stmt.Bind(1, messageId)
+        .Bind(2, folderId)
+        .Bind(3, static_cast<int64_t>(uid))
+        .Bind(4, static_cast<int64_t>(seen));
+    return stmt.Step() == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR;
+  });
+}
+
+HRESULT SetImapSeen(CStoreDb& db, int64_t messageId, bool seen) {
+  return RunWriteTxn(db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    CStatement stmt = db.Prepare("UPDATE imap_messages SET seen = ? WHERE message_id = ?");
+    stmt.Bind(1, static_cast<int64_t>(seen)).Bind(2, messageId);
+    return stmt.Step() == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR;
+  });
+}
+
+HRESULT DeleteStoredMessages(CStoreDb& db, const std::vector<int64_t>& messageIds) {
+  return RunWriteTxn(db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    std::map<int64_t, std::vector<int64_t>> byFolder;
+    {
+      CStatement stmt = db.Prepare("SELECT folder_id FROM messages WHERE id = ?");
+      for (int64_t id : messageIds) {
+        stmt.Bind(1, id);
+        if (stmt.Step() == SQLITE_ROW) byFolder[stmt.Int(0)].push_back(id);
+        sqlite3_reset(stmt.Raw());
+      }
+    }
+    for (const auto& folder : byFolder) {
+      HRESULT hr = DeleteMessages(db, folder.first, folder.second);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
+}

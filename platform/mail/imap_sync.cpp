@@ -1,0 +1,401 @@
+#include "platform/mail/imap_sync.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/import/mail_parse.h"
+#include "platform/mail/mailbox_name.h"
+#include "platform/mapi/store_ops.h"
+
+namespace {
+constexpr size_t kBatchMessages = 100;
+constexpr size_t kBatchBytes = 4u << 20;
+constexpr size_t kTextPartBound = 1u << 20;
+// The Internet message identifier, kept as an import keeps it.
+constexpr ULONG kTagInternetMessageId = 0x1035001Fu;
+const char kPartialNote[] =
+    "\n\n[This message is larger than 10 MB: only its headers and its text were downloaded.]";
+
+bool Is(const std::string& a, const char* b) {
+  return strcasecmp(a.c_str(), b) == 0;
+}
+
+int RoleOfSpecialUse(const std::string& use) {
+  if (Is(use, "Sent")) return kRoleSentItems;
+  if (Is(use, "Drafts")) return kRoleDrafts;
+  if (Is(use, "Trash")) return kRoleDeletedItems;
+  return kRoleUser;
+}
+
+// Servers without special-use attributes name these mailboxes in the usual ways.
+int RoleOfUsualName(const std::string& name) {
+  for (const char* sent : {"Sent", "Sent Items", "Sent Messages", "Sent Mail"})
+    if (Is(name, sent)) return kRoleSentItems;
+  for (const char* drafts : {"Drafts", "Draft"})
+    if (Is(name, drafts)) return kRoleDrafts;
+  for (const char* trash : {"Trash", "Deleted Items", "Deleted Messages", "Deleted"})
+    if (Is(name, trash)) return kRoleDeletedItems;
+  return kRoleUser;
+}
+
+int Depth(const CImapConnection::Mailbox& box) {
+  return box.cDelimiter
+             ? static_cast<int>(std::count(box.strName.begin(), box.strName.end(), box.cDelimiter))
+             : 0;
+}
+
+std::string ParentOf(const CImapConnection::Mailbox& box) {
+  size_t at = box.cDelimiter ? box.strName.rfind(box.cDelimiter) : std::string::npos;
+  return at == std::string::npos ? std::string() : box.strName.substr(0, at);
+}
+
+std::string LeafOf(const CImapConnection::Mailbox& box) {
+  size_t at = box.cDelimiter ? box.strName.rfind(box.cDelimiter) : std::string::npos;
+  return at == std::string::npos ? box.strName : box.strName.substr(at + 1);
+}
+
+// Whether the top header of a message says it is made of parts.
+bool IsMultipart(const std::string& header) {
+  size_t at = 0;
+  while (at < header.size()) {
+    size_t end = header.find('\n', at);
+    std::string line = header.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (line.size() > 13 && strncasecmp(line.c_str(), "content-type:", 13) == 0) {
+      size_t type = line.find_first_not_of(" \t", 13);
+      return type != std::string::npos && strncasecmp(line.c_str() + type, "multipart/", 10) == 0;
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+// The header without its Content-* fields (and their folded lines), and without the blank line
+// that ends it.
+std::string WithoutMimeFields(const std::string& header) {
+  std::string kept;
+  bool skipping = false;
+  size_t at = 0;
+  while (at < header.size()) {
+    size_t end = header.find('\n', at);
+    size_t next = end == std::string::npos ? header.size() : end + 1;
+    std::string line = header.substr(at, next - at);
+    at = next;
+    if (line == "\r\n" || line == "\n") break;
+    bool folded = line[0] == ' ' || line[0] == '\t';
+    if (!folded) skipping = strncasecmp(line.c_str(), "content-", 8) == 0;
+    if (!skipping) kept += line;
+  }
+  return kept;
+}
+
+std::vector<PropVal> PropsOf(const ImportedMail& mail, bool seen, size_t size) {
+  std::vector<PropVal> props = {
+      PropVal::Text(PR_SENDER_NAME_W, mail.strSenderName),
+      PropVal::Text(PR_SENDER_EMAIL_ADDRESS_W, mail.strSenderAddress),
+      PropVal::Text(PR_SUBJECT_W, mail.strSubject),
+      PropVal::Text(PR_BODY_W, mail.strBody),
+      PropVal::Text(PR_MESSAGE_CLASS_W, "IPM.Note"),
+      PropVal::Long(PR_MESSAGE_DELIVERY_TIME, mail.nTime),
+      PropVal::Long(PR_MESSAGE_FLAGS, seen ? MSGFLAG_READ : 0),
+      PropVal::Long(PR_MSG_STATUS, 0),
+      PropVal::Long(PR_MESSAGE_SIZE, static_cast<LONGLONG>(size)),
+  };
+  if (!mail.strMessageId.empty())
+    props.push_back(PropVal::Text(kTagInternetMessageId, mail.strMessageId));
+  return props;
+}
+
+ImportedMail Parse(const std::string& bytes, bool seen) {
+  MailSourceFacts facts;
+  facts.nFallbackTime = FileTimeNow();
+  facts.nReadState = seen ? 1 : 0;
+  ImportedMail mail;
+  std::string why;
+  if (!ParseMailMessage(bytes.data(), bytes.size(), facts, &mail, &why)) {
+    // Kept all the same, so that it is not fetched again at every sync.
+    mail = ImportedMail();
+    mail.strSubject = "(a message that cannot be read)";
+    mail.strBody = why;
+    mail.nTime = facts.nFallbackTime;
+    mail.bRead = seen;
+  }
+  return mail;
+}
+
+HRESULT StoreMessage(CStoreDb& db, int64_t folderId, uint32_t uid, const ImportedMail& mail,
+                     bool seen, size_t size) {
+  int64_t id = 0;
+  HRESULT hr = InsertMessage(db, folderId, PropsOf(mail, seen, size), &id);
+  return FAILED(hr) ? hr : SaveImapMessage(db, folderId, uid, id, seen);
+}
+}  // namespace
+
+bool CImapSync::StoreFailed(HRESULT hr, MailError* error) {
+  error->Set(MailFailure::Store, hr == MAPI_E_BUSY ? "the message store stays locked"
+                                                   : "the message store cannot keep the mail");
+  return false;
+}
+
+bool CImapSync::Stopped(MailError* error) {
+  if (!m_pStop || !m_pStop->load()) return false;
+  error->Set(MailFailure::Dropped, "the sync was stopped");
+  return true;
+}
+
+bool CImapSync::Run(SyncCounts* counts, MailError* error) {
+  std::vector<ImapFolderPlace> places;
+  if (!SyncFolders(&places, counts, error)) return false;
+  for (const ImapFolderPlace& place : places)
+    if (Stopped(error) || !SyncMailbox(place, counts, error)) return false;
+  return true;
+}
+
+bool CImapSync::RunMailbox(const std::string& mailbox, SyncCounts* counts, MailError* error) {
+  for (const ImapFolderPlace& place : LoadImapFolders(m_db, m_nStoreId))
+    if (place.strMailbox == mailbox) return SyncMailbox(place, counts, error);
+  return Run(counts, error);
+}
+
+int64_t CImapSync::FolderForMailbox(const CImapConnection::Mailbox& box, int role,
+                                    const std::vector<ImapFolderPlace>& mapped, bool* made) {
+  *made = false;
+  if (role != kRoleUser) return FolderOfRole(m_db, m_nStoreId, role);
+  int64_t parent = FolderOfRole(m_db, m_nStoreId, kRoleSubtree);
+  std::string parentName = ParentOf(box);
+  for (const ImapFolderPlace& place : mapped)
+    if (!parentName.empty() && place.strMailbox == parentName) parent = place.nFolderId;
+  std::string name = DecodeMailboxName(LeafOf(box));
+  int64_t id = 0;
+  HRESULT hr = CreateFolder(m_db, parent, name, false, &id);
+  if (SUCCEEDED(hr)) {
+    *made = true;
+    return id;
+  }
+  if (hr != MAPI_E_COLLISION) return 0;
+  // A folder of that name made here before: taken, unless it is one of the account's own
+  // (the Outbox stays local) or already stands for another mailbox.
+  for (const FolderInfo& child : ChildFolders(m_db, parent)) {
+    if (child.strName != name || child.nRole != kRoleUser) continue;
+    for (const ImapFolderPlace& place : mapped)
+      if (place.nFolderId == child.nId) return 0;
+    return child.nId;
+  }
+  return 0;
+}
+
+bool CImapSync::SyncFolders(std::vector<ImapFolderPlace>* places, SyncCounts* counts,
+                            MailError* error) {
+  std::vector<CImapConnection::Mailbox> boxes;
+  if (!m_imap.List(&boxes, error)) return false;
+  // Parents before their children.
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const auto& a, const auto& b) { return Depth(a) < Depth(b); });
+  std::map<std::string, int> roles;
+  std::set<int> claimed;
+  for (const auto& box : boxes) {
+    int role = Is(box.strName, "INBOX") ? kRoleInbox : RoleOfSpecialUse(box.strSpecialUse);
+    if (role != kRoleUser && !claimed.count(role)) {
+      roles[box.strName] = role;
+      claimed.insert(role);
+    }
+  }
+  for (const auto& box : boxes) {
+    int role = Depth(box) == 0 ? RoleOfUsualName(box.strName) : kRoleUser;
+    if (role != kRoleUser && !claimed.count(role) && !roles.count(box.strName)) {
+      roles[box.strName] = role;
+      claimed.insert(role);
+    }
+  }
+  std::vector<ImapFolderPlace> known = LoadImapFolders(m_db, m_nStoreId);
+  std::vector<ImapFolderPlace> mapped;
+  std::set<std::string> listed;
+  for (const auto& box : boxes) {
+    listed.insert(box.strName);
+    auto it = std::find_if(known.begin(), known.end(),
+                           [&](const ImapFolderPlace& p) { return p.strMailbox == box.strName; });
+    FolderInfo folder;
+    if (it != known.end() && LoadFolder(m_db, it->nFolderId, &folder)) {
+      mapped.push_back(*it);
+      if (!box.bNoSelect) places->push_back(*it);
+      continue;
+    }
+    int role = roles.count(box.strName) ? roles[box.strName] : kRoleUser;
+    bool made = false;
+    int64_t folderId = FolderForMailbox(box, role, mapped, &made);
+    if (!folderId) continue;  // no folder can stand for it: left on the server alone
+    ImapFolderPlace place{folderId, box.strName, 0, 0};
+    HRESULT hr = SaveImapFolder(m_db, m_nStoreId, place);
+    if (FAILED(hr)) return StoreFailed(hr, error);
+    if (made) ++counts->nFoldersMade;
+    mapped.push_back(place);
+    if (!box.bNoSelect) places->push_back(place);
+  }
+  for (const ImapFolderPlace& place : known)
+    if (!listed.count(place.strMailbox) && !RemoveMailbox(place, counts, error)) return false;
+  return true;
+}
+
+// A mailbox gone from the server takes its messages with it; a folder made for it goes too.
+bool CImapSync::RemoveMailbox(const ImapFolderPlace& place, SyncCounts* counts, MailError* error) {
+  std::vector<int64_t> ids;
+  for (const auto& entry : LoadImapMessages(m_db, place.nFolderId))
+    ids.push_back(entry.second.nMessageId);
+  HRESULT hr = DeleteStoredMessages(m_db, ids);
+  if (FAILED(hr)) return StoreFailed(hr, error);
+  counts->nMessagesRemoved += static_cast<long long>(ids.size());
+  FolderInfo folder;
+  if (LoadFolder(m_db, place.nFolderId, &folder) && folder.nRole == kRoleUser) {
+    hr = DeleteFolder(m_db, folder.nParentId, folder.nId, DEL_FOLDERS | DEL_MESSAGES);
+    if (FAILED(hr)) return StoreFailed(hr, error);
+    ++counts->nFoldersRemoved;
+  }
+  hr = ForgetImapFolder(m_db, place.nFolderId);
+  return SUCCEEDED(hr) || StoreFailed(hr, error);
+}
+
+bool CImapSync::SyncMailbox(ImapFolderPlace place, SyncCounts* counts, MailError* error) {
+  CImapConnection::Selected sel;
+  if (!m_imap.Select(place.strMailbox, &sel, error)) return false;
+  if (place.nUidValidity && sel.nUidValidity != place.nUidValidity) {
+    // The mailbox was made anew: its old UIDs name nothing any more.
+    std::vector<int64_t> ids;
+    for (const auto& entry : LoadImapMessages(m_db, place.nFolderId))
+      ids.push_back(entry.second.nMessageId);
+    HRESULT hr = DeleteStoredMessages(m_db, ids);
+    if (FAILED(hr)) return StoreFailed(hr, error);
+    counts->nMessagesRemoved += static_cast<long long>(ids.size());
+    place.nHighestModSeq = 0;
+  }
+  bool sameMailbox = place.nUidValidity == sel.nUidValidity;
+  if (sameMailbox && m_imap.HasCondstore() && place.nHighestModSeq &&
+      sel.nHighestModSeq == place.nHighestModSeq)
+    return true;  // nothing at all changed since the last sync
+  if (!sameMailbox) {
+    place.nUidValidity = sel.nUidValidity;
+    HRESULT hr = SaveImapFolder(m_db, m_nStoreId, place);
+    if (FAILED(hr)) return StoreFailed(hr, error);
+  }
+  ++counts->nMailboxesRead;
+  std::map<uint32_t, ImapMessagePlace> known = LoadImapMessages(m_db, place.nFolderId);
+  bool changesOnly = sameMailbox && m_imap.HasCondstore() && place.nHighestModSeq;
+  std::vector<CImapConnection::Listed> listed;
+  if (!m_imap.ListMessages(1, changesOnly ? place.nHighestModSeq : 0, &listed, error)) return false;
+  std::vector<CImapConnection::Listed> fresh;
+  for (const auto& entry : listed)
+    if (!known.count(entry.nUid)) fresh.push_back(entry);
+  // Changes alone cannot tell of removals: when the count says some went, all UIDs are read.
+  if (changesOnly && sel.nExists != known.size() + fresh.size()) {
+    changesOnly = false;
+    listed.clear();
+    if (!m_imap.ListMessages(1, 0, &listed, error)) return false;
+  }
+  if (!changesOnly) {
+    std::set<uint32_t> present;
+    for (const auto& entry : listed) present.insert(entry.nUid);
+    std::vector<int64_t> gone;
+    for (const auto& entry : known)
+      if (!present.count(entry.first)) gone.push_back(entry.second.nMessageId);
+    HRESULT hr = DeleteStoredMessages(m_db, gone);
+    if (FAILED(hr)) return StoreFailed(hr, error);
+    counts->nMessagesRemoved += static_cast<long long>(gone.size());
+  }
+  if (!ApplyFlags(listed, known, counts, error)) return false;
+  if (!FetchNew(place.nFolderId, fresh, counts, error)) return false;
+  place.nHighestModSeq = sel.nHighestModSeq;
+  HRESULT hr = SaveImapFolder(m_db, m_nStoreId, place);
+  return SUCCEEDED(hr) || StoreFailed(hr, error);
+}
+
+// The server's \Seen wins where it changed since the last sync; a local change not yet sent
+// (the server's flag as it was) is left alone.
+bool CImapSync::ApplyFlags(const std::vector<CImapConnection::Listed>& listed,
+                           const std::map<uint32_t, ImapMessagePlace>& known, SyncCounts* counts,
+                           MailError* error) {
+  for (const auto& entry : listed) {
+    auto it = known.find(entry.nUid);
+    if (it == known.end() || it->second.bSeen == entry.bSeen) continue;
+    int64_t id = it->second.nMessageId;
+    HRESULT hr = RunWriteTxn(m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+      int64_t storeId = 0, folderId = 0;
+      std::vector<PropVal> props;
+      if (!LoadMessageProps(m_db, id, &storeId, &folderId, &props)) return S_OK;
+      LONGLONG flags = 0;
+      for (const PropVal& prop : props)
+        if (prop.ulTag == PR_MESSAGE_FLAGS) flags = prop.nValue;
+      LONGLONG wanted = entry.bSeen ? (flags | MSGFLAG_READ) : (flags & ~MSGFLAG_READ);
+      if (wanted != flags) {
+        HRESULT update =
+            UpdateMessage(m_db, id, {PropVal::Long(PR_MESSAGE_FLAGS, wanted)}, nullptr);
+        if (FAILED(update)) return update;
+        ++counts->nFlagsChanged;
+      }
+      return SetImapSeen(m_db, id, entry.bSeen);
+    });
+    if (FAILED(hr)) return StoreFailed(hr, error);
+  }
+  return true;
+}
+
+// New messages in batches of a bounded count and size, each batch one write.
+bool CImapSync::FetchNew(int64_t folderId, const std::vector<CImapConnection::Listed>& fresh,
+                         SyncCounts* counts, MailError* error) {
+  size_t i = 0;
+  while (i < fresh.size()) {
+    if (Stopped(error)) return false;
+    if (fresh[i].nSize > kWholeMessageBound) {
+      if (!FetchLarge(folderId, fresh[i], counts, error)) return false;
+      ++i;
+      continue;
+    }
+    std::vector<uint32_t> uids;
+    size_t bytes = 0;
+    while (i < fresh.size() && fresh[i].nSize <= kWholeMessageBound &&
+           uids.size() < kBatchMessages &&
+           (uids.empty() || bytes + fresh[i].nSize <= kBatchBytes)) {
+      uids.push_back(fresh[i].nUid);
+      bytes += fresh[i].nSize;
+      ++i;
+    }
+    std::vector<CImapConnection::Fetched> fetched;
+    if (!m_imap.FetchWhole(uids, &fetched, error)) return false;
+    HRESULT hr = RunWriteTxn(m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+      for (const auto& message : fetched) {
+        HRESULT stored =
+            StoreMessage(m_db, folderId, message.nUid, Parse(message.strBytes, message.bSeen),
+                         message.bSeen, message.strBytes.size());
+        if (FAILED(stored)) return stored;
+      }
+      return S_OK;
+    });
+    if (FAILED(hr)) return StoreFailed(hr, error);
+    counts->nMessagesIn += static_cast<long long>(fetched.size());
+  }
+  return true;
+}
+
+// Its header and its first part (the text, in a message of parts) within a bound.
+bool CImapSync::FetchLarge(int64_t folderId, const CImapConnection::Listed& entry,
+                           SyncCounts* counts, MailError* error) {
+  std::string header, mime, text;
+  if (!m_imap.FetchSection(entry.nUid, "HEADER", kWholeMessageBound, &header, error)) return false;
+  bool parts = IsMultipart(header);
+  if (parts && !m_imap.FetchSection(entry.nUid, "1.MIME", kTextPartBound, &mime, error))
+    return false;
+  if (!m_imap.FetchSection(entry.nUid, "1", kTextPartBound, &text, error)) return false;
+  // One message of the top header and the first part: the part's own MIME header takes the
+  // place of the top one's.
+  if (parts && mime.find("\n\n") == std::string::npos && mime.find("\r\n\r\n") == std::string::npos)
+    mime += "\r\n";
+  ImportedMail mail =
+      Parse(parts ? WithoutMimeFields(header) + mime + text : header + text, entry.bSeen);
+  mail.strBody += kPartialNote;
+  HRESULT hr = RunWriteTxn(m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    return StoreMessage(m_db, folderId, entry.nUid, mail, entry.bSeen, entry.nSize);
+  });
+  if (FAILED(hr)) return StoreFailed(hr, error);
+  ++counts->nMessagesIn;
+  return true;
+}

@@ -1,0 +1,14 @@
+// The mail service's own thread: Send/Receive of the accounts with servers runs there, one
+// account after another, so the inbox's thread never waits on the network. What it changes
+// reaches the inbox through the store's notifications; its failures go to the debug output.
+#pragma once
+
+#include <string>
+
+// Queues a Send/Receive of the account (once: a request for an account already waiting
+// joins it).
+void MailServiceQueueSync(const std::string& storePath, const std::string& account);
+// Waits until nothing is queued or running, at most timeoutMs; true when idle.
+bool MailServiceWaitIdle(unsigned timeoutMs);
+// The last failure of each Send/Receive since the last call, "ACCOUNT: cause", oldest first.
+std::string MailServiceTakeErrors();

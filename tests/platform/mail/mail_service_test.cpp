@@ -1,0 +1,82 @@
+// Send/Receive of an account with servers through the platform's mail function: it returns at
+// once, the mail service's thread syncs the mailbox into the store, mail waiting in the
+// Outbox is never taken for sent, and a failure is kept naming the account and its cause.
+#include "platform/mail/mail_service.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/mail/mail.h"
+#include "platform/mail/mail_store.h"
+#include "platform/mapi/store_ops.h"
+#include "tests/support/mail_servers.h"
+#include "tests/support/tool_process.h"
+
+namespace {
+class MailServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MailServerOptions options;
+    options.bSmtp = false;
+    m_servers.reset(new CMailServers(options));
+    std::string error;
+    ASSERT_TRUE(m_servers->Start(&error)) << error;
+    m_store = m_servers->Dir() + "/store.db";
+    setenv("XDG_CONFIG_HOME", (m_servers->Dir() + "/config").c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    PlatformSetStorePath(m_store.c_str());
+  }
+  void TearDown() override {
+    PlatformSetStorePath(nullptr);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void Add(const std::string& name, const std::string& passwordFile) {
+    ToolOutput add = RunToolCaptured({"--store", m_store, "add-account", name, "--email",
+                                      "ann@example.com", "--user", m_servers->User(), "--imap",
+                                      "imaps://127.0.0.1:" + std::to_string(m_servers->ImapsPort()),
+                                      "--smtp", "smtps://127.0.0.1:1", "--password-file",
+                                      passwordFile, "--tls-ca", m_servers->CaFile()});
+    ASSERT_EQ(add.exitCode, 0) << add.err;
+  }
+  int64_t Count(const char* account, int role) {
+    std::string error;
+    auto db = CStoreDb::Acquire(m_store, &error);
+    StoreInfo store;
+    if (!db || !FindStoreByName(*db, account, &store)) return -1;
+    return CountMessages(*db, FolderOfRole(*db, store.nId, role), false);
+  }
+  std::unique_ptr<CMailServers> m_servers;
+  std::string m_store;
+};
+
+TEST_F(MailServiceTest, SendReceiveSyncsOnTheServicesThreadAndLeavesTheOutboxAlone) {
+  Add("Work", m_servers->PasswordFile());
+  std::string wrong = m_servers->Dir() + "/wrong";
+  FILE* file = fopen(wrong.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs("nope\n", file);
+  fclose(file);
+  Add("Other", wrong);
+  for (const char* subject : {"one", "two"})
+    ASSERT_TRUE(m_servers->Deliver(
+        "INBOX", std::string("From: bob@example.com\nSubject: ") + subject + "\n\nHi\n", false));
+  {
+    std::string error;
+    auto db = CStoreDb::Acquire(m_store, &error);
+    ASSERT_TRUE(db);
+    ASSERT_EQ(FileComposedMessage(*db, L"Work", L"IPM.Note", L"carl@example.com", L"Waiting",
+                                  L"Not sent yet"),
+              S_OK);
+  }
+  ASSERT_EQ(MailSyncMessages(L"Work", MCF_ACCOUNT_IS_NAME), S_OK);
+  ASSERT_EQ(MailSyncMessages(L"Other", MCF_ACCOUNT_IS_NAME), S_OK);
+  ASSERT_TRUE(MailServiceWaitIdle(20000));
+  EXPECT_EQ(Count("Work", kRoleInbox), 2);
+  EXPECT_EQ(Count("Work", kRoleOutbox), 1);
+  EXPECT_EQ(Count("Work", kRoleSentItems), 0);
+  EXPECT_EQ(Count("Other", kRoleInbox), 0);
+  std::string errors = MailServiceTakeErrors();
+  EXPECT_EQ(errors, "Other: wrong user name or password for 127.0.0.1:" +
+                        std::to_string(m_servers->ImapsPort()) + "\n");
+  EXPECT_EQ(MailServiceTakeErrors(), "");
+}
+}  // namespace
