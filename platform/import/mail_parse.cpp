@@ -166,6 +166,14 @@ bool IsBareText(GMimeObject* object, std::string* charset) {
   return true;
 }
 
+// A message carried in a part, with whether it came in a digest and how deep it lies: the
+// nesting of messages and of multiparts is bounded as one.
+struct Embedded {
+  GMimeMessage* pMessage;
+  bool bInDigest;
+  int nDepth;
+};
+
 struct TextChoice {
   GMimePart* pPart = nullptr;
   std::string strCharset;
@@ -178,7 +186,7 @@ struct BodyParts {
   TextChoice other;  // the first text of another kind (text/x-...), shown when no plain one is
   GMimePart* pHtml = nullptr;
   std::string strLoose;  // the body of a multipart in which no part could be found
-  std::vector<std::pair<GMimeMessage*, bool>> embedded;  // with whether from a digest
+  std::vector<Embedded> embedded;
   std::vector<std::string> attachments;
 };
 
@@ -205,7 +213,7 @@ void CollectParts(GMimeObject* object, BodyParts* parts, int depth, bool inDiges
   if (GMIME_IS_MESSAGE_PART(object)) {
     GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
     if (inner) {
-      parts->embedded.emplace_back(inner, inDigest);
+      parts->embedded.push_back({inner, inDigest, depth});
       return;
     }
     const char* name = g_mime_object_get_content_disposition_parameter(object, "filename");
@@ -290,14 +298,17 @@ std::string MessageText(GMimeMessage* message, GMimeParserOptions* options, Pars
   if (parts.other.pPart && (parts.plain.pPart || parts.pHtml))
     parts.attachments.push_back("unnamed " + TypeName(GMIME_OBJECT(parts.other.pPart)));
   int number = 0;
-  for (const auto& embedded : parts.embedded) {
+  for (const Embedded& embedded : parts.embedded) {
     if (!text.empty()) text += "\n\n";
-    text += EmbeddedHeading(embedded.first, embedded.second, ++number);
-    std::string inner = depth < kMaxNesting
-                            ? MessageText(embedded.first, options, issues, depth + 1)
+    // The heading's lines each end in a newline; a blank line parts them from the text.
+    text += EmbeddedHeading(embedded.pMessage, embedded.bInDigest, ++number);
+    std::string inner = embedded.nDepth < kMaxNesting
+                            ? MessageText(embedded.pMessage, options, issues, embedded.nDepth + 1)
                             : std::string();
-    if (!inner.empty()) text += "\n" + inner;
-    text = TrimEnd(text);
+    if (inner.empty())
+      text.pop_back();
+    else
+      text += "\n" + inner;
   }
   if (!parts.attachments.empty()) {
     if (!text.empty()) text += "\n\n";

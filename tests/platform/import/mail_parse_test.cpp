@@ -243,6 +243,18 @@ TEST(MailParseTest, CarriedMessagesAndBareTextAreShownAsText) {
        "-------- Message 2 --------\nFrom: two@b.c\nSubject: second\n\nTwo."},
   };
   for (const auto& c : cases) EXPECT_EQ(Parse(c.text).strBody, c.body) << c.name;
+  // Forwards inside forwards are shown as deep as MIME parts are read, no deeper.
+  std::string chain;
+  for (int i = 0; i < 200; ++i)
+    chain += "From: l" + std::to_string(i) + "@b.c\nContent-Type: message/rfc822\n\n";
+  chain += "From: last@b.c\n\ninnermost\n";
+  std::string body = Parse(chain).strBody;
+  size_t headings = 0;
+  for (size_t at = body.find("Forwarded message"); at != std::string::npos;
+       at = body.find("Forwarded message", at + 1))
+    ++headings;
+  EXPECT_GT(headings, 10u);
+  EXPECT_LE(headings, 65u);
 }
 
 TEST(MailParseTest, UnusableMessagesAreRefusedWithAReason) {
