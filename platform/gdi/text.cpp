@@ -3,6 +3,7 @@
 // text, box and format, so repainting an unchanged list costs a blend per text.
 #include "platform/sys/text.h"
 
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -56,6 +57,10 @@ struct TextRun {
   cairo_surface_t* mask = nullptr;  // A8, null when nothing is inked
   // The inked part of each mask row, [first, last) columns.
   std::vector<std::pair<int, int>> rowInk;
+  // A text with colour glyphs (emoji) drawn twice more, in black and in white, premultiplied
+  // pixels the size of the mask: what differs between the two follows the text colour, what
+  // does not is the glyphs' own colour. Empty for a text of plain glyphs.
+  std::vector<uint32_t> onBlack, onWhite;
   // The mask in the colour it was last drawn in, premultiplied pixels row by row. Runs are
   // shared by every thread that draws the same text, so the copy is made and read under its
   // own lock.
@@ -144,6 +149,58 @@ void FindRowInk(TextRun* run) {
   }
 }
 
+// Emoji and other colour glyphs lie at U+203C and above; a text without such characters
+// needs no look at its fonts.
+bool MayHoldColourGlyphs(const std::wstring& text) {
+  for (wchar_t c : text)
+    if (c >= 0x203C) return true;
+  return false;
+}
+
+bool IsColourFace(PangoFont* font) {
+  hb_font_t* hb = font != nullptr ? pango_font_get_hb_font(font) : nullptr;
+  if (hb == nullptr) return false;
+  hb_face_t* face = hb_font_get_face(hb);
+  return hb_ot_color_has_png(face) || hb_ot_color_has_layers(face) || hb_ot_color_has_svg(face);
+}
+
+// True when the layout draws some of its glyphs from a colour font (fontconfig's fallback
+// picks one for emoji).
+bool UsesColourFont(PangoLayout* layout) {
+  bool colour = false;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+    if (run != nullptr && IsColourFace(run->item->analysis.font)) colour = true;
+  } while (!colour && pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+  return colour;
+}
+
+// The layout drawn on a clear surface the size of the run's mask, with its plain glyphs in
+// one grey level; premultiplied ARGB row by row.
+std::vector<uint32_t> DrawnInColour(PangoLayout* layout, const TextRun& run, int shift,
+                                    double level) {
+  int w = cairo_image_surface_get_width(run.mask), h = cairo_image_surface_get_height(run.mask);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -run.maskX, -(run.maskY - shift));
+  cairo_set_source_rgba(cr, level, level, level, 1);
+  pango_cairo_show_layout(cr, layout);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::vector<uint32_t> pixels;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    pixels.resize(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&pixels[size_t(y) * w], data + size_t(y) * stride, size_t(w) * 4);
+  }
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
 std::shared_ptr<TextRun> MakeRun(GdiFont* font, const LayoutKey& key) {
   PangoLayout* layout = pango_layout_new(TextContext());
   pango_layout_set_font_description(layout, FontDescription(font));
@@ -195,6 +252,11 @@ std::shared_ptr<TextRun> MakeRun(GdiFont* font, const LayoutKey& key) {
     cairo_surface_flush(run->mask);
     run->maskY += shift;
     FindRowInk(run.get());
+    if (MayHoldColourGlyphs(key.text) && UsesColourFont(layout)) {
+      run->onBlack = DrawnInColour(layout, *run, shift, 0.0);
+      run->onWhite = DrawnInColour(layout, *run, shift, 1.0);
+      if (run->onBlack.size() != run->onWhite.size()) run->onBlack.clear(), run->onWhite.clear();
+    }
   }
   g_object_unref(layout);
   return run;
@@ -243,11 +305,26 @@ const uint32_t* ColouredMask(TextRun& run, COLORREF color) {
     int w = cairo_image_surface_get_width(run.mask), h = cairo_image_surface_get_height(run.mask);
     int stride = cairo_image_surface_get_stride(run.mask);
     const uint8_t* mask = cairo_image_surface_get_data(run.mask);
-    const uint32_t* lut = CoverageTable(color);
     run.coloured.resize(size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        run.coloured[size_t(y) * w + x] = lut[mask[size_t(y) * stride + x]];
+    if (!run.onWhite.empty()) {
+      // Each channel from black towards white by the text colour's share of it.
+      const uint32_t shares[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+      for (size_t i = 0; i < run.coloured.size(); ++i) {
+        uint32_t dark = run.onBlack[i], light = run.onWhite[i];
+        uint32_t out = light & 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+          uint32_t lo = (dark >> (8 * c)) & 0xFF, hi = (light >> (8 * c)) & 0xFF;
+          uint32_t v = hi > lo ? lo + ((hi - lo) * shares[c] + 127) / 255 : lo;
+          out |= v << (8 * c);
+        }
+        run.coloured[i] = out;
+      }
+    } else {
+      const uint32_t* lut = CoverageTable(color);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          run.coloured[size_t(y) * w + x] = lut[mask[size_t(y) * stride + x]];
+    }
     run.colouredFor = color;
   }
   return run.coloured.data();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,23 @@ TEST_F(ListPainterTest, ControlCharactersInRowTextsStayOnTheirLine) {
   const TestCanvas& shown = Paint();
   for (int y = 0; y < 348; ++y)
     for (int x = 0; x < 240; ++x) ASSERT_EQ(raw.At(x, y), shown.At(x, y)) << x << "," << y;
+}
+
+// Emoji in a subject keep their colours on a plain row and on the selected one.
+TEST_F(ListPainterTest, EmojiInRowTextsAreDrawnInColour) {
+  LayOut(kTall, {Message(L"Ann", L"12:00", L"Party \U0001F389\U0001F600"),
+                 Message(L"Bo", L"12:01", L"\U0001F44D")});
+  m_touch.SetSelection(0);
+  const TestCanvas& with = Paint();
+  for (MessageItem& row : m_rows) row.strSubject.clear();
+  const TestCanvas& without = Paint();
+  for (int nRow : {0, 1}) {
+    const RECT rcSubject = {50, RowTop(nRow) + 35, 240, RowTop(nRow) + 55};
+    int nColourful = 0;
+    for (uint32_t v : Drawn(with, without, rcSubject))
+      if (std::max({R(v), G(v), B(v)}) - std::min({R(v), G(v), B(v)}) > 100) ++nColourful;
+    EXPECT_GT(nColourful, 20) << nRow;
+  }
 }
 
 // ---- Rows and separators --------------------------------------------------------------------

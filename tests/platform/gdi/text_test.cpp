@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -340,6 +341,47 @@ TEST(TextControlLineTest, ExtentsMeasureTheShownText) {
   ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc(), L"a  \uFFFD", 4, &b));
   EXPECT_EQ(a.cx, b.cx);
   EXPECT_EQ(a.cy, b.cy);
+}
+
+bool Colourful(uint32_t p) {
+  int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return std::max({r, g, b}) - std::min({r, g, b}) > 100;
+}
+
+// Emoji come from the colour emoji font through fontconfig's fallback and keep their own
+// colours whatever the text colour; the plain glyphs beside them take the text colour.
+TEST(TextEmojiTest, EmojiDrawInTheirOwnColours) {
+  HFONT font = MakeFont(-16, FW_NORMAL);
+  const wchar_t* text = L"Hi \U0001F600\U0001F44D";
+  TestCanvas black(120, 30), white(120, 30), plain(120, 30);
+  for (TestCanvas* canvas : {&black, &white, &plain}) {
+    canvas->Fill(0xFF808080u);
+    SetBkMode(canvas->dc(), TRANSPARENT);
+    SelectObject(canvas->dc(), font);
+  }
+  RECT r{0, 0, 120, 30};
+  SetTextColor(black.dc(), RGB(0, 0, 0));
+  DrawTextW(black.dc(), text, -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  SetTextColor(white.dc(), RGB(255, 255, 255));
+  DrawTextW(white.dc(), text, -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  SetTextColor(plain.dc(), RGB(0, 0, 0));
+  DrawTextW(plain.dc(), L"Hi ", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_GT(black.CountWhere(Colourful), 40) << "the emoji are drawn in colour";
+  int nSame = 0, nEmoji = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) {
+      if (x < 20) {
+        // "Hi" as plain text draws it, black on the one, white on the other where inked.
+        EXPECT_EQ(black.At(x, y), plain.At(x, y)) << x << "," << y;
+        continue;
+      }
+      if (!Colourful(black.At(x, y))) continue;
+      ++nEmoji;
+      if (black.At(x, y) == white.At(x, y)) ++nSame;
+    }
+  EXPECT_GT(nEmoji, 40);
+  EXPECT_GT(nSame * 10, nEmoji * 9) << "the emoji's colours do not follow the text colour";
+  DeleteObject(font);
 }
 
 TEST(TextPrefixTest, AmpersandMarksAreNotDrawnWithoutNoPrefix) {
