@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -188,12 +190,14 @@ struct HubState {
   std::map<ULONG, std::shared_ptr<Registration>> registrations;
   std::thread watcher;
   int nStopFd = -1;
+  int nBellLockFd = -1;  // the bell, held shared while this process watches
   int64_t nLastSeq = 0;
   std::atomic<bool> bStopping{false};
   std::function<void()> onChanges;  // before new changes are handed to the sinks
 
   ~HubState() {
     if (nStopFd >= 0) close(nStopFd);
+    if (nBellLockFd >= 0) close(nBellLockFd);
   }
 
   std::vector<std::shared_ptr<Registration>> Snapshot() {
@@ -248,6 +252,21 @@ void DispatchNew(HubState& state, sqlite3* db) {
   }
 }
 
+// Holds the bell file now at the path shared, and lets a bell held before go.
+void HoldBellShared(HubState& state) {
+  int fd = open(state.strBellPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  int old = -1;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    old = state.nBellLockFd;
+    state.nBellLockFd = fd;
+  }
+  if (old >= 0) close(old);
+}
+
 int WatchBell(int inotifyFd, const std::string& bellPath) {
   int fd = open(bellPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0) close(fd);
@@ -276,11 +295,16 @@ void WatchLoop(std::shared_ptr<HubState> state) {
     while ((n = read(inotifyFd, buffer, sizeof buffer)) > 0) {
       for (char* p = buffer; p < buffer + n;) {
         auto* event = reinterpret_cast<inotify_event*>(p);
-        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) rewatch = true;
+        // The bell removed or moved: with the hub's lock open on it, its removal shows
+        // only as a change of its link count.
+        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_ATTRIB)) rewatch = true;
         p += sizeof(inotify_event) + event->len;
       }
     }
-    if (rewatch) WatchBell(inotifyFd, state->strBellPath);
+    if (rewatch) {
+      WatchBell(inotifyFd, state->strBellPath);
+      HoldBellShared(*state);
+    }
     DispatchNew(*state, db);
   }
   close(inotifyFd);
@@ -302,6 +326,7 @@ CNotifyHub::~CNotifyHub() {
 HRESULT CNotifyHub::Advise(int64_t storeId, const EntryBytes& filter, ULONG mask,
                            IMAPIAdviseSink* sink, ULONG* connection) {
   if (!sink || !connection) return MAPI_E_INVALID_PARAMETER;
+  HoldBell();
   int64_t fromSeq;
   {
     std::lock_guard<std::recursive_mutex> dbLock(m_pDb->Mutex());
@@ -340,6 +365,16 @@ HRESULT CNotifyHub::Unadvise(int64_t storeId, ULONG connection) {
   reg->Cancel();
   ForgetPendingBatches(reg.get());
   return S_OK;
+}
+
+// Held shared from before the first sink's starting point is read until the hub stops: a
+// writer that finds the bell held keeps the change log's rows for the watchers.
+void CNotifyHub::HoldBell() {
+  {
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    if (m_state->nBellLockFd >= 0 || m_state->bStopping.load()) return;
+  }
+  HoldBellShared(*m_state);
 }
 
 void CNotifyHub::Shutdown() {

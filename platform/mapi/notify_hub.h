@@ -24,6 +24,8 @@ class CNotifyHub {
   void Shutdown();
 
  private:
+  void HoldBell();
+
   CStoreDb* m_pDb;
   std::shared_ptr<HubState> m_state;
 };

@@ -1,6 +1,7 @@
 #include "platform/mapi/store_db.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -625,16 +626,34 @@ bool CStoreDb::LogChange(const ChangeRecord& change) {
       .Bind(7, change.oldObj)
       .Bind(8, change.oldParent);
   if (stmt.Step() != SQLITE_DONE) return false;
+  if (!m_bTxnLogged) m_nTxnFirstSeq = LastInsertId();
   m_bTxnLogged = true;
   if (++m_nChangesSincePrune >= 512) PruneChanges();
   return true;
 }
 
+// While some process watches the log (its watcher holds the bell shared, CNotifyHub), rows
+// stay ten minutes, for a watcher that fell behind. While none does, nobody will read the rows
+// committed before this transaction: a watcher that starts later begins after them.
 void CStoreDb::PruneChanges() {
   m_nChangesSincePrune = 0;
+  if (!AnyoneWatches()) {
+    CStatement stmt = Prepare("DELETE FROM changes WHERE seq < ?");
+    stmt.Bind(1, m_nTxnFirstSeq);
+    stmt.Step();
+    return;
+  }
   CStatement stmt = Prepare("DELETE FROM changes WHERE time < ?");
   stmt.Bind(1, FileTimeNow() - kChangeLogKeep);
   stmt.Step();
+}
+
+bool CStoreDb::AnyoneWatches() const {
+  int fd = open(BellPath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // not known: keep the rows
+  bool bWatched = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  close(fd);  // lets the lock go
+  return bWatched;
 }
 
 void CStoreDb::RingBell() {

@@ -126,6 +126,8 @@ class CStoreDb {
   // Takes group and other permissions off the store's files.
   void MakeFilesPrivate() const;
   void PruneChanges();
+  // True unless no process's watcher holds the bell now (or that cannot be told).
+  bool AnyoneWatches() const;
 
   std::string m_strPath;
   sqlite3* m_pDb = nullptr;
@@ -137,6 +139,7 @@ class CStoreDb {
   bool m_bTxnLogged = false;
   bool m_bTxnFailed = false;
   int m_nChangesSincePrune = 0;
+  int64_t m_nTxnFirstSeq = 0;  // the first change-log row of the open transaction
   std::atomic<bool> m_bDamaged{false};
   std::atomic<bool> m_bDiskFull{false};
   bool m_bOpened = false;
