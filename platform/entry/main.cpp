@@ -9,10 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backend/clock.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/sdl.h"
 #include "platform/entry/entry.h"
 #include "platform/entry/options.h"
+#include "platform/entry/recorder.h"
 #include "platform/entry/script_runner.h"
 #include "platform/sys/ipc.h"
 #include "platform/sys/options.h"
@@ -147,6 +149,11 @@ int main(int argc, char** argv) {
   GetPlatformOptions().storePath = o.store;
   GetPlatformOptions().logPath = o.log;
   if (!LogWritable(o.log)) return 2;
+  CSessionRecorder recorder;
+  if (!o.record.empty() && !recorder.Open(o.record, o.width, o.height, &error)) {
+    fprintf(stderr, "morvane: %s\n", error.c_str());
+    return 2;
+  }
   std::unique_ptr<Backend> backend = MakeBackend(o);
   if (!backend) return 2;
   Backend* raw = backend.get();
@@ -167,6 +174,13 @@ int main(int argc, char** argv) {
     }
   };
   PlatformSetCloseHook([&saveScreenshot] { saveScreenshot(true); });
+  if (!o.record.empty()) {
+    PlatformSetInputHook(
+        [&recorder](const InputEvent& event) { recorder.Input(event, PlatformClockNowMs()); });
+    if (runner)
+      runner->SetShotHook(
+          [&recorder](const std::string& file) { recorder.Shot(file, PlatformClockNowMs()); });
+  }
   if (runner) runner->Start(raw, o.headless);
 
   std::wstring commandLine = FromUtf8(o.commandLine);
@@ -178,6 +192,8 @@ int main(int argc, char** argv) {
   }
   if (PlatformBroughtAnotherProcessToFront() && (runner || !screenshot.empty())) TellHandedOver(o);
   PlatformSetCloseHook(nullptr);
+  PlatformSetInputHook(nullptr);
+  recorder.Close();
   if (!saved) saveScreenshot(false);
   if (failed) code = kExitNoScreenshot;
   PlatformReleaseScreen();

@@ -36,6 +36,7 @@ const char* EntryUsage() {
          "  --headless         no window: a virtual screen and clock\n"
          "  --script FILE|-    run an input script (- reads standard input), then exit\n"
          "  --screenshot FILE  save the screen as PNG when the program ends\n"
+         "  --record FILE      write the session's input to FILE as an input script\n"
          "  --log FILE|-       write the debug output to FILE (- standard error; default\n"
          "                     $XDG_STATE_HOME/morvane/debug.log, or standard error with\n"
          "                     MORVANE_DEBUG=1)\n"
@@ -89,6 +90,8 @@ bool ParseEntryOptions(int argc, const char* const* argv, EntryOptions* o, std::
       if (!value(&o->script)) return false;
     } else if (arg == "--screenshot") {
       if (!value(&o->screenshot)) return false;
+    } else if (arg == "--record") {
+      if (!value(&o->record)) return false;
     } else if (arg == "--log") {
       if (!value(&o->log)) return false;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {

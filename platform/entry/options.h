@@ -13,6 +13,7 @@ struct EntryOptions {
   std::string store;
   std::string script;  // "-": standard input
   std::string screenshot;
+  std::string record;  // the input script the session is written to
   std::string log;
   std::string commandLine;  // the words that remain, joined by spaces (UTF-8)
 };

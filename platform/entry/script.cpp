@@ -65,7 +65,9 @@ int NamedKey(const std::string& name) {
                                                   {"space", VK_SPACE},     {"backspace", VK_BACK},
                                                   {"home", VK_HOME},       {"end", VK_END},
                                                   {"pageup", VK_PRIOR},    {"pagedown", VK_NEXT},
-                                                  {"insert", VK_INSERT},   {"tab", VK_TAB}};
+                                                  {"insert", VK_INSERT},   {"tab", VK_TAB},
+                                                  {"shift", VK_SHIFT},     {"ctrl", VK_CONTROL},
+                                                  {"alt", VK_MENU}};
   auto it = keys.find(name);
   if (it != keys.end()) return it->second;
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return 'A' + (name[0] - 'a');
@@ -100,6 +102,19 @@ std::string TextAfterVerb(const std::string& body) {
 }
 
 }  // namespace
+
+std::string KeyNameOf(int key) {
+  static const char* const kNames[] = {
+      "up",       "down",   "left",      "right", "enter", "action",   "back",
+      "delete",   "space",  "backspace", "tab",   "home",  "end",      "pageup",
+      "pagedown", "insert", "shift",     "ctrl",  "alt",   "softleft", "softright"};
+  for (const char* name : kNames)
+    if (NamedKey(name) == key) return name;
+  if (key >= 'A' && key <= 'Z') return std::string(1, char('a' + (key - 'A')));
+  if (key >= '0' && key <= '9') return std::string(1, char(key));
+  if (key >= VK_F1 && key < VK_F1 + 12) return "f" + std::to_string(key - VK_F1 + 1);
+  return std::string();
+}
 
 bool ParseKeyName(const std::string& name, int* key, std::vector<int>* modifiers) {
   modifiers->clear();
@@ -145,6 +160,10 @@ bool ParseScriptLine(const std::string& text, int line, ScriptCommand* c, bool* 
     ok = Numbers(w, 5, n, error) && (n[4] >= 0 || (*error = "negative duration", false));
     c->kind = ScriptCommand::Drag;
     c->x1 = n[0], c->y1 = n[1], c->x2 = n[2], c->y2 = n[3], c->ms = n[4];
+  } else if (verb == "keydown" && w.size() == 3 && w[2] == "typed") {
+    ok = KeyCommand({w[0], w[1]}, c, error);
+    c->kind = ScriptCommand::KeyDown;
+    c->typed = true;
   } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
     ok = KeyCommand(w, c, error);
     c->kind = verb == "key"       ? ScriptCommand::Key
@@ -163,6 +182,16 @@ bool ParseScriptLine(const std::string& text, int line, ScriptCommand* c, bool* 
       c->kind = ScriptCommand::Wait;
       c->ms = n[0];
     }
+  } else if (verb == "pause") {
+    ok = Numbers(w, 1, n, error) && (n[0] >= 0 || (*error = "negative pause", false));
+    c->kind = ScriptCommand::Pause;
+    c->ms = n[0];
+  } else if (verb == "char") {
+    ok = Numbers(w, 1, n, error) &&
+         ((n[0] > 0 && n[0] <= 0x10FFFF && (n[0] < 0xD800 || n[0] > 0xDFFF)) ||
+          (*error = "not a character: " + Quoted(w[1]), false));
+    c->kind = ScriptCommand::Char;
+    c->key = n[0];
   } else if (verb == "rotate" || verb == "quit") {
     ok = w.size() == 1;
     if (!ok) *error = Quoted(verb) + " takes nothing";

@@ -25,6 +25,7 @@ struct ScriptSource {
   bool stopped = false;
   int exitOverride = -1;
   Backend* backend = nullptr;
+  std::function<void(const std::string&)> onShot;  // on the UI thread, after a shot is saved
 
   void ReadStdin(std::shared_ptr<ScriptSource> self) {
     std::thread([self] {
@@ -66,12 +67,14 @@ struct ScriptSource {
 
 namespace {
 
-void Inject(Backend* b, InputEvent::Kind kind, int x = 0, int y = 0, int key = 0) {
+void Inject(Backend* b, InputEvent::Kind kind, int x = 0, int y = 0, int key = 0,
+            bool textFollows = false) {
   InputEvent e;
   e.kind = kind;
   e.x = x;
   e.y = y;
   e.key = key;
+  e.textFollows = textFollows;
   b->Inject(e);
 }
 
@@ -80,7 +83,7 @@ void InjectKeys(Backend* b, const ScriptCommand& c) {
   bool up = c.kind != ScriptCommand::KeyDown;
   if (down) {
     for (int m : c.modifiers) Inject(b, InputEvent::KeyDown, 0, 0, m);
-    Inject(b, InputEvent::KeyDown, 0, 0, c.key);
+    Inject(b, InputEvent::KeyDown, 0, 0, c.key, c.typed);
   }
   if (up) {
     Inject(b, InputEvent::KeyUp, 0, 0, c.key);
@@ -95,6 +98,7 @@ void TakeShot(ScriptSource& source, const ScriptCommand& c) {
   if (PlatformSaveScreenPng(c.file.c_str())) {
     printf("shot %s\n", c.file.c_str());
     fflush(stdout);
+    if (source.onShot) source.onShot(c.file);
     return;
   }
   fprintf(stderr, "line %d: cannot write %s\n", c.line, c.file.c_str());
@@ -129,6 +133,9 @@ bool RunInstant(Backend* b, const ScriptCommand& c) {
       return true;
     case ScriptCommand::Type:
       for (wchar_t ch : Utf8ToWide(c.text)) Inject(b, InputEvent::Char, 0, 0, int(ch));
+      return true;
+    case ScriptCommand::Char:
+      Inject(b, InputEvent::Char, 0, 0, c.key);
       return true;
     default:
       return false;
@@ -193,6 +200,14 @@ class HeadlessFeeder : public ScriptRunner::Feeder {
           Inject(mBackend, InputEvent::PenMove, p.x, p.y);
         }
         return true;
+      case ScriptCommand::Pause:
+        // A worker thread's work takes no time of the clock: it ends before time moves on.
+        if (PlatformRunningThreadCount() > 0 && mThreadWaitMs < kThreadWaitCapMs) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ++mThreadWaitMs;
+          return true;
+        }
+        [[fallthrough]];
       case ScriptCommand::Wait:
         if (mProgress >= c.ms) return Done();
         mBackend->AdvanceClock(1);
@@ -295,7 +310,7 @@ class RealtimeFeeder : public ScriptRunner::Feeder {
     while (mSource->Next(&c, true) > 0 && c.kind != ScriptCommand::Quit) {
       if (RunInstant(mBackend, c)) continue;
       bool answer;
-      if (c.kind == ScriptCommand::Wait && !Sleep(c.ms)) return;
+      if ((c.kind == ScriptCommand::Wait || c.kind == ScriptCommand::Pause) && !Sleep(c.ms)) return;
       if (c.kind == ScriptCommand::Drag) {
         Inject(mBackend, InputEvent::PenDown, c.x1, c.y1);
         for (int t = 10; t < c.ms; t += 10) {
@@ -369,6 +384,11 @@ void ScriptRunner::Stop() {
   mFeeder.reset();
   std::lock_guard<std::mutex> lock(mSource->mutex);
   mSource->backend = nullptr;
+}
+
+void ScriptRunner::SetShotHook(std::function<void(const std::string&)> hook) {
+  std::lock_guard<std::mutex> lock(mSource->mutex);
+  mSource->onShot = std::move(hook);
 }
 
 int ScriptRunner::ExitOverride() const {

@@ -4,6 +4,7 @@
 // real time. At the end of the script (or `quit`) the screen is asked to close.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class ScriptRunner {
   void Start(Backend* backend, bool headless);
   // Waits for the feeding thread (SDL) after the program's loop has ended.
   void Stop();
+  // Called on the UI thread with each shot the script saved (before Start).
+  void SetShotHook(std::function<void(const std::string&)> hook);
   // 2 after a bad line from standard input, else -1.
   int ExitOverride() const;
 

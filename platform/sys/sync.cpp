@@ -257,10 +257,15 @@ DWORD GetCurrentThreadId() {
 
 namespace {
 std::atomic<int> gRunningThreads{0};
+std::atomic<long long> gStartedThreads{0};
 }  // namespace
 
 int PlatformRunningThreadCount() {
   return gRunningThreads.load();
+}
+
+long long PlatformStartedThreadCount() {
+  return gStartedThreads.load();
 }
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start, LPVOID parameter,
@@ -274,6 +279,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
   std::condition_variable started;
   DWORD id = 0;
   ++gRunningThreads;
+  ++gStartedThreads;
   try {
     std::thread([thread, start, parameter, &startLock, &started, &id] {
       {

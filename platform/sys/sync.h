@@ -43,6 +43,9 @@ BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 // Threads started by CreateThread that have not returned yet (a script's `wait idle` also
 // waits for these, since their last posts are still to come).
 int PlatformRunningThreadCount();
+// Threads CreateThread has started since the process began (a recording of a session marks
+// where work of one happened, so its playback waits for that work there).
+long long PlatformStartedThreadCount();
 
 // Recursive: the owning thread may enter again, and leaves as often as it entered.
 struct CRITICAL_SECTION {

@@ -11,6 +11,11 @@ std::function<void()>& CloseHook() {
   return hook;
 }
 
+std::function<void(const InputEvent&)>& InputHook() {
+  static std::function<void(const InputEvent&)> hook;
+  return hook;
+}
+
 }  // namespace win
 
 void PlatformAttachBackend(std::unique_ptr<Backend> backend) {
@@ -22,6 +27,10 @@ void PlatformAttachBackend(std::unique_ptr<Backend> backend) {
 
 void PlatformSetCloseHook(std::function<void()> hook) {
   win::CloseHook() = std::move(hook);
+}
+
+void PlatformSetInputHook(std::function<void(const InputEvent&)> hook) {
+  win::InputHook() = std::move(hook);
 }
 
 bool PlatformUiIdle(uint32_t withinMs) {

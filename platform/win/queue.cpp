@@ -127,6 +127,7 @@ void PullInput(ThreadQueue& q) {
       if (event.call) event.call();
       continue;
     }
+    if (InputHook()) InputHook()(event);
     MSG msg;
     if (InputToMessage(event, &msg)) {
       std::lock_guard<std::mutex> lock(q.mutex);

@@ -116,6 +116,7 @@ void MarkScreenDirty();
 void ComposeIfDirty();
 void ComposeNow();
 void ResetScreen();
-std::function<void()>& CloseHook();  // automation.cpp
+std::function<void()>& CloseHook();                   // automation.cpp
+std::function<void(const InputEvent&)>& InputHook();  // automation.cpp
 
 }  // namespace win

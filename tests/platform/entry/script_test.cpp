@@ -74,6 +74,50 @@ TEST(Script, WaitsShotsAndTheRest) {
   EXPECT_EQ(type.text, "ann@example.org, hi \xC3\xA9");
 }
 
+TEST(Script, RecordingsPauseTypeCharactersAndMarkTypedPresses) {
+  ScriptCommand pause = ParseOne("pause 250");
+  EXPECT_EQ(pause.kind, ScriptCommand::Pause);
+  EXPECT_EQ(pause.ms, 250);
+  ScriptCommand blank = ParseOne("char 32");
+  EXPECT_EQ(blank.kind, ScriptCommand::Char);
+  EXPECT_EQ(blank.key, 32);
+  EXPECT_EQ(ParseOne("char 128512").key, 0x1F600);
+  ScriptCommand typed = ParseOne("keydown a typed");
+  EXPECT_EQ(typed.kind, ScriptCommand::KeyDown);
+  EXPECT_EQ(typed.key, 'A');
+  EXPECT_TRUE(typed.typed);
+  EXPECT_FALSE(ParseOne("keydown a").typed);
+  for (const char* bad : {"pause -1", "pause", "char 0", "char 55357", "char 1114112",
+                          "keydown a b", "keyup a typed"}) {
+    ScriptCommand c;
+    bool has = true;
+    std::string error;
+    EXPECT_FALSE(ParseScriptLine(bad, 1, &c, &has, &error)) << bad;
+    EXPECT_FALSE(has) << bad;
+  }
+}
+
+// Every key a recording can meet is written by a name the parser reads back as that key.
+TEST(Script, KeyNamesReadBackAsTheirKeys) {
+  std::vector<int> keys = {VK_UP,     VK_DOWN,   VK_LEFT,  VK_RIGHT,  VK_RETURN, VK_ACTION,
+                           VK_ESCAPE, VK_DELETE, VK_SPACE, VK_BACK,   VK_TAB,    VK_HOME,
+                           VK_END,    VK_PRIOR,  VK_NEXT,  VK_INSERT, VK_SHIFT,  VK_CONTROL,
+                           VK_MENU,   VK_TSOFT1, VK_TSOFT2};
+  for (int k = 'A'; k <= 'Z'; ++k) keys.push_back(k);
+  for (int k = '0'; k <= '9'; ++k) keys.push_back(k);
+  for (int k = VK_F1; k <= VK_F12; ++k) keys.push_back(k);
+  for (int key : keys) {
+    std::string name = KeyNameOf(key);
+    int parsed = 0;
+    std::vector<int> modifiers;
+    ASSERT_TRUE(ParseKeyName(name, &parsed, &modifiers)) << key << " as '" << name << "'";
+    EXPECT_EQ(parsed, key) << name;
+    EXPECT_TRUE(modifiers.empty()) << name;
+  }
+  EXPECT_EQ(KeyNameOf(VK_TSOFT1), "softleft");
+  EXPECT_EQ(KeyNameOf(0x07), "");
+}
+
 TEST(Script, BadLinesAreRejectedWithTheirNumber) {
   const char* bad[] = {"tapp 1 2", "tap 1",           "tap x 2", "drag 1 2 3 4",
                        "key",      "key hyper+q",     "key f13", "softkey middle",
@@ -139,6 +183,19 @@ TEST(EntryOptions, ScreenSizesAndTheRemainingWords) {
 }
 
 // "--" ends the options: what follows is the program's command line, whatever it looks like.
+TEST(EntryOptions, RecordAndVersion) {
+  const char* argv[] = {"morvane", "--record", "/tmp/session.txt", "--version", "N"};
+  EntryOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseEntryOptions(5, argv, &o, &error)) << error;
+  EXPECT_EQ(o.record, "/tmp/session.txt");
+  EXPECT_TRUE(o.version);
+  EXPECT_EQ(o.commandLine, "N");
+  EXPECT_EQ(std::string(EntryVersion()).compare(0, 8, "morvane "), 0);
+  const char* missing[] = {"morvane", "--record"};
+  EXPECT_FALSE(ParseEntryOptions(2, missing, &o, &error));
+}
+
 TEST(EntryOptions, WordsAfterTheEndOfOptionsAreTheCommandLine) {
   const char* argv[] = {"morvane", "--headless", "N", "--", "--help", "--store", "x", "--"};
   EntryOptions o;
