@@ -78,3 +78,17 @@ TEST_F(ProgressTest, QuietAndShortImportsShowNothing) {
   EXPECT_EQ(Written(), "");
 }
 }  // namespace
+
+namespace {
+
+// An export tells its progress in the same lines, saying what it did.
+TEST_F(ProgressTest, AnExportSaysExported) {
+  CImportProgress progress = Make(false, false);
+  progress.SetVerb("exported");
+  progress.SetTotal(400);
+  Advance(2000);
+  progress.Update(100);
+  EXPECT_EQ(Written(), "exported 100 of 400 messages (25%), 50 per second\n");
+}
+
+}  // namespace
