@@ -2,12 +2,15 @@
 // temporary folders of their own, made fresh for the process and removed when it ends, so the
 // suite neither finds the user's running inbox (its instance socket, its windows) nor reads
 // or writes the user's store, registry or logs. Programs the tests start inherit them.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,12 +45,28 @@ std::string MakeRoot() {
   return pattern;
 }
 
+// Descriptors the program was started with beyond the standard three (the lock a landing
+// script holds while the suite runs, say) are not handed on to the programs the tests start:
+// an X server or a server left running would otherwise hold them, and the lock, for as long
+// as it runs.
+void KeepInheritedDescriptorsToThisProcess() {
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return;
+  int own = dirfd(fds);
+  while (struct dirent* entry = readdir(fds)) {
+    int fd = std::atoi(entry->d_name);
+    if (fd > 2 && fd != own) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  }
+  closedir(fds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::string root;
   if (!IsDeathTestChild(argc, argv)) {
+    KeepInheritedDescriptorsToThisProcess();
     root = MakeRoot();
     if (root.empty()) {
       std::perror("tests: cannot make their own folders below TMPDIR");
