@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/list/inbox_context.h"
 #include "app/resources/ui_messages.h"
+#include "app/store/mapi_message.h"
 #include "tests/app/list/message_list_fixture.h"
 
 namespace {
@@ -146,6 +150,37 @@ TEST_F(MessageListLoadTest, SortFlipsOnTheSameKeyAndDescendsOnAnother) {
   }
 }
 
+// Keeps the first load reading: its load thread waits at one message's open, a moment past
+// the second reload's stop request, so the reload always meets a running load however the
+// machine schedules the two threads.
+class LoadStall {
+ public:
+  explicit LoadStall(int nAtOpen) : m_nAtOpen(nAtOpen) {
+    SetMessageOpenHook(&LoadStall::AtOpen, this);
+  }
+  ~LoadStall() { SetMessageOpenHook(nullptr, nullptr); }
+  bool WaitUntilStalled() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_reached.wait_for(lock, std::chrono::seconds(30), [&] { return m_bStalled; });
+  }
+
+ private:
+  static void AtOpen(LPVOID lpvContext, ULONG, const BYTE*) {
+    auto* pStall = static_cast<LoadStall*>(lpvContext);
+    std::unique_lock<std::mutex> lock(pStall->m_lock);
+    if (++pStall->m_nOpens != pStall->m_nAtOpen) return;
+    pStall->m_bStalled = true;
+    pStall->m_reached.notify_all();
+    // Well inside the reload's one-second wait for the running load to stop.
+    pStall->m_reached.wait_for(lock, std::chrono::milliseconds(200));
+  }
+  const int m_nAtOpen;
+  int m_nOpens = 0;
+  bool m_bStalled = false;
+  std::mutex m_lock;
+  std::condition_variable m_reached;
+};
+
 // A reload while a large folder is still being read stops that load after its current row;
 // the new load shows the whole folder and the stopped load's late steps change nothing.
 TEST_F(MessageListLoadTest, AReloadRacingALargeLoadEndsWithTheWholeFolder) {
@@ -154,9 +189,13 @@ TEST_F(MessageListLoadTest, AReloadRacingALargeLoadEndsWithTheWholeFolder) {
   ASSERT_TRUE(m_pList->LoadAccounts());
   GetInboxContext().strAccountName = L"SMS";
   m_pList->FindCurrentAccount();
-  ASSERT_TRUE(m_pList->Reload(TRUE, FALSE));
-  EXPECT_FALSE(m_pList->IsIdle());
-  ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));  // the first load is still reading
+  {
+    LoadStall stall(200);  // past the first page
+    ASSERT_TRUE(m_pList->Reload(TRUE, FALSE));
+    ASSERT_TRUE(stall.WaitUntilStalled());
+    EXPECT_FALSE(m_pList->IsIdle());
+    ASSERT_TRUE(m_pList->Reload(FALSE, FALSE));  // the first load is still reading
+  }
   FinishLoad();
   EXPECT_EQ(m_pList->RowCount(), kMessages);
   EXPECT_EQ(m_pList->ItemCount(), kMessages);
