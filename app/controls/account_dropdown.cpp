@@ -1,7 +1,5 @@
 #include "app/controls/account_dropdown.h"
 
-#include <cwchar>
-
 #include "app/list/inbox_context.h"
 #include "app/resources/ui_messages.h"
 #include "app/skin/screen_layout.h"
@@ -12,11 +10,6 @@ namespace {
 // The row's text lies between these insets from the row's edges.
 constexpr int kTextLeftInset = 26;
 constexpr int kTextRightInset = 5;
-// Between the title and the unread count.
-constexpr int kCountGap = 4;
-// Unread counts are drawn in blue, as on the account page; white on the selected row.
-constexpr COLORREF kCountColour = RGB(0, 0, 255);
-constexpr int kCountChars = 32;
 
 }  // namespace
 
@@ -89,7 +82,8 @@ void CAccountDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
   const CKineticScroller& s = m_scroller;
   const int h = s.RowHeight();
   const int nViewHeight = rcArea.bottom - rcArea.top;
-  const BOOL bBar = nRows > DropdownRowLimit(m_bLandscape);
+  const ScrollBarMetrics bar = DropdownScrollBarNow(m_bLandscape, rcArea.right, nViewHeight);
+  const BOOL bBar = nRows > bar.nRowLimit;
 
   for (int i = 0; i < nRows; ++i) {
     // Rows wholly outside the area, with a margin of one row, are not drawn.
@@ -108,24 +102,13 @@ void CAccountDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
     const BOOL bPressed = bSelected && (s.tapPending || s.keyHeld);
     DrawSkinImage(m_images, DropdownRowSlot(bSelected, bPressed, m_bLandscape), hdc, rcRow);
 
+    // The title alone: the account page shows the unread counts.
     RECT rcText = {rcRow.left + kTextLeftInset, rcRow.top, rcRow.right - kTextRightInset,
                    rcRow.bottom};
-    if (row.nCount > 0) {
-      WCHAR szCount[kCountChars];
-      const int n = swprintf(szCount, kCountChars, L"( %d )", static_cast<int>(row.nCount));
-      SIZE size = {0, 0};
-      if (n > 0 && GetTextExtentPoint32W(hdc, szCount, n, &size)) {
-        RECT rcCount = {rcText.right - size.cx, rcText.top, rcText.right, rcText.bottom};
-        if (rcCount.left < rcText.left) rcCount.left = rcText.left;
-        SetTextColor(hdc, bSelected ? RGB(255, 255, 255) : kCountColour);
-        DrawTextW(hdc, szCount, n, &rcCount, DROPDOWN_TEXT_FORMAT);
-        rcText.right = rcCount.left - kCountGap;
-      }
-    }
     SetTextColor(hdc, DropdownRowTextColour(bSelected));
     DrawTextW(hdc, row.strTitle.c_str(), -1, &rcText, DROPDOWN_TEXT_FORMAT);
 
     DrawDropdownRowEdge(m_images, hdc, rcRow, i == 0, i == nRows - 1, m_bLandscape);
   }
-  DrawDropdownScrollBar(m_images, hdc, m_bLandscape, rcArea.right, nRows, s.offset);
+  DrawDropdownScrollBar(m_images, hdc, bar, nRows, s.offset);
 }

@@ -1,5 +1,5 @@
 // The list that drops down under the account button: one flat row per account of the inbox
-// context, by its shown title and its unread count. A tap on another account's row (or
+// context, by its shown title. A tap on another account's row (or
 // Enter) makes it the current account index, hides the dropdown and tells the owner with
 // UM_ACCOUNT_PICKED, wParam = the row.
 #pragma once

@@ -40,9 +40,12 @@ void DrawDropdownRowEdge(const SkinImageList& images, HDC hdc, const RECT& rcRow
   }
 }
 
-void DrawDropdownScrollBar(const SkinImageList& images, HDC hdc, BOOL bLandscape, int nRight,
+ScrollBarMetrics DropdownScrollBarNow(BOOL bLandscape, int nRight, int nViewHeight) {
+  return DropdownScrollBarMetrics(bLandscape, nRight, DropdownScreenLayoutIndex(), nViewHeight);
+}
+
+void DrawDropdownScrollBar(const SkinImageList& images, HDC hdc, const ScrollBarMetrics& metrics,
                            int nRowCount, float fOffset) {
-  const ScrollBarMetrics metrics = DropdownScrollBarMetrics(bLandscape, nRight);
   RECT rcThumb = {};
   if (!ScrollThumbRect(metrics, nRowCount, fOffset, &rcThumb)) return;
   DrawSkinImage(images, DROPDOWN_SLOT_SCROLL_TRACK, hdc, metrics.rcTrack);

@@ -3,6 +3,7 @@
 // row font, and the off-screen canvas each paint is composed in.
 #pragma once
 
+#include "app/scroll/scroll_bar.h"
 #include "app/skin/offscreen_surface.h"
 #include "app/skin/screen_layout.h"  // DropdownRowHeight
 #include "app/skin/skin_images.h"
@@ -57,8 +58,10 @@ COLORREF DropdownRowTextColour(BOOL bSelected);
 // The line over the first row, or else the shadow under the last one.
 void DrawDropdownRowEdge(const SkinImageList& images, HDC hdc, const RECT& rcRow, BOOL bFirst,
                          BOOL bLast, BOOL bLandscape);
-// Track and thumb; nothing for lists of no more rows than the orientation shows.
-void DrawDropdownScrollBar(const SkinImageList& images, HDC hdc, BOOL bLandscape, int nRight,
+// The scroll bar of a dropdown whose client area is nViewHeight high, on the screen now.
+ScrollBarMetrics DropdownScrollBarNow(BOOL bLandscape, int nRight, int nViewHeight);
+// Track and thumb; nothing for lists of no more rows than the bar's row limit.
+void DrawDropdownScrollBar(const SkinImageList& images, HDC hdc, const ScrollBarMetrics& metrics,
                            int nRowCount, float fOffset);
 
 // The row font (the caller deletes it with DeleteDropdownFont).

@@ -174,7 +174,9 @@ void CFolderDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
   // The tree may have been rebuilt since the last layout (a store change).
   const int nRows = SyncRowCount();
 
-  const BOOL bBar = nRows > DropdownRowLimit(m_bLandscape);
+  const ScrollBarMetrics bar =
+      DropdownScrollBarNow(m_bLandscape, kTrackRightLandscape, rcArea.bottom - rcArea.top);
+  const BOOL bBar = nRows > bar.nRowLimit;
   RowPainter painter = {
       hdc,
       &m_images,
@@ -185,6 +187,5 @@ void CFolderDropDown::PaintRows(HDC hdc, const RECT& rcArea) {
   ForEachVisibleFolder(m_pTree, [&](int nRow, const FolderRow& row) {
     return painter.PaintRow(nRow, *row.pEntry, row.nDepth);
   });
-  DrawDropdownScrollBar(m_images, hdc, m_bLandscape, kTrackRightLandscape, nRows,
-                        m_scroller.offset);
+  DrawDropdownScrollBar(m_images, hdc, bar, nRows, m_scroller.offset);
 }

@@ -29,6 +29,15 @@ int CKineticScroller::RowLimit() const {
   return m_bLandscape ? m_params.nRowLimitLandscape : m_params.nRowLimitPortrait;
 }
 
+int CKineticScroller::RowLimitInView() const {
+  // A window cut short by its owner (a dropdown on a 240 x 320 screen) shows fewer whole rows
+  // than the limit; rows it cannot show whole do not fit.
+  const int nLimit = RowLimit();
+  if (m_nViewHeight <= 0) return nLimit;
+  const int nWhole = m_nViewHeight / m_nRowHeight;
+  return nWhole < nLimit ? nWhole : nLimit;
+}
+
 void CKineticScroller::SetLayout(int nRowHeight, int nRowCount, int nViewHeight, int nListTop,
                                  BOOL bLandscape) {
   // A zero pitch would make every row lookup divide by zero.
@@ -44,10 +53,10 @@ void CKineticScroller::SetRowCount(int nRowCount) {
   m_nContentHeight = nRowCount * m_nRowHeight;
   switch (m_params.visibleRowsRule) {
     case VISIBLE_ROWS_ROW_LIMIT:
-      m_nVisibleRows = RowLimit();
+      m_nVisibleRows = RowLimitInView();
       break;
     case VISIBLE_ROWS_ROW_LIMIT_AT_MOST_ROWS:
-      m_nVisibleRows = nRowCount < RowLimit() ? nRowCount : RowLimit();
+      m_nVisibleRows = nRowCount < RowLimitInView() ? nRowCount : RowLimitInView();
       break;
     case VISIBLE_ROWS_VIEW_OVER_ROW_HEIGHT:
       m_nVisibleRows = m_nViewHeight / m_nRowHeight;
@@ -60,7 +69,7 @@ BOOL CKineticScroller::Scrollable() const {
     case SCROLL_ALWAYS:
       return TRUE;
     case SCROLL_WHEN_ROWS_OVERFLOW:
-      return m_nRowCount > RowLimit();
+      return m_nRowCount > RowLimitInView();
     case SCROLL_WHEN_ENABLED:
       return m_bScrollingEnabled;
   }

@@ -101,6 +101,8 @@ class CKineticScroller {
   void StartReveal(UINT_PTR uTimerId);
   void Activate(int nRow);
   int RowLimit() const;
+  // The row limit, lowered to the rows the list area shows whole.
+  int RowLimitInView() const;
 
   ScrollHostParams m_params;
   IScrollHost* m_pHost;

@@ -1,8 +1,16 @@
 #include "app/scroll/scroll_bar.h"
 
-ScrollBarMetrics DropdownScrollBarMetrics(BOOL bLandscape, int nRight) {
+ScrollBarMetrics DropdownScrollBarMetrics(BOOL bLandscape, int nRight, int nLayout,
+                                          int nViewHeight) {
   if (bLandscape) return {4, {nRight - 7, 0, nRight, 144}, 144, 144, nRight - 5, nRight - 1, 36};
-  return {5, {162, 0, 169, 245}, 245, 245, 164, 168, 49};
+  ScrollBarMetrics metrics = {5, {162, 0, 169, 245}, 245, 245, 164, 168, 49};
+  if (nLayout == 0 && nViewHeight > 0 && nViewHeight < metrics.nTrackHeight) {
+    metrics.rcTrack.bottom = nViewHeight;
+    metrics.nTrackHeight = nViewHeight;
+    metrics.nTravelBase = nViewHeight;
+    metrics.nRowLimit = nViewHeight / metrics.nRatioRowHeight;
+  }
+  return metrics;
 }
 
 ScrollBarMetrics FolderDialogScrollBarMetrics(BOOL bLandscape, int nRight) {

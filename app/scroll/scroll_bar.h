@@ -21,7 +21,10 @@ struct ScrollBarMetrics {
 
 // Dropdowns. nRight is the landscape track's right edge: 166 in the folder dropdown, the right
 // edge of the client area in the account dropdown.
-ScrollBarMetrics DropdownScrollBarMetrics(BOOL bLandscape, int nRight);
+// On a 240 x 320 screen (layout 0) the portrait dropdown is cut short by its owner: its track
+// is the window's height nViewHeight and its row limit the rows that show whole there.
+ScrollBarMetrics DropdownScrollBarMetrics(BOOL bLandscape, int nRight, int nLayout = 1,
+                                          int nViewHeight = 0);
 // The folder dialog; nRight is the list's right edge (the landscape bar ends there).
 ScrollBarMetrics FolderDialogScrollBarMetrics(BOOL bLandscape, int nRight = 400);
 

@@ -418,17 +418,3 @@ RECT CTitleArea::UncoveredRect(HDC hdc, HINSTANCE hInstance, const SkinImageList
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   return rc;
 }
-
-RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape) {
-  // The anchor is the same on every screen of an orientation.
-  RECT rc = geometry.Get(GEO_ACCOUNT_DROPDOWN_ANCHOR, 1, bLandscape);
-  int nRowHeight = DropdownRowHeight(bLandscape);
-  int nMaxRows = bLandscape ? 4 : 5;
-  if (k > nMaxRows)
-    rc.bottom += nMaxRows * nRowHeight;
-  else if (k > 0)
-    rc.bottom += k * nRowHeight + 8;
-  else
-    rc.bottom += 8;
-  return rc;
-}

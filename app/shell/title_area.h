@@ -1,6 +1,5 @@
 // The title area at the top of the main window and the status strip at the bottom of the
-// message page: their drawing, the texts they show, and where the account dropdown opens
-// below the title area.
+// message page: their drawing and the texts they show.
 #pragma once
 
 #include <functional>
@@ -181,7 +180,3 @@ class CTitleArea {
   int m_nTitleCompositions = 0;
   int m_nStripCompositions = 0;
 };
-
-// The account dropdown for k account rows (every account row but the closing "New E-mail
-// Account" row): below its anchor, five rows at most in portrait, four in landscape.
-RECT AccountDropdownRect(const CGeometryTable& geometry, int k, int bLandscape);

@@ -66,8 +66,10 @@ TEST_F(AccountDropdownTest, OnlyOverflowingRowsScrollAndDrawTheBar) {
     int nStores;
     bool bScrolls;
   };
+  // On a 240 x 320 screen the window is cut at the owner's bottom (223 pixels): five rows no
+  // longer fit whole and scroll. They used to count as fitting, the last row cut in half.
   const Case kCases[] = {{{240, 400}, 2, false}, {{240, 400}, 5, false}, {{240, 400}, 6, true},
-                         {{240, 320}, 5, false}, {{240, 320}, 6, true},  {{400, 240}, 4, false},
+                         {{240, 320}, 5, true},  {{240, 320}, 6, true},  {{400, 240}, 4, false},
                          {{400, 240}, 5, true},  {{320, 240}, 4, false}, {{320, 240}, 5, true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(SizeText(c.size) + ", " + std::to_string(c.nStores) + " accounts");
@@ -152,27 +154,20 @@ TEST_F(AccountDropdownTest, EnterPicksTheSelectedRowAndPressesBelowTheRowsSelect
   EXPECT_EQ(GetInboxContext().nAccountIndex, 0);
 }
 
-TEST_F(AccountDropdownTest, RowsWithUnreadMessagesShowTheirCountAtTheRight) {
-  BuildContextAccounts({{L"Messages", 0}, {L"Outlook E-mail", 3}, {L"Work", 12}, {L"Home", 0}}, 3);
-  AccountRig rig(240, 400);
-  rig.Open();
-  const ScreenImage frame = CaptureScreen(rig.screen);
-  // Blue ink in the right part of a row (the count's colour).
-  auto BlueInk = [&](int nRow) {
-    int nPixels = 0;
-    for (int y = nRow * 49 + 5; y < nRow * 49 + 44; ++y) {
-      for (int x = 110; x < 165; ++x) {
-        const POINT p = rig.At(x, y);
-        const uint32_t c = frame.pixels[static_cast<size_t>(p.y) * frame.nWidth + p.x];
-        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-        if (b > 150 && r < 120 && g < 120) ++nPixels;
-      }
-    }
-    return nPixels;
-  };
-  EXPECT_EQ(BlueInk(0), 0);  // no unread messages, no count
-  EXPECT_GT(BlueInk(1), 10);
-  EXPECT_GT(BlueInk(2), BlueInk(1));  // two digits
+// A row shows the account's title alone, whatever its unread count: the page of accounts
+// shows the counts. An added "( n )" used to take the title's room ("Outlook E-...").
+TEST_F(AccountDropdownTest, RowsShowTheTitleAloneWhateverTheirUnreadCount) {
+  ScreenImage frames[2];
+  for (int nWithCounts = 0; nWithCounts < 2; ++nWithCounts) {
+    ResetInboxContext();
+    const LONG n = nWithCounts != 0 ? 3 : 0;
+    BuildContextAccounts({{L"Messages", 0}, {L"Outlook E-mail", n}, {L"Work", 4 * n}}, 2);
+    AccountRig rig(240, 400);
+    rig.Open();
+    frames[nWithCounts] = CaptureScreen(rig.screen);
+  }
+  ASSERT_EQ(frames[0].pixels.size(), frames[1].pixels.size());
+  EXPECT_TRUE(frames[0].pixels == frames[1].pixels);
 }
 
 TEST_F(AccountDropdownTest, WithoutAccountsTheDropdownIsAnEmptyStripThatPicksNothing) {
@@ -211,5 +206,40 @@ TEST_F(AccountDropdownTest, OpeningAgainAfterARotationFollowsTheNewOrientation) 
   const POINT pRow = rig.At(100, 36 + 10);
   EXPECT_NE(rig.screen.Pixel(pTrack.x, pTrack.y), rig.screen.Pixel(pRow.x, pRow.y));
 }
+
+}  // namespace
+
+namespace {
+
+// Where the main window opens the dropdown: below its anchor, as tall as the listed rows plus
+// their shadow, five rows at most in portrait and four in landscape, without the shadow when
+// they overflow.
+struct DropdownCase {
+  int nAccountRows;  // the closing row included
+  BOOL bLandscape;
+  RECT rc;
+};
+
+class AccountDropdownPlaceTest : public ::testing::TestWithParam<DropdownCase> {};
+
+TEST_P(AccountDropdownPlaceTest, GrowsByRowsUpToItsMaximum) {
+  const DropdownCase& c = GetParam();
+  const RECT rc = CAccountDropDown::WindowRectFor(c.bLandscape, c.nAccountRows);
+  EXPECT_EQ(c.rc.left, rc.left);
+  EXPECT_EQ(c.rc.top, rc.top);
+  EXPECT_EQ(c.rc.right, rc.right);
+  EXPECT_EQ(c.rc.bottom, rc.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AccountDropdownPlaceTest,
+    ::testing::Values(
+        DropdownCase{0, FALSE, {0, 45, 169, 53}},  // no account rows at all
+        DropdownCase{1, FALSE, {0, 45, 169, 53}},  // only the closing row
+        DropdownCase{3, FALSE, {0, 45, 169, 151}}, DropdownCase{6, FALSE, {0, 45, 169, 298}},
+        DropdownCase{7, FALSE, {0, 45, 169, 290}}, DropdownCase{9, FALSE, {0, 45, 169, 290}},
+        DropdownCase{1, TRUE, {10, 42, 176, 50}}, DropdownCase{3, TRUE, {10, 42, 176, 122}},
+        DropdownCase{5, TRUE, {10, 42, 176, 194}}, DropdownCase{6, TRUE, {10, 42, 176, 186}},
+        DropdownCase{9, TRUE, {10, 42, 176, 186}}));
 
 }  // namespace

@@ -227,7 +227,10 @@ TEST_F(FolderDropdownTest, ScrollBarOnlyAboveFiveRowsInPortraitAndFourInLandscap
   };
   // On a 320 x 240 screen the landscape place (x 174 to 340) reaches past the screen's right
   // edge, bar included, so landscape is looked at on the wide screen only.
-  const Case kCases[] = {{{240, 400}, 5, false}, {{240, 400}, 6, true},  {{240, 320}, 5, false},
+  // On a 240 x 320 screen the window is cut at the owner's bottom (223 pixels): five rows no
+  // longer fit whole, show the bar and ease to their end. They used to count as fitting, the
+  // last row cut in half and out of reach.
+  const Case kCases[] = {{{240, 400}, 5, false}, {{240, 400}, 6, true},  {{240, 320}, 5, true},
                          {{240, 320}, 6, true},  {{400, 240}, 4, false}, {{400, 240}, 5, true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.size.nWidth) + "x" + std::to_string(c.size.nHeight) + ", " +
@@ -246,6 +249,17 @@ TEST_F(FolderDropdownTest, ScrollBarOnlyAboveFiveRowsInPortraitAndFourInLandscap
     const POINT pTrack = rig.At(xTrack, y);
     const POINT pRow = rig.At(100, y);
     EXPECT_EQ(rig.screen.Pixel(pTrack.x, pTrack.y) != rig.screen.Pixel(pRow.x, pRow.y), c.bBar);
+    // Dragged up and let go, rows that do not fit ease to their end, the others back to the
+    // top.
+    CKineticScroller& s = rig.dropdown.Scroller();
+    const POINT p = rig.At(100, 2 * s.RowHeight() + 10);
+    rig.screen.PenDown(p.x, p.y);
+    rig.screen.PenMove(p.x, p.y - 20);
+    rig.screen.PenMove(p.x, p.y - 40);
+    rig.screen.PenUp(p.x, p.y - 40);
+    rig.screen.Advance(1000);
+    EXPECT_EQ(s.offset, c.bBar ? static_cast<float>(s.BottomLimit()) : 0.0f);
+    EXPECT_EQ(s.BottomLimit() < 0, c.bBar);
   }
 }
 

@@ -50,6 +50,30 @@ TEST(ScrollBar, ThumbFollowsTheOffset) {
   }
 }
 
+// On a 240 x 320 screen a portrait dropdown is cut at its owner's bottom: its track is the
+// window's height and its row limit the rows shown whole, so at the list's end the thumb has
+// moved down and still ends inside the window. The 240 x 400 track ran it below the window.
+TEST(ScrollBar, TheShortScreensDropdownTrackIsItsWindow) {
+  const int nView = 223;  // 268 - 45
+  const ScrollBarMetrics shortBar = DropdownScrollBarMetrics(FALSE, 0, 0, nView);
+  EXPECT_EQ(shortBar.rcTrack.bottom, nView);
+  EXPECT_EQ(shortBar.nTrackHeight, nView);
+  EXPECT_EQ(shortBar.nTravelBase, nView);
+  EXPECT_EQ(shortBar.nRowLimit, 4);
+  RECT rc = {};
+  EXPECT_FALSE(ScrollThumbRect(shortBar, 4, 0.0f, &rc));
+  for (int nRows : {5, 6, 9, 40}) {
+    SCOPED_TRACE(nRows);
+    const float fEnd = static_cast<float>(nView - nRows * 49);
+    ASSERT_TRUE(ScrollThumbRect(shortBar, nRows, fEnd, &rc));
+    EXPECT_LE(rc.bottom, nView);
+    EXPECT_GT(rc.top, 0);
+  }
+  // The tall screen keeps its fixed track, also for the folder dropdown's inset window.
+  EXPECT_EQ(DropdownScrollBarMetrics(FALSE, 0, 1, 239).rcTrack.bottom, 245);
+  EXPECT_EQ(DropdownScrollBarMetrics(FALSE, 0, 1, 239).nRowLimit, 5);
+}
+
 TEST(ScrollBar, TracksOfEachListAndLayout) {
   const RECT kTracks[] = {
       DropdownScrollBarMetrics(FALSE, 0).rcTrack, DropdownScrollBarMetrics(TRUE, 166).rcTrack,

@@ -81,36 +81,6 @@ TEST(BoundedTextTest, FormatsAndCuts) {
   EXPECT_STREQ(L"abc", sz);
 }
 
-struct DropdownCase {
-  int k;
-  int bLandscape;
-  RECT rc;
-};
-
-class AccountDropdownTest : public ::testing::TestWithParam<DropdownCase> {};
-
-TEST_P(AccountDropdownTest, GrowsByRowsUpToItsMaximum) {
-  const DropdownCase& c = GetParam();
-  CGeometryTable geometry;
-  RECT rc = AccountDropdownRect(geometry, c.k, c.bLandscape);
-  EXPECT_EQ(c.rc.left, rc.left);
-  EXPECT_EQ(c.rc.top, rc.top);
-  EXPECT_EQ(c.rc.right, rc.right);
-  EXPECT_EQ(c.rc.bottom, rc.bottom);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, AccountDropdownTest,
-    ::testing::Values(DropdownCase{-1, 0, {0, 45, 169, 53}},  // no account rows at all
-                      DropdownCase{0, 0, {0, 45, 169, 53}},   // one row: only the closing row
-                      DropdownCase{2, 0, {0, 45, 169, 151}},  // three rows
-                      DropdownCase{5, 0, {0, 45, 169, 298}}, DropdownCase{6, 0, {0, 45, 169, 290}},
-                      DropdownCase{8, 0, {0, 45, 169, 290}},  // nine rows
-                      DropdownCase{0, 1, {10, 42, 176, 50}}, DropdownCase{2, 1, {10, 42, 176, 122}},
-                      DropdownCase{4, 1, {10, 42, 176, 194}},
-                      DropdownCase{5, 1, {10, 42, 176, 186}},
-                      DropdownCase{8, 1, {10, 42, 176, 186}}));
-
 bool IsDark(uint32_t argb) {
   return ((argb >> 16) & 0xFF) < 0x60 && ((argb >> 8) & 0xFF) < 0x60 && (argb & 0xFF) < 0x60;
 }
