@@ -1,9 +1,12 @@
 #include "app/list/post_pacer.h"
 
+#include "platform/sys/sync.h"
+
 CPostPacer::~CPostPacer() {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_bQuit = true;
+    if (m_bRequest) PlatformEndPendingPost();  // dropped
     m_bRequest = false;
   }
   m_wake.notify_all();
@@ -16,6 +19,8 @@ void CPostPacer::PostAfter(HWND hWnd, UINT uMsg, std::chrono::milliseconds pause
     m_hWnd = hWnd;
     m_uMsg = uMsg;
     m_due = std::chrono::steady_clock::now() + pause;
+    // A request that replaces a waiting one is still the one post.
+    if (!m_bRequest) PlatformBeginPendingPost();
     m_bRequest = true;
     if (!m_thread.joinable()) m_thread = std::thread(&CPostPacer::Run, this);
   }
@@ -38,6 +43,7 @@ void CPostPacer::Run() {
     UINT uMsg = m_uMsg;
     lock.unlock();
     PostMessageW(hWnd, uMsg, 0, 0);
+    PlatformEndPendingPost();  // made: the window's queue holds it now
     lock.lock();
   }
 }

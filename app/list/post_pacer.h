@@ -1,7 +1,9 @@
 // Posts a message to a window after a pause of real time, from a thread of its own. The
 // window's thread composes a frame only when its queue is empty; work that goes on in slices
 // asks for its next slice through this, so that a frame (and the input that waits for it)
-// gets in between. One request at a time: a request while one waits replaces it.
+// gets in between. One request at a time: a request while one waits replaces it. A waiting
+// request counts as a pending post of the platform, so that a script's `wait idle` waits for
+// it.
 #pragma once
 
 #include <chrono>

@@ -152,6 +152,12 @@ const int kIdleCapMs = 30000;        // `wait idle` gives up after this (a timer
 const int kThreadWaitCapMs = 10000;  // real time `wait idle` waits for worker threads
 const int kCloseGraceMs = 5000;
 
+// Threads that have their last posts still to make, and posts promised after a pause (the
+// list's next notification slice): either way the screen is not finished.
+int BusyWorkers() {
+  return PlatformRunningThreadCount() + PlatformPendingPostCount();
+}
+
 }  // namespace
 
 struct ScriptRunner::Feeder {
@@ -214,14 +220,15 @@ class HeadlessFeeder : public ScriptRunner::Feeder {
         ++mProgress;
         return true;
       case ScriptCommand::WaitIdle:
-        // A worker thread (the inbox's load) still has its last posts to make: wait for it
-        // in real time, with the virtual clock standing still.
-        if (PlatformRunningThreadCount() > 0 && mThreadWaitMs < kThreadWaitCapMs) {
+        // A worker thread (the inbox's load) or a paced post (the list's next notification
+        // slice) has its posts still to make: wait for it in real time, with the virtual
+        // clock standing still.
+        if (BusyWorkers() > 0 && mThreadWaitMs < kThreadWaitCapMs) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
           ++mThreadWaitMs;
           return true;
         }
-        if (PlatformUiIdle(50) && PlatformRunningThreadCount() == 0) return Done();
+        if (PlatformUiIdle(50) && BusyWorkers() == 0) return Done();
         if (++mProgress > kIdleCapMs) {
           fprintf(stderr, "line %d: wait idle: still busy after %d ms\n", c.line, kIdleCapMs);
           return Done();
@@ -322,9 +329,7 @@ class RealtimeFeeder : public ScriptRunner::Feeder {
       }
       if (c.kind == ScriptCommand::WaitIdle)
         for (int waited = 0; waited < kIdleCapMs; waited += 10) {
-          if (!OnUi([] { return PlatformUiIdle(50) && PlatformRunningThreadCount() == 0; },
-                    &answer))
-            return;
+          if (!OnUi([] { return PlatformUiIdle(50) && BusyWorkers() == 0; }, &answer)) return;
           if (answer) break;
           if (!Sleep(10)) return;
         }

@@ -268,6 +268,22 @@ long long PlatformStartedThreadCount() {
   return gStartedThreads.load();
 }
 
+namespace {
+std::atomic<int> gPendingPosts{0};
+}  // namespace
+
+void PlatformBeginPendingPost() {
+  ++gPendingPosts;
+}
+
+void PlatformEndPendingPost() {
+  --gPendingPosts;
+}
+
+int PlatformPendingPostCount() {
+  return gPendingPosts.load();
+}
+
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD creationFlags, DWORD* threadId) {
   if (start == nullptr || creationFlags != 0) {

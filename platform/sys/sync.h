@@ -46,6 +46,12 @@ int PlatformRunningThreadCount();
 // Threads CreateThread has started since the process began (a recording of a session marks
 // where work of one happened, so its playback waits for that work there).
 long long PlatformStartedThreadCount();
+// Posts that a thread has promised to make after a pause (a pacer's next slice): a script's
+// `wait idle` waits for them as for a running thread. Begin when the post is promised, End
+// once it is made or dropped.
+void PlatformBeginPendingPost();
+void PlatformEndPendingPost();
+int PlatformPendingPostCount();
 
 // Recursive: the owning thread may enter again, and leaves as often as it entered.
 struct CRITICAL_SECTION {
