@@ -3,6 +3,7 @@
 #include "platform/mail/account_secret.h"
 #include "platform/mail/account_servers.h"
 #include "platform/mail/imap_connection.h"
+#include "platform/mail/outbox_send.h"
 
 bool AccountHasServers(CStoreDb& db, int64_t storeId) {
   AccountServers servers;
@@ -25,5 +26,20 @@ bool SyncServerAccount(CStoreDb& db, const StoreInfo& store, AccountSyncResult* 
   if (!imap.Open(servers, password, &result->error)) return false;
   CImapSync sync(db, store.nId, imap);
   sync.SetStop(stop);
-  return sync.Run(&result->counts, &result->error);
+  if (!sync.Run(&result->counts, &result->error)) return false;
+  SendCounts sent;
+  bool ok = SendOutbox(db, store, servers, password, &imap, &sent, &result->error);
+  result->nSent = sent.nSent;
+  if (sent.nSent == 0) return ok;
+  // The copies of the sent messages, as the Sent mailbox now holds them.
+  int64_t sentFolder = FolderOfRole(db, store.nId, kRoleSentItems);
+  for (const ImapFolderPlace& place : LoadImapFolders(db, store.nId)) {
+    MailError failure;
+    if (place.nFolderId == sentFolder &&
+        !sync.RunMailbox(place.strMailbox, &result->counts, &failure) && ok) {
+      result->error = failure;
+      ok = false;
+    }
+  }
+  return ok;
 }

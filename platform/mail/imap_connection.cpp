@@ -279,3 +279,18 @@ bool CImapConnection::FetchSection(uint32_t uid, const std::string& section, siz
   mailimap_fetch_list_free(result);
   return true;
 }
+
+bool CImapConnection::Append(const std::string& mailbox, const std::string& bytes,
+                             uint32_t* uidValidity, uint32_t* uid, MailError* error) {
+  mailimap_flag_list* flags = mailimap_flag_list_new_empty();
+  mailimap_flag_list_add(flags, mailimap_flag_new_seen());
+  *uidValidity = 0;
+  *uid = 0;
+  int r =
+      mailimap_has_extension(m_pImap, "UIDPLUS")
+          ? mailimap_uidplus_append(m_pImap, mailbox.c_str(), flags, nullptr, bytes.data(),
+                                    bytes.size(), uidValidity, uid)
+          : mailimap_append(m_pImap, mailbox.c_str(), flags, nullptr, bytes.data(), bytes.size());
+  mailimap_flag_list_free(flags);
+  return r == MAILIMAP_NO_ERROR || Failed(r, "keeping the sent message in " + mailbox, error);
+}

@@ -53,6 +53,10 @@ class CImapConnection {
   // The whole of each message.
   bool FetchWhole(const std::vector<uint32_t>& uids, std::vector<Fetched>* fetched,
                   MailError* error);
+  // Puts a message into a mailbox, marked \Seen; with UIDPLUS its UIDVALIDITY and UID come
+  // back (else 0).
+  bool Append(const std::string& mailbox, const std::string& bytes, uint32_t* uidValidity,
+              uint32_t* uid, MailError* error);
   // One section of one message: "HEADER", "1.MIME" or "1" (at most maxBytes of it).
   bool FetchSection(uint32_t uid, const std::string& section, size_t maxBytes, std::string* bytes,
                     MailError* error);

@@ -1,6 +1,6 @@
 // Send/Receive of an account with servers through the platform's mail function: it returns at
-// once, the mail service's thread syncs the mailbox into the store, mail waiting in the
-// Outbox is never taken for sent, and a failure is kept naming the account and its cause.
+// once, the mail service's thread syncs the mailbox into the store, mail that cannot be sent
+// stays in the Outbox, and each failure is kept naming the account and its cause.
 #include "platform/mail/mail_service.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ class MailServiceTest : public ::testing::Test {
   std::string m_store;
 };
 
-TEST_F(MailServiceTest, SendReceiveSyncsOnTheServicesThreadAndLeavesTheOutboxAlone) {
+TEST_F(MailServiceTest, SendReceiveSyncsOnTheServicesThreadAndKeepsUnsentMail) {
   Add("Work", m_servers->PasswordFile());
   std::string wrong = m_servers->Dir() + "/wrong";
   FILE* file = fopen(wrong.c_str(), "w");
@@ -75,8 +75,10 @@ TEST_F(MailServiceTest, SendReceiveSyncsOnTheServicesThreadAndLeavesTheOutboxAlo
   EXPECT_EQ(Count("Work", kRoleSentItems), 0);
   EXPECT_EQ(Count("Other", kRoleInbox), 0);
   std::string errors = MailServiceTakeErrors();
-  EXPECT_EQ(errors, "Other: wrong user name or password for 127.0.0.1:" +
-                        std::to_string(m_servers->ImapsPort()) + "\n");
+  EXPECT_EQ(errors,
+            "Work: cannot reach 127.0.0.1:1\nOther: wrong user name or password for"
+            " 127.0.0.1:" +
+                std::to_string(m_servers->ImapsPort()) + "\n");
   EXPECT_EQ(MailServiceTakeErrors(), "");
 }
 }  // namespace
