@@ -12,6 +12,8 @@
 
 struct mailimap;
 
+enum class ImapFlag { Seen, Deleted };
+
 class CImapConnection {
  public:
   struct Mailbox {
@@ -57,6 +59,11 @@ class CImapConnection {
   // back (else 0).
   bool Append(const std::string& mailbox, const std::string& bytes, uint32_t* uidValidity,
               uint32_t* uid, MailError* error);
+  // imap_changes.cpp: the user's changes handed to the server, in the selected mailbox.
+  bool StoreFlag(const std::vector<uint32_t>& uids, ImapFlag flag, bool set, MailError* error);
+  bool Expunge(const std::vector<uint32_t>& uids, MailError* error);
+  // UID MOVE, else a copy, marked deleted and expunged.
+  bool Move(const std::vector<uint32_t>& uids, const std::string& mailbox, MailError* error);
   // One section of one message: "HEADER", "1.MIME" or "1" (at most maxBytes of it).
   bool FetchSection(uint32_t uid, const std::string& section, size_t maxBytes, std::string* bytes,
                     MailError* error);

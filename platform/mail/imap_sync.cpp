@@ -148,6 +148,15 @@ bool CImapSync::Stopped(MailError* error) {
 bool CImapSync::Run(SyncCounts* counts, MailError* error) {
   std::vector<ImapFolderPlace> places;
   if (!SyncFolders(&places, counts, error)) return false;
+  // Every move and deletion first, so that no mailbox is read before what was moved into it.
+  for (const ImapFolderPlace& place : places) {
+    if (!HasImapMovesOrRemovals(m_db, place.nFolderId)) continue;
+    CImapConnection::Selected sel;
+    if (Stopped(error) || !m_imap.Select(place.strMailbox, &sel, error)) return false;
+    if (sel.nUidValidity != place.nUidValidity) continue;  // read anew below
+    std::map<uint32_t, ImapMessagePlace> known = LoadImapMessages(m_db, place.nFolderId);
+    if (!PushRemovalsAndMoves(place, &known, counts, error)) return false;
+  }
   for (const ImapFolderPlace& place : places)
     if (Stopped(error) || !SyncMailbox(place, counts, error)) return false;
   return true;
@@ -265,13 +274,22 @@ bool CImapSync::SyncMailbox(ImapFolderPlace place, SyncCounts* counts, MailError
     for (const auto& entry : LoadImapMessages(m_db, place.nFolderId))
       ids.push_back(entry.second.nMessageId);
     HRESULT hr = DeleteStoredMessages(m_db, ids);
+    // What the user deleted there names nothing on the new mailbox either.
+    if (SUCCEEDED(hr))
+      hr = ForgetImapRemoved(m_db, place.nFolderId, LoadImapRemoved(m_db, place.nFolderId));
     if (FAILED(hr)) return StoreFailed(hr, error);
     counts->nMessagesRemoved += static_cast<long long>(ids.size());
     place.nHighestModSeq = 0;
   }
   bool sameMailbox = place.nUidValidity == sel.nUidValidity;
+  std::map<uint32_t, ImapMessagePlace> known = LoadImapMessages(m_db, place.nFolderId);
+  // The user's deletions and moves first, so that what the server lists next is what stays.
+  if (sameMailbox && !PushRemovalsAndMoves(place, &known, counts, error)) return false;
+  bool readChanged = false;
+  for (const auto& entry : known)
+    readChanged = readChanged || entry.second.bRead != entry.second.bSeen;
   if (sameMailbox && m_imap.HasCondstore() && place.nHighestModSeq &&
-      sel.nHighestModSeq == place.nHighestModSeq)
+      sel.nHighestModSeq == place.nHighestModSeq && !readChanged)
     return true;  // nothing at all changed since the last sync
   if (!sameMailbox) {
     place.nUidValidity = sel.nUidValidity;
@@ -279,7 +297,6 @@ bool CImapSync::SyncMailbox(ImapFolderPlace place, SyncCounts* counts, MailError
     if (FAILED(hr)) return StoreFailed(hr, error);
   }
   ++counts->nMailboxesRead;
-  std::map<uint32_t, ImapMessagePlace> known = LoadImapMessages(m_db, place.nFolderId);
   bool changesOnly = sameMailbox && m_imap.HasCondstore() && place.nHighestModSeq;
   std::vector<CImapConnection::Listed> listed;
   if (!m_imap.ListMessages(1, changesOnly ? place.nHighestModSeq : 0, &listed, error)) return false;
@@ -302,21 +319,24 @@ bool CImapSync::SyncMailbox(ImapFolderPlace place, SyncCounts* counts, MailError
     if (FAILED(hr)) return StoreFailed(hr, error);
     counts->nMessagesRemoved += static_cast<long long>(gone.size());
   }
-  if (!ApplyFlags(listed, known, counts, error)) return false;
+  if (!ApplyFlags(place, listed, known, counts, error)) return false;
   if (!FetchNew(place.nFolderId, fresh, counts, error)) return false;
   place.nHighestModSeq = sel.nHighestModSeq;
   HRESULT hr = SaveImapFolder(m_db, m_nStoreId, place);
   return SUCCEEDED(hr) || StoreFailed(hr, error);
 }
 
-// The server's \Seen wins where it changed since the last sync; a local change not yet sent
-// (the server's flag as it was) is left alone.
-bool CImapSync::ApplyFlags(const std::vector<CImapConnection::Listed>& listed,
+// The server's \Seen wins where it changed since the last sync; where only the user changed
+// it, the change goes to the server.
+bool CImapSync::ApplyFlags(const ImapFolderPlace& place,
+                           const std::vector<CImapConnection::Listed>& listed,
                            const std::map<uint32_t, ImapMessagePlace>& known, SyncCounts* counts,
                            MailError* error) {
+  std::set<uint32_t> serverChanged;
   for (const auto& entry : listed) {
     auto it = known.find(entry.nUid);
     if (it == known.end() || it->second.bSeen == entry.bSeen) continue;
+    serverChanged.insert(entry.nUid);
     int64_t id = it->second.nMessageId;
     HRESULT hr = RunWriteTxn(m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
       int64_t storeId = 0, folderId = 0;
@@ -336,12 +356,97 @@ bool CImapSync::ApplyFlags(const std::vector<CImapConnection::Listed>& listed,
     });
     if (FAILED(hr)) return StoreFailed(hr, error);
   }
+  return PushFlags(known, serverChanged, place.nFolderId, counts, error);
+}
+
+bool CImapSync::PushFlags(const std::map<uint32_t, ImapMessagePlace>& known,
+                          const std::set<uint32_t>& serverChanged, int64_t folderId,
+                          SyncCounts* counts, MailError* error) {
+  std::vector<uint32_t> read, unread;
+  std::vector<int64_t> readIds, unreadIds;
+  for (const auto& entry : known) {
+    const ImapMessagePlace& m = entry.second;
+    if (serverChanged.count(entry.first) || m.nLocalFolderId != folderId || m.bRead == m.bSeen)
+      continue;
+    (m.bRead ? read : unread).push_back(entry.first);
+    (m.bRead ? readIds : unreadIds).push_back(m.nMessageId);
+  }
+  if (!m_imap.StoreFlag(read, ImapFlag::Seen, true, error) ||
+      !m_imap.StoreFlag(unread, ImapFlag::Seen, false, error))
+    return false;
+  HRESULT hr = RunWriteTxn(m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    for (int64_t id : readIds)
+      if (FAILED(SetImapSeen(m_db, id, true))) return MAPI_E_DISK_ERROR;
+    for (int64_t id : unreadIds)
+      if (FAILED(SetImapSeen(m_db, id, false))) return MAPI_E_DISK_ERROR;
+    return S_OK;
+  });
+  if (FAILED(hr)) return StoreFailed(hr, error);
+  counts->nChangesSent += static_cast<long long>(read.size() + unread.size());
+  return true;
+}
+
+// Messages the user deleted go from the mailbox; messages put into another folder go to its
+// mailbox (or, put into a folder only this computer has, leave the server).
+bool CImapSync::PushRemovalsAndMoves(const ImapFolderPlace& place,
+                                     std::map<uint32_t, ImapMessagePlace>* known,
+                                     SyncCounts* counts, MailError* error) {
+  std::vector<uint32_t> removed = LoadImapRemoved(m_db, place.nFolderId);
+  if (!m_imap.Expunge(removed, error)) return false;
+  HRESULT hr = ForgetImapRemoved(m_db, place.nFolderId, removed);
+  if (FAILED(hr)) return StoreFailed(hr, error);
+  counts->nChangesSent += static_cast<long long>(removed.size());
+  std::vector<ImapFolderPlace> places = LoadImapFolders(m_db, m_nStoreId);
+  std::map<int64_t, std::vector<uint32_t>> moves;
+  std::vector<uint32_t> leaving;
+  for (const auto& entry : *known) {
+    if (entry.second.nLocalFolderId == place.nFolderId) continue;
+    bool mapped = std::any_of(places.begin(), places.end(), [&](const ImapFolderPlace& p) {
+      return p.nFolderId == entry.second.nLocalFolderId;
+    });
+    if (mapped)
+      moves[entry.second.nLocalFolderId].push_back(entry.first);
+    else
+      leaving.push_back(entry.first);
+  }
+  if (!PushMoves(moves, known, error) || !m_imap.Expunge(leaving, error)) return false;
+  for (uint32_t uid : leaving) {
+    hr = ForgetImapMessage(m_db, (*known)[uid].nMessageId);
+    if (FAILED(hr)) return StoreFailed(hr, error);
+    known->erase(uid);
+  }
+  for (const auto& move : moves) counts->nChangesSent += static_cast<long long>(move.second.size());
+  counts->nChangesSent += static_cast<long long>(leaving.size());
+  return true;
+}
+
+// A moved message is known again by its Message-ID when its new mailbox is read; one without
+// a Message-ID gives way to the server's copy, so that it is never there twice.
+bool CImapSync::PushMoves(const std::map<int64_t, std::vector<uint32_t>>& moves,
+                          std::map<uint32_t, ImapMessagePlace>* known, MailError* error) {
+  std::vector<ImapFolderPlace> places = LoadImapFolders(m_db, m_nStoreId);
+  for (const auto& move : moves) {
+    std::string mailbox;
+    for (const ImapFolderPlace& p : places)
+      if (p.nFolderId == move.first) mailbox = p.strMailbox;
+    if (!m_imap.Move(move.second, mailbox, error)) return false;
+    for (uint32_t uid : move.second) {
+      const ImapMessagePlace& m = (*known)[uid];
+      HRESULT hr = m.strInternetId.empty() ? DeleteStoredMessages(m_db, {m.nMessageId})
+                                           : ForgetImapMessage(m_db, m.nMessageId);
+      if (FAILED(hr)) return StoreFailed(hr, error);
+      known->erase(uid);
+    }
+  }
   return true;
 }
 
 // New messages in batches of a bounded count and size, each batch one write.
 bool CImapSync::FetchNew(int64_t folderId, const std::vector<CImapConnection::Listed>& fresh,
                          SyncCounts* counts, MailError* error) {
+  std::map<std::string, int64_t> unplaced;
+  if (!fresh.empty()) unplaced = LoadUnplacedMessages(m_db, folderId);
+  unplaced.erase("");
   size_t i = 0;
   while (i < fresh.size()) {
     if (Stopped(error)) return false;
@@ -363,10 +468,16 @@ bool CImapSync::FetchNew(int64_t folderId, const std::vector<CImapConnection::Li
     if (!m_imap.FetchWhole(uids, &fetched, error)) return false;
     HRESULT hr = RunWriteTxn(m_db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
       for (const auto& message : fetched) {
+        ImportedMail mail = Parse(message.strBytes, message.bSeen);
+        // A message the user moved here is the same message, now with its UID here.
+        auto moved = unplaced.find(mail.strMessageId);
         HRESULT stored =
-            StoreMessage(m_db, folderId, message.nUid, Parse(message.strBytes, message.bSeen),
-                         message.bSeen, message.strBytes.size());
+            moved != unplaced.end()
+                ? SaveImapMessage(m_db, folderId, message.nUid, moved->second, message.bSeen)
+                : StoreMessage(m_db, folderId, message.nUid, mail, message.bSeen,
+                               message.strBytes.size());
         if (FAILED(stored)) return stored;
+        if (moved != unplaced.end()) unplaced.erase(moved);
       }
       return S_OK;
     });

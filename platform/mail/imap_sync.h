@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct SyncCounts {
   long long nFoldersMade = 0;
   long long nFoldersRemoved = 0;
   long long nMailboxesRead = 0;  // mailboxes whose messages were listed
+  long long nChangesSent = 0;    // the user's changes handed to the server
 };
 
 class CImapSync {
@@ -45,9 +48,17 @@ class CImapSync {
                            const std::vector<ImapFolderPlace>& mapped, bool* made);
   bool RemoveMailbox(const ImapFolderPlace& place, SyncCounts* counts, MailError* error);
   bool SyncMailbox(ImapFolderPlace place, SyncCounts* counts, MailError* error);
-  bool ApplyFlags(const std::vector<CImapConnection::Listed>& listed,
+  bool PushRemovalsAndMoves(const ImapFolderPlace& place,
+                            std::map<uint32_t, ImapMessagePlace>* known, SyncCounts* counts,
+                            MailError* error);
+  bool PushMoves(const std::map<int64_t, std::vector<uint32_t>>& moves,
+                 std::map<uint32_t, ImapMessagePlace>* known, MailError* error);
+  bool ApplyFlags(const ImapFolderPlace& place, const std::vector<CImapConnection::Listed>& listed,
                   const std::map<uint32_t, ImapMessagePlace>& known, SyncCounts* counts,
                   MailError* error);
+  bool PushFlags(const std::map<uint32_t, ImapMessagePlace>& known,
+                 const std::set<uint32_t>& serverChanged, int64_t folderId, SyncCounts* counts,
+                 MailError* error);
   bool FetchNew(int64_t folderId, const std::vector<CImapConnection::Listed>& fresh,
                 SyncCounts* counts, MailError* error);
   bool FetchLarge(int64_t folderId, const CImapConnection::Listed& entry, SyncCounts* counts,

@@ -25,7 +25,7 @@
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
@@ -150,6 +150,23 @@ const std::vector<std::vector<const char*>>& Migrations() {
           "CREATE TRIGGER imap_folders_go_with_folder AFTER DELETE ON folders BEGIN"
           " DELETE FROM imap_folders WHERE folder_id = OLD.id;"
           " DELETE FROM imap_messages WHERE folder_id = OLD.id; END",
+      },
+      // 6: a message of an IMAP mailbox that the user deleted leaves its UID behind until the
+      // next sync has removed it on the server too. The mail service forgets a message's place
+      // itself before it deletes what the server no longer has.
+      {
+          "CREATE TABLE imap_removed(folder_id INTEGER NOT NULL, uid INTEGER NOT NULL,"
+          " PRIMARY KEY(folder_id, uid)) WITHOUT ROWID",
+          "DROP TRIGGER imap_messages_go_with_message",
+          "CREATE TRIGGER imap_messages_go_with_message AFTER DELETE ON messages BEGIN"
+          " INSERT OR IGNORE INTO imap_removed(folder_id, uid)"
+          " SELECT folder_id, uid FROM imap_messages WHERE message_id = OLD.id;"
+          " DELETE FROM imap_messages WHERE message_id = OLD.id; END",
+          "DROP TRIGGER imap_folders_go_with_folder",
+          "CREATE TRIGGER imap_folders_go_with_folder AFTER DELETE ON folders BEGIN"
+          " DELETE FROM imap_folders WHERE folder_id = OLD.id;"
+          " DELETE FROM imap_messages WHERE folder_id = OLD.id;"
+          " DELETE FROM imap_removed WHERE folder_id = OLD.id; END",
       },
   };
   return steps;

@@ -661,7 +661,7 @@ std::vector<std::string> IndexNames(const std::string& path, int64_t* version) {
 
 // A store of the first schema (the folder indexes of the sort keys came with the second, the
 // folders' counts with the third, the mail servers' table with the fourth, the IMAP
-// places with the fifth) opens with all its
+// places with the fifth, the UIDs of deleted messages with the sixth) opens with all its
 // messages, its counts right.
 TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   std::vector<Bytes> ids;
@@ -676,7 +676,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   }
   int64_t version = 0;
   std::vector<std::string> current = IndexNames(m_path, &version);
-  EXPECT_EQ(version, 5);
+  EXPECT_EQ(version, 6);
   // The file as the first schema left it: without the second's indexes, at version 1.
   {
     sqlite3* db = nullptr;
@@ -692,7 +692,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
                      " DROP TRIGGER mail_servers_go_with_store; DROP TABLE mail_servers;"
                      " DROP TRIGGER imap_messages_go_with_message;"
                      " DROP TRIGGER imap_folders_go_with_folder; DROP TABLE imap_messages;"
-                     " DROP TABLE imap_folders;"
+                     " DROP TABLE imap_folders; DROP TABLE imap_removed;"
                      " PRAGMA user_version = 1;",
                      nullptr, nullptr, nullptr),
         SQLITE_OK);
@@ -704,7 +704,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   Ref<IMAPISession> session;
   ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
   EXPECT_EQ(IndexNames(m_path, &version), current);
-  EXPECT_EQ(version, 5);
+  EXPECT_EQ(version, 6);
   Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
   Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
   Ref<IMAPITable> table;

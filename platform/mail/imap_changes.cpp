@@ -1,0 +1,60 @@
+// The commands with which a sync hands the user's changes to the server: flags set or cleared,
+// messages expunged by UID, moved to another mailbox.
+#include <libetpan/libetpan.h>
+
+#include "platform/mail/imap_connection.h"
+
+namespace {
+mailimap_set* SetOfUids(const std::vector<uint32_t>& uids) {
+  mailimap_set* set = mailimap_set_new_empty();
+  for (uint32_t uid : uids) mailimap_set_add_single(set, uid);
+  return set;
+}
+
+mailimap_flag* FlagNamed(ImapFlag flag) {
+  return flag == ImapFlag::Seen ? mailimap_flag_new_seen() : mailimap_flag_new_deleted();
+}
+}  // namespace
+
+bool CImapConnection::StoreFlag(const std::vector<uint32_t>& uids, ImapFlag flag, bool set,
+                                MailError* error) {
+  if (uids.empty()) return true;
+  mailimap_flag_list* flags = mailimap_flag_list_new_empty();
+  mailimap_flag_list_add(flags, FlagNamed(flag));
+  mailimap_store_att_flags* change = set ? mailimap_store_att_flags_new_add_flags_silent(flags)
+                                         : mailimap_store_att_flags_new_remove_flags_silent(flags);
+  mailimap_set* which = SetOfUids(uids);
+  int r = mailimap_uid_store(m_pImap, which, change);
+  mailimap_set_free(which);
+  mailimap_store_att_flags_free(change);
+  return r == MAILIMAP_NO_ERROR || Failed(r, "changing flags", error);
+}
+
+// With UIDPLUS only those messages go; without it every message marked deleted does, which
+// is what a user who deleted them meant.
+bool CImapConnection::Expunge(const std::vector<uint32_t>& uids, MailError* error) {
+  if (uids.empty()) return true;
+  if (!StoreFlag(uids, ImapFlag::Deleted, true, error)) return false;
+  int r;
+  if (mailimap_has_extension(m_pImap, "UIDPLUS")) {
+    mailimap_set* which = SetOfUids(uids);
+    r = mailimap_uid_expunge(m_pImap, which);
+    mailimap_set_free(which);
+  } else {
+    r = mailimap_expunge(m_pImap);
+  }
+  return r == MAILIMAP_NO_ERROR || Failed(r, "removing messages", error);
+}
+
+bool CImapConnection::Move(const std::vector<uint32_t>& uids, const std::string& mailbox,
+                           MailError* error) {
+  if (uids.empty()) return true;
+  mailimap_set* which = SetOfUids(uids);
+  int r = mailimap_has_extension(m_pImap, "MOVE")
+              ? mailimap_uid_move(m_pImap, which, mailbox.c_str())
+              : mailimap_uid_copy(m_pImap, which, mailbox.c_str());
+  bool moved = mailimap_has_extension(m_pImap, "MOVE");
+  mailimap_set_free(which);
+  if (r != MAILIMAP_NO_ERROR) return Failed(r, "moving messages to " + mailbox, error);
+  return moved || Expunge(uids, error);
+}
