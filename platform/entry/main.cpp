@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/backend/clock.h"
+#include "platform/backend/deferred.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/sdl.h"
 #include "platform/entry/entry.h"
@@ -78,7 +79,10 @@ bool LogWritable(const std::string& path) {
   return true;
 }
 
-std::unique_ptr<Backend> MakeBackend(const EntryOptions& o) {
+// The window opens when the window system first waits for input or shows a frame, after the
+// program's instance check: a start that hands its request over opens none. A display that
+// does not answer is told then, and the program is asked to close.
+std::unique_ptr<Backend> MakeBackend(const EntryOptions& o, DeferredBackend** deferred) {
   if (o.headless) return std::make_unique<HeadlessBackend>(o.width, o.height, o.script.empty());
   const char* display = getenv("DISPLAY");
   const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -86,18 +90,23 @@ std::unique_ptr<Backend> MakeBackend(const EntryOptions& o) {
     fprintf(stderr, "morvane: no display found; run with --headless for a virtual screen\n");
     return nullptr;
   }
-  std::string error;
-  auto backend = CreateSdlBackend(o.width, o.height, o.zoom, &error);
-  if (!backend) {
-    std::string where;
-    if (display && *display) where = std::string("DISPLAY ") + display;
-    if (wayland && *wayland)
-      where += (where.empty() ? "WAYLAND_DISPLAY " : " or WAYLAND_DISPLAY ") + std::string(wayland);
-    fprintf(stderr,
-            "morvane: cannot open a window on %s (%s); run with --headless for a virtual "
-            "screen\n",
-            where.c_str(), error.c_str());
-  }
+  std::string where;
+  if (display && *display) where = std::string("DISPLAY ") + display;
+  if (wayland && *wayland)
+    where += (where.empty() ? "WAYLAND_DISPLAY " : " or WAYLAND_DISPLAY ") + std::string(wayland);
+  int zoom = o.zoom;
+  auto backend = std::make_unique<DeferredBackend>(
+      o.width, o.height,
+      [zoom](int width, int height, std::string* error) {
+        return CreateSdlBackend(width, height, zoom, error);
+      },
+      [where](const std::string& error) {
+        fprintf(stderr,
+                "morvane: cannot open a window on %s (%s); run with --headless for a virtual "
+                "screen\n",
+                where.c_str(), error.c_str());
+      });
+  *deferred = backend.get();
   return backend;
 }
 
@@ -154,8 +163,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "morvane: %s\n", error.c_str());
     return 2;
   }
-  std::unique_ptr<Backend> backend = MakeBackend(o);
+  DeferredBackend* deferred = nullptr;
+  std::unique_ptr<Backend> backend = MakeBackend(o, &deferred);
   if (!backend) return 2;
+  auto noWindow = [deferred] { return deferred != nullptr && deferred->OpenFailed(); };
   Backend* raw = backend.get();
   PlatformAttachBackend(std::move(backend));
   // The screen is saved when it is asked to close (window closed, end of the script) and,
@@ -163,8 +174,8 @@ int main(int argc, char** argv) {
   std::string screenshot = o.screenshot;
   // A file that cannot be written is reported once and makes the exit code 4.
   bool saved = false, failed = false;
-  auto saveScreenshot = [&screenshot, &saved, &failed](bool compose) {
-    if (screenshot.empty() || failed) return;
+  auto saveScreenshot = [&screenshot, &saved, &failed, &noWindow](bool compose) {
+    if (screenshot.empty() || failed || noWindow()) return;
     if (compose) PlatformComposeScreen();
     if (PlatformSaveScreenPng(screenshot.c_str())) {
       saved = true;
@@ -196,6 +207,7 @@ int main(int argc, char** argv) {
   recorder.Close();
   if (!saved) saveScreenshot(false);
   if (failed) code = kExitNoScreenshot;
+  if (noWindow()) code = 2;
   PlatformReleaseScreen();
   g_bMainReturned = true;
   return code;

@@ -180,6 +180,34 @@ TEST_F(RunningInstance, ScriptRunThatHandsOverSaysWhy) {
   EXPECT_EQ(access((dir + "/shot.png").c_str(), F_OK), -1) << "the script ran as well";
 }
 
+// The instance check comes before the screen is opened: a start on a display that does not
+// answer still hands its request to the running instance.
+TEST_F(RunningInstance, StartWithoutAWorkingDisplayStillHandsOver) {
+  HeadlessScreen screen(240, 400);
+  _Module.Init(TestInstance());
+  CMessageLoop loop;
+  _Module.AddMessageLoop(&loop);
+  CMainFrame frame;
+  ASSERT_NE(frame.Create(TestInstance(), L"Morvane"), nullptr);
+  ShowWindow(frame.m_hWnd, SW_SHOW);
+  SecondStart start;
+  start.args = {"/usr/bin/env",  "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:4711",
+                MorvaneBinary(), "N"};
+  start.hWndFrame = frame.m_hWnd;
+  start.pFrame = &frame;
+  DWORD uiThread = GetCurrentThreadId();
+  std::thread second([&start, uiThread] {
+    start.exitCode = RunChild(start.args);
+    PlatformPostThreadCallback(uiThread, &ReadRequestAndClose, &start);
+  });
+  EXPECT_EQ(loop.Run(), 1);
+  second.join();
+  _Module.RemoveMessageLoop();
+  _Module.Term();
+  EXPECT_EQ(start.exitCode, 1) << "the start tried to open a window first";
+  EXPECT_EQ(start.received, L"N");
+}
+
 void EndLoop(void*) {
   PostQuitMessage(7);
 }
