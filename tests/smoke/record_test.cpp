@@ -145,7 +145,7 @@ TEST_F(Record, ASessionInAWindowPlaysBackHeadlessToTheSameEndScreen) {
   // The pen taps a message row and the folder dropdown's arrow key moves, with the script's
   // own waits between; the window is not zoomed, so screen and window pixels are the same.
   std::string feed =
-      "w=$(timeout 20 xdotool search --sync --name Morvane | head -1); echo \"wait 1500\"; "
+      "w=$(timeout 20 xdotool search --sync --onlyvisible --name Morvane | head -1); echo \"wait 1500\"; "
       "sleep 2; xdotool mousemove --window $w 120 60 click 1; sleep 1; "
       "xdotool key --window $w Down; sleep 1; xdotool key --window $w Return; sleep 1.5; "
       "echo quit";

@@ -82,9 +82,10 @@ TEST_F(Smoke, DemoOnSdlShowsTheTappedSquareAndRotates) {
   std::string shot = dir + "/demo.png";
   std::string rotated = dir + "/rotated.png";
   // The window is zoomed twice: screen pixel (60, 150) is window pixel (120, 300). The shot
-  // waits two seconds after the click, so a busy machine still shows the tap.
+  // waits two seconds after the click, so a busy machine still shows the tap. The window is
+  // there to be clicked once it shows (with its first frame).
   std::string feed =
-      "w=$(timeout 20 xdotool search --sync --name Morvane | head -1); "
+      "w=$(timeout 20 xdotool search --sync --onlyvisible --name Morvane | head -1); "
       "xdotool mousemove --window $w 120 300 click 1; sleep 2; "
       "echo \"shot " +
       shot + "\"; echo rotate; echo \"wait 200\"; echo \"shot " + rotated + "\"; echo quit";
