@@ -204,6 +204,38 @@ TEST_F(MessageListActionTest, InDeletedItemsDeleteRowDeletesForGood) {
   EXPECT_EQ(InboxCount(), 2);
 }
 
+// In Deleted Items the question of the permanent delete: a reload while it is up (a message
+// arriving) replaces the list's folder, and Yes still deletes the message asked about, for
+// good. It used to call the folder the reload had freed.
+class MessageListReloadUnderQuestionTest : public MessageListActionTest {
+ protected:
+  static int ReloadThenAgree(HWND, LPCWSTR, LPCWSTR, UINT) {
+    EXPECT_TRUE(s_pTest->m_pList->Reload(FALSE, FALSE));
+    s_pTest->FinishLoad();
+    return IDYES;
+  }
+  static MessageListReloadUnderQuestionTest* s_pTest;
+};
+MessageListReloadUnderQuestionTest* MessageListReloadUnderQuestionTest::s_pTest = nullptr;
+
+TEST_F(MessageListReloadUnderQuestionTest, APermanentDeleteGoesToTheRowAskedAbout) {
+  m_pList->DeleteRow(0);  // "new, read" to Deleted Items
+  ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 2; }));
+  CEntryID deletedID = SpecialFolderID(L"SMS", PR_IPM_WASTEBASKET_ENTRYID);
+  CInboxContext& context = GetInboxContext();
+  context.SetFolderEntryID(deletedID.Size(), deletedID.Bytes());
+  context.strFolderName = L"Deleted Items";
+  ASSERT_TRUE(m_pList->SelectSavedFolder());
+  FinishLoad();
+  ASSERT_EQ(m_pList->RowCount(), 1);
+  s_pTest = this;
+  SetMessageListMessageBox(&MessageListReloadUnderQuestionTest::ReloadThenAgree);
+  EXPECT_EQ(m_pList->DeleteRow(0), S_OK);
+  EXPECT_EQ(DeletedItemsCount(), 0);
+  EXPECT_EQ(InboxCount(), 2);
+  ASSERT_TRUE(PumpUntil([&] { return m_pList->RowCount() == 0; }));
+}
+
 // A question ended by the list's deactivation is nobody's Yes.
 TEST_F(MessageListActionTest, ADismissedConfirmationDeletesNothing) {
   SetMessageListMessageBox(nullptr);  // the real box
