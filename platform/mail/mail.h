@@ -35,7 +35,9 @@ HRESULT MailComposeMessage(MAILCOMPOSEFIELDS* pFields);
 HRESULT MailSwitchToAccount(LPCWSTR pszAccount, DWORD dwFlags);
 // Sends the account's Outbox (to Sent Items) and receives the mail waiting for it.
 HRESULT MailSyncMessages(LPCWSTR pszAccount, DWORD dwFlags);
-// Asks for an account name and an e-mail address and creates the account's store. S_OK when
+// Asks for an account name and an e-mail address, and for a mail account its IMAP and SMTP
+// servers (suggested from the address), user name and password; logs in to both before it
+// creates the account's store with its servers, and shows in the form what failed. S_OK when
 // an account was created, S_FALSE when the user cancelled.
 HRESULT MailLaunchNewAccountWizard(HWND hwndOwner, DWORD dwFlags);
 

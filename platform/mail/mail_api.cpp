@@ -6,12 +6,15 @@
 #include "platform/mail/mail_forms.h"
 #include "platform/mail/mail_service.h"
 #include "platform/mail/mail_store.h"
+#include "platform/mail/mail_wizard.h"
 #include "platform/mapi/entry_id.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/text.h"
 #include "platform/win/shellui/dialog.h"
 
 namespace {
+// The new-account form's check of each server's login.
+constexpr int kLoginCheckSeconds = 10;
 std::mutex g_accountLock;
 std::wstring g_currentAccount;
 
@@ -114,7 +117,7 @@ HRESULT MailSyncMessages(LPCWSTR pszAccount, DWORD dwFlags) {
 HRESULT MailLaunchNewAccountWizard(HWND hwndOwner, DWORD dwFlags) {
   FormSpec spec;
   spec.strTitle = L"New Account";
-  spec.fields = {{L"Account name:", L"", true}, {L"E-mail address:", L"", true}};
+  spec.fields = WizardFields();
   spec.uMenuId = kWizardMenuId;
   for (;;) {
     INT_PTR answer = RunForm(hwndOwner ? hwndOwner : GetActiveWindow(), &spec);
@@ -122,10 +125,38 @@ HRESULT MailLaunchNewAccountWizard(HWND hwndOwner, DWORD dwFlags) {
     if (answer != IDOK) return S_FALSE;
     auto db = OpenStoreDb();
     if (!db) return E_FAIL;
-    HRESULT hr = CreateMailAccount(*db, spec.fields[0].strText, spec.fields[1].strText);
-    if (SUCCEEDED(hr)) return S_OK;
-    // Asked again with what was typed: a name in use or a field left empty.
-    spec.strTitle = hr == MAPI_E_COLLISION ? L"Name in use" : L"Name and address needed";
+    const std::wstring& name = spec.fields[kWizardName].strText;
+    const std::wstring& email = spec.fields[kWizardEmail].strText;
+    std::string problem;
+    HRESULT hr = S_OK;
+    if (!WizardWantsServers(spec.fields)) {
+      hr = CreateMailAccount(*db, name, email);
+      if (SUCCEEDED(hr)) return S_OK;
+    } else if (!WizardHasServers(spec.fields)) {
+      // The address suggests its servers; the user checks them and logs in.
+      SuggestServers(&spec.fields);
+      problem = "Check the servers suggested for the address.";
+    } else {
+      StoreInfo existing;
+      AccountServers servers;
+      std::string password;
+      if (FindStoreByName(*db, WideToUtf8(name), &existing)) {
+        hr = MAPI_E_COLLISION;
+      } else if (name.find_first_not_of(L" \t") == std::wstring::npos || email.empty()) {
+        hr = MAPI_E_INVALID_PARAMETER;
+      } else if (ReadWizardServers(spec.fields, &servers, &password, &problem) &&
+                 CheckLogins(servers, password, kLoginCheckSeconds, &problem)) {
+        hr = CreateServerAccount(*db, name, email, servers, password, &problem);
+        if (SUCCEEDED(hr)) return S_OK;
+      }
+    }
+    // Asked again with what was typed and what failed.
+    spec.strTitle = hr == MAPI_E_COLLISION           ? L"Name in use"
+                    : hr == MAPI_E_INVALID_PARAMETER ? L"Name and address needed"
+                                                     : L"New Account";
+    spec.bTextArea = !problem.empty();
+    spec.bTextAreaEditable = false;
+    spec.strTextArea = Utf8ToWide(problem);
   }
 }
 
