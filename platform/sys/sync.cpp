@@ -303,8 +303,11 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
         id = static_cast<DWORD>(GetCurrentThreadId());
         started.notify_one();
       }
-      thread->Finish(start(parameter));
+      DWORD code = start(parameter);
+      // Counted out before the handle is signalled, so whoever waited for it never sees
+      // the thread still running.
       --gRunningThreads;
+      thread->Finish(code);
     }).detach();
   } catch (const std::system_error&) {
     --gRunningThreads;
