@@ -42,6 +42,9 @@ class Backend {
   virtual void Wake() = 0;
   // Any thread: queues an input event as if it came from the device.
   virtual void Inject(const InputEvent& event) = 0;
+  // UI thread, before a top-level window is made: the screen is open (a deferred one opens
+  // now); false when it cannot be, and no window is made.
+  virtual bool Ready() { return true; }
   // UI thread: brings the screen in front of the desktop's other windows with the keyboard
   // focus (another start handed its request to this program).
   virtual void Raise() {}

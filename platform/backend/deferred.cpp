@@ -109,6 +109,10 @@ void DeferredBackend::Raise() {
   if (mReal) mReal->Raise();
 }
 
+bool DeferredBackend::Ready() {
+  return Open() != nullptr;
+}
+
 bool DeferredBackend::OpenFailed() {
   std::lock_guard<std::mutex> lock(mMutex);
   return mFailedOpen;

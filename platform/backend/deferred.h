@@ -1,7 +1,7 @@
 // A backend made on first need: the screen of a program that may end before it shows anything
 // (a second start that hands its request to the running instance) opens only when the window
-// system first waits for input or presents a frame. Until then it answers the screen's size and
-// the clock itself and keeps what other threads inject.
+// system makes its first top-level window, first waits for input or presents a frame. Until then it
+// answers the screen's size and the clock itself and keeps what other threads inject.
 #pragma once
 
 #include <chrono>
@@ -32,6 +32,7 @@ class DeferredBackend : public Backend {
   void Wake() override;
   void Inject(const InputEvent& event) override;
   void Raise() override;
+  bool Ready() override;
 
   // The real backend was asked for and could not be made.
   bool OpenFailed();

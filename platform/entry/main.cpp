@@ -79,17 +79,14 @@ bool LogWritable(const std::string& path) {
   return true;
 }
 
-// The window opens when the window system first waits for input or shows a frame, after the
-// program's instance check: a start that hands its request over opens none. A display that
-// does not answer is told then, and the program is asked to close.
+// The window opens when the program makes its first window, after its instance check: a start
+// that hands its request over opens none, even without a display. No display, or one that
+// does not answer, is told then, and no window is made.
 std::unique_ptr<Backend> MakeBackend(const EntryOptions& o, DeferredBackend** deferred) {
   if (o.headless) return std::make_unique<HeadlessBackend>(o.width, o.height, o.script.empty());
   const char* display = getenv("DISPLAY");
   const char* wayland = getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) {
-    fprintf(stderr, "morvane: no display found; run with --headless for a virtual screen\n");
-    return nullptr;
-  }
+  bool anyDisplay = (display && *display) || (wayland && *wayland);
   std::string where;
   if (display && *display) where = std::string("DISPLAY ") + display;
   if (wayland && *wayland)
@@ -97,10 +94,14 @@ std::unique_ptr<Backend> MakeBackend(const EntryOptions& o, DeferredBackend** de
   int zoom = o.zoom;
   auto backend = std::make_unique<DeferredBackend>(
       o.width, o.height,
-      [zoom](int width, int height, std::string* error) {
-        return CreateSdlBackend(width, height, zoom, error);
+      [zoom, anyDisplay](int width, int height, std::string* error) {
+        return anyDisplay ? CreateSdlBackend(width, height, zoom, error) : nullptr;
       },
-      [where](const std::string& error) {
+      [where, anyDisplay](const std::string& error) {
+        if (!anyDisplay) {
+          fprintf(stderr, "morvane: no display found; run with --headless for a virtual screen\n");
+          return;
+        }
         fprintf(stderr,
                 "morvane: cannot open a window on %s (%s); run with --headless for a virtual "
                 "screen\n",
@@ -165,7 +166,6 @@ int main(int argc, char** argv) {
   }
   DeferredBackend* deferred = nullptr;
   std::unique_ptr<Backend> backend = MakeBackend(o, &deferred);
-  if (!backend) return 2;
   auto noWindow = [deferred] { return deferred != nullptr && deferred->OpenFailed(); };
   Backend* raw = backend.get();
   PlatformAttachBackend(std::move(backend));

@@ -261,6 +261,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   if (!cls) return nullptr;
   Window* parentWindow = Find(parent);
   if ((style & WS_CHILD) && !parentWindow) return nullptr;
+  // A top-level window needs the screen: when it cannot be opened, no window is made.
+  if (!(style & WS_CHILD) && !GetBackend()->Ready()) return nullptr;
   EnsureQueue();
   auto* w = new Window;
   w->hwnd = HWND(gNextHandle.fetch_add(8));

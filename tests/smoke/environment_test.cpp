@@ -198,6 +198,23 @@ TEST_F(InboxEnvironmentTest, DebugLinesGoToTheLogUnlessStandardErrorIsAskedFor) 
   }
 }
 
+// No window can be opened (no display, or one that does not answer): the inbox's first window
+// is refused, and the start ends with 2 and says why instead of running unseen.
+TEST_F(InboxEnvironmentTest, WithoutAWindowTheInboxEndsWithTwo) {
+  for (const char* display : {"DISPLAY=:4711", "DISPLAY="}) {
+    ProgramRun run = Shell("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(display) +
+                           " XDG_RUNTIME_DIR=" + m_dir + " XDG_DATA_HOME=" + m_dir +
+                           " XDG_CONFIG_HOME=" + m_dir + " XDG_STATE_HOME=" + m_dir + " " +
+                           Bin("morvane") + " --store " + m_dir + "/store.db");
+    EXPECT_EQ(run.exitCode, 2) << display << run.output;
+    EXPECT_NE(run.output.find(display[8] == 0 ? "morvane: no display found; run with --headless"
+                                              : "morvane: cannot open a window on DISPLAY :4711"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("CMAPIEX Logout"), std::string::npos) << "the debug output leaked";
+  }
+}
+
 TEST_F(InboxEnvironmentTest, MissingOrDamagedSkinStillStartsAndDraws) {
   ProgramRun normal = Inbox(Bin("morvane"));
   ASSERT_TRUE(ShotTaken()) << normal.output;

@@ -57,6 +57,9 @@ class RunningInstance : public ::testing::Test {
     ASSERT_NE(s_hMutex, nullptr);
   }
 
+  // Runs a second start with `args` against a frame of this process; it must hand over "N".
+  void HandOverFrom(const std::vector<std::string>& args);
+
   static HANDLE s_hMutex;
 };
 HANDLE RunningInstance::s_hMutex = nullptr;
@@ -183,6 +186,14 @@ TEST_F(RunningInstance, ScriptRunThatHandsOverSaysWhy) {
 // The instance check comes before the screen is opened: a start on a display that does not
 // answer still hands its request to the running instance.
 TEST_F(RunningInstance, StartWithoutAWorkingDisplayStillHandsOver) {
+  for (const char* display : {"DISPLAY=:4711", "DISPLAY="}) {
+    SCOPED_TRACE(display);
+    HandOverFrom({"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", display,
+                  MorvaneBinary(), "N"});
+  }
+}
+
+void RunningInstance::HandOverFrom(const std::vector<std::string>& args) {
   HeadlessScreen screen(240, 400);
   _Module.Init(TestInstance());
   CMessageLoop loop;
@@ -191,8 +202,7 @@ TEST_F(RunningInstance, StartWithoutAWorkingDisplayStillHandsOver) {
   ASSERT_NE(frame.Create(TestInstance(), L"Morvane"), nullptr);
   ShowWindow(frame.m_hWnd, SW_SHOW);
   SecondStart start;
-  start.args = {"/usr/bin/env",  "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:4711",
-                MorvaneBinary(), "N"};
+  start.args = args;
   start.hWndFrame = frame.m_hWnd;
   start.pFrame = &frame;
   DWORD uiThread = GetCurrentThreadId();

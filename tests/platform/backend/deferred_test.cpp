@@ -61,6 +61,18 @@ TEST(DeferredBackendTest, OpensOnlyWhenInputIsAwaitedOrAFrameShown) {
   EXPECT_FALSE(backend->OpenFailed());
 }
 
+// The first top-level window asks for the screen before it is made.
+TEST(DeferredBackendTest, ReadyOpensTheScreen) {
+  for (bool canOpen : {true, false}) {
+    Opened opened;
+    auto backend = MakeDeferred(&opened, canOpen);
+    EXPECT_EQ(backend->Ready(), canOpen);
+    EXPECT_EQ(backend->Ready(), canOpen) << "asked again";
+    EXPECT_EQ(opened.nMade, 1);
+    EXPECT_EQ(opened.failures.size(), canOpen ? 0u : 1u);
+  }
+}
+
 // Another thread's wake while nothing was open yet is not lost: the first wait answers it.
 TEST(DeferredBackendTest, AWakeBeforeTheOpenIsKept) {
   Opened opened;
