@@ -116,13 +116,14 @@ bool IsControl(wchar_t c) {
 // Control characters have no glyph of their own, and texts from outside (a sender, a
 // subject, a folder's name) may hold any of them. A text laid out on one line - single-line,
 // or not wrapped - shows its line breaks and tabs as spaces, so that it stays on its line, and
-// every other control as U+FFFD; a wrapped text keeps its breaks and tabs. One character
-// stands for one, so measured and drawn parts of a text agree.
-void ReplaceControls(std::wstring& s, bool oneLine) {
+// every other control as U+FFFD; a wrapped text keeps its breaks and tabs, and a text asking
+// for DT_EXPANDTABS its tabs. One character stands for one, so measured and drawn parts of a
+// text agree.
+void ReplaceControls(std::wstring& s, bool oneLine, bool expandTabs) {
   for (wchar_t& c : s) {
     if (!IsControl(c)) continue;
     if (BreaksOrSpaces(c)) {
-      if (oneLine) c = L' ';
+      if (oneLine && !(c == L'\t' && expandTabs)) c = L' ';
     } else {
       c = 0xFFFD;
     }
@@ -131,7 +132,8 @@ void ReplaceControls(std::wstring& s, bool oneLine) {
 
 std::wstring Prepare(const std::wstring& text, UINT flags) {
   std::wstring s = (flags & DT_NOPREFIX) ? text : WithoutPrefixes(text);
-  ReplaceControls(s, (flags & DT_SINGLELINE) || !(flags & DT_WORDBREAK));
+  ReplaceControls(s, (flags & DT_SINGLELINE) || !(flags & DT_WORDBREAK),
+                  (flags & DT_EXPANDTABS) != 0);
   return s;
 }
 

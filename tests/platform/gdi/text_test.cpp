@@ -333,6 +333,19 @@ TEST(TextControlLineTest, AOneLineTextWithBreaksIsOneLineTall) {
             DrawTextW(canvas.dc(), L"Ann\r\nEvil\nMore", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK));
 }
 
+// A tab on one line is as wide as a space, unless the caller asks for tabs to be expanded.
+TEST(TextControlLineTest, ExpandedTabsStayTabs) {
+  TestCanvas canvas(10, 10);
+  auto width = [&canvas](const wchar_t* text, UINT format) {
+    RECT r{0, 0, 400, 60};
+    DrawTextW(canvas.dc(), text, -1, &r, format | DT_CALCRECT);
+    return r.right;
+  };
+  EXPECT_EQ(width(L"a\tb", DT_SINGLELINE), width(L"a b", DT_SINGLELINE));
+  EXPECT_GT(width(L"a\tb", DT_SINGLELINE | DT_EXPANDTABS),
+            width(L"a b", DT_SINGLELINE | DT_EXPANDTABS) + 10);
+}
+
 // Measuring and drawing on one line agree with what DrawText shows.
 TEST(TextControlLineTest, ExtentsMeasureTheShownText) {
   TestCanvas canvas(10, 10);
