@@ -17,6 +17,8 @@
 #include "platform/entry/options.h"
 #include "platform/entry/recorder.h"
 #include "platform/entry/script_runner.h"
+#include "platform/mail/mail_service.h"
+#include "platform/mapi/store_db.h"
 #include "platform/sys/ipc.h"
 #include "platform/sys/options.h"
 #include "platform/sys/paths.h"
@@ -195,7 +197,13 @@ int main(int argc, char** argv) {
   if (runner) runner->Start(raw, o.headless);
 
   std::wstring commandLine = FromUtf8(o.commandLine);
+  // New mail of the accounts with servers comes while the inbox runs. A store not made yet
+  // has none, and is not made here.
+  struct stat storeFile;
+  std::string storePath = ResolveStorePath();
+  if (stat(storePath.c_str(), &storeFile) == 0) MailServiceStartPush(storePath);
   int code = WinMain(HINSTANCE(uintptr_t(0x400000)), nullptr, &commandLine[0], 1);
+  MailServiceStopPush();
 
   if (runner) {
     runner->Stop();

@@ -1,6 +1,7 @@
 // The commands with which a sync hands the user's changes to the server: flags set or cleared,
 // messages expunged by UID, moved to another mailbox.
 #include <libetpan/libetpan.h>
+#include <poll.h>
 
 #include "platform/mail/imap_connection.h"
 
@@ -57,4 +58,24 @@ bool CImapConnection::Move(const std::vector<uint32_t>& uids, const std::string&
   mailimap_set_free(which);
   if (r != MAILIMAP_NO_ERROR) return Failed(r, "moving messages to " + mailbox, error);
   return moved || Expunge(uids, error);
+}
+
+bool CImapConnection::Idle(int stopFd, int waitMs, bool* changed, MailError* error) {
+  *changed = false;
+  if (!mailimap_has_idle(m_pImap)) {
+    error->Set(MailFailure::Refused, m_strHost + " offers no IDLE");
+    return false;
+  }
+  int r = mailimap_idle(m_pImap);
+  if (r != MAILIMAP_NO_ERROR) return Failed(r, "waiting for new mail", error);
+  // What came with the server's answer is read already; else the socket is watched.
+  if (m_pImap->imap_stream->read_buffer_len > 0) {
+    *changed = true;
+  } else {
+    pollfd fds[2] = {{mailimap_idle_get_fd(m_pImap), POLLIN, 0}, {stopFd, POLLIN, 0}};
+    int ready = poll(fds, 2, waitMs);
+    *changed = ready > 0 && fds[0].revents != 0;
+  }
+  r = mailimap_idle_done(m_pImap);
+  return r == MAILIMAP_NO_ERROR || Failed(r, "waiting for new mail", error);
 }

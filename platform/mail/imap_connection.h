@@ -64,6 +64,10 @@ class CImapConnection {
   bool Expunge(const std::vector<uint32_t>& uids, MailError* error);
   // UID MOVE, else a copy, marked deleted and expunged.
   bool Move(const std::vector<uint32_t>& uids, const std::string& mailbox, MailError* error);
+  // IDLE on the selected mailbox until the server tells of a change (true, *changed set), the
+  // stop descriptor becomes readable or waitMs pass (true, *changed clear); false when the
+  // connection failed. Without IDLE on the server, false at once.
+  bool Idle(int stopFd, int waitMs, bool* changed, MailError* error);
   // One section of one message: "HEADER", "1.MIME" or "1" (at most maxBytes of it).
   bool FetchSection(uint32_t uid, const std::string& section, size_t maxBytes, std::string* bytes,
                     MailError* error);

@@ -4,10 +4,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/mail/account_sync.h"
+#include "platform/mail/push_watcher.h"
 #include "platform/mapi/text.h"
 #include "platform/sys/debug.h"
 
@@ -111,4 +114,31 @@ bool MailServiceWaitIdle(unsigned timeoutMs) {
 
 std::string MailServiceTakeErrors() {
   return Service().TakeErrors();
+}
+
+namespace {
+std::mutex g_pushLock;
+std::vector<std::unique_ptr<CPushWatcher>>& Watchers() {
+  static auto* watchers = new std::vector<std::unique_ptr<CPushWatcher>>;
+  return *watchers;
+}
+}  // namespace
+
+void MailServiceStartPush(const std::string& storePath) {
+  std::string error;
+  std::shared_ptr<CStoreDb> db = CStoreDb::Acquire(storePath, &error);
+  if (!db) return;
+  std::lock_guard<std::mutex> lock(g_pushLock);
+  for (const StoreInfo& store : ListStores(*db))
+    if (AccountHasServers(*db, store.nId))
+      Watchers().push_back(std::make_unique<CPushWatcher>(db->Path(), store.strName));
+}
+
+void MailServiceStopPush() {
+  std::vector<std::unique_ptr<CPushWatcher>> stopping;
+  {
+    std::lock_guard<std::mutex> lock(g_pushLock);
+    stopping.swap(Watchers());
+  }
+  stopping.clear();  // each one stops and is joined
 }

@@ -12,3 +12,8 @@ void MailServiceQueueSync(const std::string& storePath, const std::string& accou
 bool MailServiceWaitIdle(unsigned timeoutMs);
 // The last failure of each Send/Receive since the last call, "ACCOUNT: cause", oldest first.
 std::string MailServiceTakeErrors();
+
+// Push while the program runs: every account of the store with servers keeps a connection in
+// IDLE on its INBOX (push_watcher.h), from a second after the start until the stop.
+void MailServiceStartPush(const std::string& storePath);
+void MailServiceStopPush();

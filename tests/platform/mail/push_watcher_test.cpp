@@ -1,0 +1,71 @@
+// Push: a connection in IDLE on the INBOX brings a message delivered into dovecot into the
+// store without Send/Receive, and comes back after the server was stopped and started again.
+#include "platform/mail/push_watcher.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/mapi/store_ops.h"
+#include "tests/support/mail_servers.h"
+#include "tests/support/tool_process.h"
+
+namespace {
+class PushWatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MailServerOptions options;
+    options.bSmtp = false;
+    m_servers.reset(new CMailServers(options));
+    std::string error;
+    ASSERT_TRUE(m_servers->Start(&error)) << error;
+    m_store = m_servers->Dir() + "/store.db";
+    setenv("XDG_CONFIG_HOME", (m_servers->Dir() + "/config").c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ToolOutput add = RunToolCaptured({"--store", m_store, "add-account", "Work", "--email",
+                                      "ann@example.com", "--user", m_servers->User(), "--imap",
+                                      "imaps://127.0.0.1:" + std::to_string(m_servers->ImapsPort()),
+                                      "--smtp", "smtps://127.0.0.1:1", "--password-file",
+                                      m_servers->PasswordFile(), "--tls-ca", m_servers->CaFile()});
+    ASSERT_EQ(add.exitCode, 0) << add.err;
+    m_db = CStoreDb::Acquire(m_store, &error);
+    ASSERT_TRUE(m_db) << error;
+    ASSERT_TRUE(FindStoreByName(*m_db, "Work", &m_account));
+  }
+  void TearDown() override {
+    m_db.reset();
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  int64_t InInbox() {
+    return CountMessages(*m_db, FolderOfRole(*m_db, m_account.nId, kRoleInbox), false);
+  }
+  std::string Message(const std::string& subject) {
+    return "From: bob@example.com\nSubject: " + subject + "\nMessage-ID: <" + subject +
+           "@example.com>\n\nHello.\n";
+  }
+  std::unique_ptr<CMailServers> m_servers;
+  std::string m_store;
+  std::shared_ptr<CStoreDb> m_db;
+  StoreInfo m_account;
+};
+
+TEST_F(PushWatcherTest, NewMailComesWithoutSendReceiveAndAfterTheServerCameBack) {
+  ASSERT_TRUE(m_servers->Deliver("INBOX", Message("before"), false));
+  CPushWatcher watcher(m_store, "Work", true);
+  ASSERT_TRUE(watcher.WaitForWaiting(true, 10000));
+  EXPECT_EQ(InInbox(), 1);  // what was there came first
+  long long syncs = watcher.Syncs();
+  ASSERT_TRUE(m_servers->Deliver("INBOX", Message("pushed"), false));
+  ASSERT_TRUE(watcher.WaitSyncsPast(syncs, 10000));
+  EXPECT_EQ(InInbox(), 2);
+
+  // The connection drops; after its back-off the watcher is back in IDLE.
+  m_servers->StopImap();
+  std::string error;
+  ASSERT_TRUE(m_servers->StartImap(&error)) << error;
+  ASSERT_TRUE(watcher.WaitForWaiting(false, 10000));
+  ASSERT_TRUE(watcher.WaitForWaiting(true, 15000));
+  syncs = watcher.Syncs();
+  ASSERT_TRUE(m_servers->Deliver("INBOX", Message("again"), false));
+  ASSERT_TRUE(watcher.WaitSyncsPast(syncs, 10000));
+  EXPECT_EQ(InInbox(), 3);
+}
+}  // namespace
