@@ -25,7 +25,7 @@
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
@@ -167,6 +167,11 @@ const std::vector<std::vector<const char*>>& Migrations() {
           " DELETE FROM imap_folders WHERE folder_id = OLD.id;"
           " DELETE FROM imap_messages WHERE folder_id = OLD.id;"
           " DELETE FROM imap_removed WHERE folder_id = OLD.id; END",
+      },
+      // 7: old change-log rows go in the order of their sequence numbers, which is the order
+      // of their times: one index less to write with every change.
+      {
+          "DROP INDEX IF EXISTS changes_time",
       },
   };
   return steps;
@@ -645,7 +650,7 @@ bool CStoreDb::LogChange(const ChangeRecord& change) {
   if (stmt.Step() != SQLITE_DONE) return false;
   if (!m_bTxnLogged) m_nTxnFirstSeq = LastInsertId();
   m_bTxnLogged = true;
-  if (++m_nChangesSincePrune >= 512) PruneChanges();
+  if (++m_nChangesSincePrune >= 2048) PruneChanges();
   return true;
 }
 
@@ -660,8 +665,12 @@ void CStoreDb::PruneChanges() {
     stmt.Step();
     return;
   }
-  CStatement stmt = Prepare("DELETE FROM changes WHERE time < ?");
-  stmt.Bind(1, FileTimeNow() - kChangeLogKeep);
+  // The rows before the first one young enough to keep: they are read in sequence from the
+  // oldest, no further than the rows that go.
+  CStatement stmt = Prepare(
+      "DELETE FROM changes WHERE seq < ?1 AND seq < coalesce((SELECT seq FROM changes"
+      " WHERE time >= ?2 ORDER BY seq LIMIT 1), ?1)");
+  stmt.Bind(1, m_nTxnFirstSeq).Bind(2, FileTimeNow() - kChangeLogKeep);
   stmt.Step();
 }
 

@@ -64,16 +64,16 @@ class ChangeLogTest : public ::testing::Test {
 };
 
 TEST_F(ChangeLogTest, UnwatchedItKeepsLittleMoreThanTheOpenTransaction) {
-  Deliver(3000, 100);
+  Deliver(5000, 100);
   EXPECT_GT(LogRows(), 0);
-  EXPECT_LE(LogRows(), 512 + 100);
-  Deliver(700, 1);
-  EXPECT_LE(LogRows(), 512);
+  EXPECT_LE(LogRows(), 2048 + 100);
+  Deliver(2100, 1);
+  EXPECT_LE(LogRows(), 2048);
 }
 
 TEST_F(ChangeLogTest, TheOpenTransactionsRowsStay) {
-  Deliver(2000, 2000);
-  EXPECT_EQ(LogRows(), 2000);
+  Deliver(5000, 5000);
+  EXPECT_EQ(LogRows(), 5000);
 }
 
 TEST_F(ChangeLogTest, WatchedItKeepsItsRecentRows) {
@@ -81,8 +81,8 @@ TEST_F(ChangeLogTest, WatchedItKeepsItsRecentRows) {
   CountingSink sink;
   ULONG connection = 0;
   ASSERT_EQ(m_db->Hub().Advise(0, EntryBytes(), fnevObjectCreated, &sink, &connection), S_OK);
-  Deliver(1500, 100);
-  EXPECT_EQ(LogRows(), 1500);
+  Deliver(2500, 100);
+  EXPECT_EQ(LogRows(), 2500);
   m_db->Hub().Unadvise(0, connection);
 }
 
@@ -92,11 +92,26 @@ TEST_F(ChangeLogTest, AWatcherOfAnotherProcessKeepsTheRows) {
   int fd = open(m_db->BellPath().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_SH), 0);
-  Deliver(1500, 100);
-  EXPECT_EQ(LogRows(), 1510);
+  Deliver(2500, 100);
+  EXPECT_EQ(LogRows(), 2510);
   close(fd);
-  Deliver(1000, 100);
-  EXPECT_LE(LogRows(), 512 + 100);
+  Deliver(2100, 100);
+  EXPECT_LE(LogRows(), 2048 + 100);
+}
+
+TEST_F(ChangeLogTest, WatchedItLetsRowsOlderThanTenMinutesGo) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_db->Mutex());
+    ASSERT_TRUE(m_db->Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+        " INSERT INTO changes(time, event, obj_type, store_id) SELECT i, 2, 5, 1 FROM n"));
+  }
+  int fd = open(m_db->BellPath().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_SH), 0);
+  Deliver(2100, 100);
+  EXPECT_EQ(LogRows(), 2100);  // the 300 from long ago gone, every recent row kept
+  close(fd);
 }
 
 }  // namespace

@@ -676,7 +676,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   }
   int64_t version = 0;
   std::vector<std::string> current = IndexNames(m_path, &version);
-  EXPECT_EQ(version, 6);
+  EXPECT_EQ(version, 7);
   // The file as the first schema left it: without the second's indexes, at version 1.
   {
     sqlite3* db = nullptr;
@@ -685,7 +685,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
         sqlite3_exec(db,
                      "DROP INDEX messages_folder_class; DROP INDEX messages_folder_sender;"
                      " DROP INDEX messages_folder_time; DROP INDEX messages_folder_subject;"
-                     " DROP INDEX changes_time; DROP TRIGGER messages_counted_in;"
+                     " DROP TRIGGER messages_counted_in;"
                      " DROP TRIGGER messages_counted_out; DROP TRIGGER messages_counted_again;"
                      " ALTER TABLE folders DROP COLUMN message_count;"
                      " ALTER TABLE folders DROP COLUMN unread_count;"
@@ -698,13 +698,13 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
         SQLITE_OK);
     sqlite3_close(db);
   }
-  EXPECT_EQ(IndexNames(m_path, &version).size(), current.size() - 7);
+  EXPECT_EQ(IndexNames(m_path, &version).size(), current.size() - 6);
   EXPECT_EQ(version, 1);
 
   Ref<IMAPISession> session;
   ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
   EXPECT_EQ(IndexNames(m_path, &version), current);
-  EXPECT_EQ(version, 6);
+  EXPECT_EQ(version, 7);
   Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
   Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
   Ref<IMAPITable> table;
