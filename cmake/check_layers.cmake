@@ -1,6 +1,6 @@
 # Fails when a file of a layer includes a header of a layer that is not below it, listing each
 # such include.
-#   platform/: backend < sys < gdi < win, imaging < mapi < mail, sim < entry; import uses sys alone.
+#   platform/: backend < sys < gdi, mapi < win, imaging < mail, sim < entry; import uses sys alone.
 #   app/ (the inbox): resources < skin < store < scroll < list < controls < shell.
 # cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -14,7 +14,7 @@ set(platform_rank_sys 1)
 set(platform_rank_gdi 2)
 set(platform_rank_win 3)
 set(platform_rank_imaging 3)
-set(platform_rank_mapi 4)
+set(platform_rank_mapi 2)
 set(platform_rank_sim 5)
 set(platform_rank_mail 5)
 set(platform_rank_entry 6)

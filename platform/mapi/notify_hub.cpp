@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "platform/mapi/store_db.h"
-#include "platform/win/win.h"
+#include "platform/sys/executor.h"
+#include "platform/sys/sync.h"
 
 namespace {
 std::atomic<ULONG> g_nextConnection{1};
@@ -167,7 +168,7 @@ Batch* MakeBatch(const std::shared_ptr<Registration>& reg, const std::vector<Cha
 
 void Deliver(Batch* batch) {
   DWORD thread = batch->reg->dwThreadId;
-  if (thread && PlatformThreadHasQueue(thread)) {
+  if (thread) {
     PendingBatches& pending = Pending();
     uint64_t nId;
     {
@@ -175,7 +176,7 @@ void Deliver(Batch* batch) {
       nId = pending.nNext++;
       pending.batches[nId] = batch;
     }
-    if (PlatformPostThreadCallback(thread, &RunPostedBatch, reinterpret_cast<void*>(nId))) return;
+    if (PlatformRunOnThread(thread, &RunPostedBatch, reinterpret_cast<void*>(nId))) return;
     std::lock_guard<std::mutex> guard(pending.lock);
     pending.batches.erase(nId);
   }
