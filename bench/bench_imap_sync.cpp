@@ -9,18 +9,22 @@
 //   NothingChanged     a sync of 10,000 messages in 20 folders where nothing changed, in the
 //                      process, with the bytes the server sent per folder (a fixed number of
 //                      round trips, no traffic per message).
+//   PushLatency        a message delivered into dovecot until it is in the store through the
+//                      connection in IDLE (the list follows the store's notification).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
 #include "platform/mail/account_secret.h"
 #include "platform/mail/account_servers.h"
 #include "platform/mail/account_sync.h"
+#include "platform/mail/push_watcher.h"
 #include "platform/mapi/store_ops.h"
 #include "tests/support/cut_proxy.h"
 #include "tests/support/mail_servers.h"
@@ -216,6 +220,48 @@ void NothingChanged(benchmark::State& state) {
   state.counters["mailboxes_listed"] = static_cast<double>(folders);
 }
 BENCHMARK(NothingChanged)->Unit(benchmark::kMillisecond);
+void PushLatency(benchmark::State& state) {
+  static CMailServers* s = nullptr;
+  if (!s) {
+    MailServerOptions options;
+    options.bSmtp = false;
+    s = new CMailServers(options);
+    std::string error;
+    if (!s->Start(&error)) return state.SkipWithError("dovecot did not start");
+  }
+  static int64_t made = 0;
+  setenv("XDG_CONFIG_HOME", (s->Dir() + "/config").c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string path = s->Dir() + "/push.db";
+  if (!made++) {
+    RunToolCaptured(AddAccountArgs(*s, path, s->ImapsPort()));
+    s->Deliver("INBOX", Message(0), false);
+  }
+  CPushWatcher watcher(path, "Work", true);
+  if (!watcher.WaitForWaiting(true, 60000)) return state.SkipWithError("no IDLE");
+  for (auto _ : state) {
+    long long syncs = watcher.Syncs();
+    auto start = std::chrono::steady_clock::now();
+    s->Deliver("INBOX", Message(static_cast<int>(made++)), false);
+    if (!watcher.WaitSyncsPast(syncs, 10000)) return state.SkipWithError("nothing came");
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    watcher.WaitForWaiting(true, 10000);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(PushLatency)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ComputeStatistics("p50",
+                        [](const std::vector<double>& v) {
+                          std::vector<double> sorted = v;
+                          std::sort(sorted.begin(), sorted.end());
+                          return sorted[sorted.size() / 2];
+                        })
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -60,7 +60,8 @@ bool CImapConnection::Move(const std::vector<uint32_t>& uids, const std::string&
   return moved || Expunge(uids, error);
 }
 
-bool CImapConnection::Idle(int stopFd, int waitMs, bool* changed, MailError* error) {
+bool CImapConnection::Idle(int stopFd, int waitMs, const std::function<void()>& onWaiting,
+                           bool* changed, MailError* error) {
   *changed = false;
   if (!mailimap_has_idle(m_pImap)) {
     error->Set(MailFailure::Refused, m_strHost + " offers no IDLE");
@@ -68,6 +69,7 @@ bool CImapConnection::Idle(int stopFd, int waitMs, bool* changed, MailError* err
   }
   int r = mailimap_idle(m_pImap);
   if (r != MAILIMAP_NO_ERROR) return Failed(r, "waiting for new mail", error);
+  if (onWaiting) onWaiting();
   // What came with the server's answer is read already; else the socket is watched.
   if (m_pImap->imap_stream->read_buffer_len > 0) {
     *changed = true;

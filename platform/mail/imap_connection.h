@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,9 @@ class CImapConnection {
   // IDLE on the selected mailbox until the server tells of a change (true, *changed set), the
   // stop descriptor becomes readable or waitMs pass (true, *changed clear); false when the
   // connection failed. Without IDLE on the server, false at once.
-  bool Idle(int stopFd, int waitMs, bool* changed, MailError* error);
+  // onWaiting is called once the server accepted the IDLE.
+  bool Idle(int stopFd, int waitMs, const std::function<void()>& onWaiting, bool* changed,
+            MailError* error);
   // One section of one message: "HEADER", "1.MIME" or "1" (at most maxBytes of it).
   bool FetchSection(uint32_t uid, const std::string& section, size_t maxBytes, std::string* bytes,
                     MailError* error);

@@ -103,13 +103,19 @@ bool CPushWatcher::Session(std::string* failure) {
   for (;;) {
     CImapConnection::Selected selected;
     if (!imap.Select("INBOX", &selected, &mail)) break;
+    bool changed = false;
+    auto waiting = [this] {
+      {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_bWaiting = true;
+      }
+      m_changed.notify_all();
+    };
+    if (!imap.Idle(m_stop[0], kIdleRenewMs, waiting, &changed, &mail)) break;
     {
       std::lock_guard<std::mutex> lock(m_lock);
-      m_bWaiting = true;
+      m_bWaiting = false;
     }
-    m_changed.notify_all();
-    bool changed = false;
-    if (!imap.Idle(m_stop[0], kIdleRenewMs, &changed, &mail)) break;
     if (!Pause(0)) return true;
     if (!changed) continue;
     if (!sync.RunMailbox("INBOX", &counts, &mail)) break;
