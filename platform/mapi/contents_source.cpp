@@ -15,6 +15,7 @@
 
 #include "platform/mapi/message_prefetch.h"
 #include "platform/mapi/objects.h"
+#include "platform/sys/systime.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class CContentsSource : public CTableSource {
   void Append(std::vector<ReadRow>& read, TableRows* rows);
   // Keeps the message of a row, read from its columns from firstColumn on, for its open.
   void Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId, int64_t folderId,
-                std::chrono::steady_clock::time_point readAt, uint64_t generation);
+                DWORD dwReadTick, uint64_t generation);
   void BindKey(CStatement& stmt, int index, const SortValue& key);
   HRESULT ReadMissing(size_t limit, TableRows* rows, size_t* added);
   HRESULT ReadGroup(size_t limit, std::vector<ReadRow>* read);
@@ -260,7 +261,7 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
   stmt.Bind(limitIndex, static_cast<int64_t>(limit));
   out->reserve(out->size() + limit);
   int keyColumn = static_cast<int>(3 + m_columns.size());
-  auto readAt = std::chrono::steady_clock::now();
+  DWORD dwReadTick = GetTickCount();
   uint64_t generation = m_db->ChangeGeneration();
   if (m_bPrefetch) m_db->Prefetched().TakeSpares(limit, &m_spares);
   int rc;
@@ -283,7 +284,8 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
     } else {
       row.key.nValue = stmt.Int(keyColumn);
     }
-    if (m_bPrefetch) Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId, readAt, generation);
+    if (m_bPrefetch)
+      Prefetch(stmt, keyColumn + 1, row.nId, storeId, folderId, dwReadTick, generation);
     out->push_back(std::move(row));
   }
   if (!m_readMessages.empty()) m_db->Prefetched().KeepAll(&m_readMessages);
@@ -291,8 +293,7 @@ HRESULT CContentsSource::Run(CStatement& stmt, int limitIndex, size_t limit,
 }
 
 void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, int64_t storeId,
-                               int64_t folderId, std::chrono::steady_clock::time_point readAt,
-                               uint64_t generation) {
+                               int64_t folderId, DWORD dwReadTick, uint64_t generation) {
   // Room for the values present only: a block of a kilobyte or more would make the allocator
   // sort through every small piece freed since, on every row. Each column's type is read once.
   constexpr size_t kKeptTypes = 32;
@@ -329,7 +330,7 @@ void CContentsSource::Prefetch(CStatement& stmt, int firstColumn, int64_t id, in
   }
   message->nStoreId = storeId;
   message->nFolderId = folderId;
-  message->read = readAt;
+  message->dwReadTick = dwReadTick;
   message->nGeneration = generation;
   m_readMessages.emplace_back(id, std::move(message));
 }

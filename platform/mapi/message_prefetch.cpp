@@ -1,6 +1,8 @@
 // Messages read by contents tables for the opens that follow.
 #include "platform/mapi/message_prefetch.h"
 
+#include "platform/sys/systime.h"
+
 namespace {
 // A table reads at most this many messages ahead of the opens.
 constexpr size_t kMostPrefetched = 4096;
@@ -49,7 +51,7 @@ std::shared_ptr<PrefetchedMessage> CPrefetchCache::Take(int64_t messageId, uint6
   std::shared_ptr<PrefetchedMessage> message = std::move(node.mapped());
   if (m_spareNodes.size() < kMostSpare) m_spareNodes.push_back(std::move(node));
   if (message->nGeneration != generation ||
-      std::chrono::steady_clock::now() - message->read > kPrefetchLifetime) {
+      GetTickCount() - message->dwReadTick > kPrefetchLifetimeMs) {
     GiveBackLocked(std::move(message));
     DropAllLocked();  // the others are at least as old
     return nullptr;

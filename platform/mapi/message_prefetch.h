@@ -2,24 +2,25 @@
 // then opens the message of each row).
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/mapi/props.h"
+#include "platform/sys/types.h"
 
 struct PrefetchedMessage {
   int64_t nStoreId = 0;
   int64_t nFolderId = 0;
   std::vector<PropVal> props;  // every stored property but the body, which is read on demand
   uint64_t nGeneration = 0;    // CStoreDb::ChangeGeneration() when its read began
-  std::chrono::steady_clock::time_point read;
+  DWORD dwReadTick = 0;        // GetTickCount() when its read began
 };
 
-// How long a read message may wait for its open.
-constexpr std::chrono::milliseconds kPrefetchLifetime{50};
+// How long, in milliseconds of the platform's clock, a read message may wait for its open (a
+// change of another process that no sink has heard of yet shows no later than this).
+constexpr DWORD kPrefetchLifetimeMs = 50;
 
 // The messages read ahead of their opens. An open takes its message out and gives it back
 // when it is done with it; what is given back lends its storage (the property list and its

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend.h"
+#include "platform/backend/headless.h"
 #include "tests/support/mapi_test_util.h"
 
 namespace {
@@ -246,6 +249,35 @@ TEST_F(PrefetchTest, AChangeAnnouncedByAnotherProcessShowsOnceHeardOf) {
   Ref<IMessage> message(Open(id));
   EXPECT_EQ(ReadText(message, PR_SUBJECT_W), L"after");
   m_store->Unadvise(connection);
+}
+
+// A change no sink has heard of (written to the file behind the service's back) shows once the
+// table's read has outlived its time on the platform's clock, whatever real time passed.
+TEST_F(PrefetchTest, AReadKeptForItsOpenLastsItsTimeOnThePlatformClock) {
+  auto clock = std::make_unique<HeadlessBackend>(240, 400, false);
+  HeadlessBackend* virtualClock = clock.get();
+  SetBackend(std::move(clock));
+  Bytes first = AddMessage(m_inbox, L"Ann", L"before", L"IPM.SMStext", 1000);
+  Bytes second = AddMessage(m_inbox, L"Bo", L"before", L"IPM.SMStext", 2000);
+  ASSERT_EQ(ReadTable().size(), 2u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE messages SET subject = 'after'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  virtualClock->AdvanceClock(50);
+  {
+    Ref<IMessage> message(Open(first));
+    EXPECT_EQ(ReadText(message, PR_SUBJECT_W), L"before");  // still the table's read
+  }
+  virtualClock->AdvanceClock(1);
+  {
+    Ref<IMessage> message(Open(second));
+    EXPECT_EQ(ReadText(message, PR_SUBJECT_W), L"after");
+  }
+  SetBackend(nullptr);  // back to the real clock
 }
 
 }  // namespace
