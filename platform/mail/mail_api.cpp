@@ -1,4 +1,6 @@
 // The mail application's entry points.
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/mail/account_sync.h"
@@ -11,6 +13,7 @@
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/text.h"
 #include "platform/win/shellui/dialog.h"
+#include "platform/win/shellui/msgbox.h"
 
 namespace {
 // The new-account form's check of each server's login.
@@ -25,6 +28,16 @@ std::shared_ptr<CStoreDb> OpenStoreDb() {
 
 bool IsTextClass(const std::wstring& cls) {
   return cls.rfind(L"IPM.SMS", 0) == 0;
+}
+
+struct SyncFailure {
+  std::wstring strCaption, strText;
+};
+
+void ShowSyncFailure(void* context) {
+  std::unique_ptr<SyncFailure> failure(static_cast<SyncFailure*>(context));
+  MessageBoxW(GetActiveWindow(), failure->strText.c_str(), failure->strCaption.c_str(),
+              MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::wstring Or(LPCWSTR text) {
@@ -108,7 +121,17 @@ HRESULT MailSyncMessages(LPCWSTR pszAccount, DWORD dwFlags) {
   // An account with servers is synced on the mail service's thread; its changes come to the
   // inbox as store notifications.
   if (AccountHasServers(*db, store.nId)) {
-    MailServiceQueueSync(db->Path(), store.strName);
+    // A failure is shown once, on the thread that asked, naming the account and the cause.
+    DWORD thread = GetCurrentThreadId();
+    std::string name = store.strName;
+    auto show = [thread, name](const std::string& cause) {
+      auto* failure = new SyncFailure{Utf8ToWide("Send/Receive: " + name), Utf8ToWide(cause)};
+      if (!PlatformPostThreadCallback(thread, ShowSyncFailure, failure)) delete failure;
+    };
+    MailServiceQueueSync(db->Path(), store.strName,
+                         PlatformThreadHasQueue(thread)
+                             ? std::function<void(const std::string&)>(show)
+                             : std::function<void(const std::string&)>());
     return S_OK;
   }
   return SyncAccount(*db, account);

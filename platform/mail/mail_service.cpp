@@ -17,6 +17,7 @@
 namespace {
 struct Request {
   std::string strStorePath, strAccount;
+  std::function<void(const std::string&)> onFailure;
   bool operator==(const Request& o) const {
     return strStorePath == o.strStorePath && strAccount == o.strAccount;
   }
@@ -65,8 +66,9 @@ class CMailService {
       m_bBusy = true;
       lock.unlock();
       std::string failure = Run(request);
+      if (!failure.empty() && request.onFailure) request.onFailure(failure);
       lock.lock();
-      if (!failure.empty()) m_strErrors += failure + "\n";
+      if (!failure.empty()) m_strErrors += request.strAccount + ": " + failure + "\n";
       m_bBusy = false;
       m_idle.notify_all();
     }
@@ -83,9 +85,10 @@ class CMailService {
     } else if (SyncServerAccount(*db, store, &result, &m_bCancel)) {
       return "";
     }
-    std::string text = request.strAccount + ": " + result.error.strText;
-    OutputDebugStringW(Utf8ToWide("Send/Receive " + text + "\r\n").c_str());
-    return text;
+    OutputDebugStringW(
+        Utf8ToWide("Send/Receive " + request.strAccount + ": " + result.error.strText + "\r\n")
+            .c_str());
+    return result.error.strText;
   }
 
   std::mutex m_lock;
@@ -104,8 +107,9 @@ CMailService& Service() {
 }
 }  // namespace
 
-void MailServiceQueueSync(const std::string& storePath, const std::string& account) {
-  Service().Queue({storePath, account});
+void MailServiceQueueSync(const std::string& storePath, const std::string& account,
+                          std::function<void(const std::string&)> onFailure) {
+  Service().Queue({storePath, account, std::move(onFailure)});
 }
 
 bool MailServiceWaitIdle(unsigned timeoutMs) {

@@ -3,11 +3,14 @@
 // reaches the inbox through the store's notifications; its failures go to the debug output.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Queues a Send/Receive of the account (once: a request for an account already waiting
-// joins it).
-void MailServiceQueueSync(const std::string& storePath, const std::string& account);
+// joins it). onFailure, when given, is called on the service's thread with the cause when
+// that Send/Receive fails.
+void MailServiceQueueSync(const std::string& storePath, const std::string& account,
+                          std::function<void(const std::string&)> onFailure = {});
 // Waits until nothing is queued or running, at most timeoutMs; true when idle.
 bool MailServiceWaitIdle(unsigned timeoutMs);
 // The last failure of each Send/Receive since the last call, "ACCOUNT: cause", oldest first.

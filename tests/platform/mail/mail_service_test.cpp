@@ -8,7 +8,10 @@
 #include "platform/mail/mail.h"
 #include "platform/mail/mail_store.h"
 #include "platform/mapi/store_ops.h"
+#include "platform/win/shellui/msgbox.h"
+#include "platform/win/testing.h"
 #include "tests/support/mail_servers.h"
+#include "tests/support/shellui_test_util.h"
 #include "tests/support/tool_process.h"
 
 namespace {
@@ -80,5 +83,36 @@ TEST_F(MailServiceTest, SendReceiveSyncsOnTheServicesThreadAndKeepsUnsentMail) {
             " 127.0.0.1:" +
                 std::to_string(m_servers->ImapsPort()) + "\n");
   EXPECT_EQ(MailServiceTakeErrors(), "");
+}
+// Asked on a thread with a queue (the inbox's), a failed Send/Receive is shown there once, in a
+// message box naming the account, with its cause.
+TEST_F(MailServiceTest, AFailureIsShownOnceInAMessageBoxOnTheAskingThread) {
+  std::string wrong = m_servers->Dir() + "/wrong";
+  FILE* file = fopen(wrong.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs("nope\n", file);
+  fclose(file);
+  Add("Other", wrong);
+  HeadlessScreen screen;
+  ASSERT_EQ(MailSyncMessages(L"Other", MCF_ACCOUNT_IS_NAME), S_OK);
+  ASSERT_TRUE(MailServiceWaitIdle(20000));
+  int shown = 0;
+  {
+    CUserScript script(screen);
+    for (int i = 0; i < 2; ++i)
+      script.Then([&shown] {
+        HWND box = FindWindowW(nullptr, L"Send/Receive: Other");
+        if (!box) return;
+        ++shown;
+        EndDialog(box, IDOK);
+      });
+    screen.PumpUntilIdle();
+    EXPECT_EQ(script.EscapesPressed(), 0);
+  }
+  screen.PumpUntilIdle();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(FindWindowW(nullptr, L"Send/Receive: Other"), nullptr);
+  EXPECT_EQ(MailServiceTakeErrors(), "Other: wrong user name or password for 127.0.0.1:" +
+                                         std::to_string(m_servers->ImapsPort()) + "\n");
 }
 }  // namespace
