@@ -1,4 +1,4 @@
-// The message list's rows, lock and queries, and the window steps it asks for by posting.
+// The message list's queries over its rows, and the window steps it asks for by posting.
 #include "app/list/message_list.h"
 
 #include <algorithm>
@@ -146,9 +146,7 @@ void CMessageList::OnRowsChanged(int nSelection, LPARAM lSteps) {
   int nRows = RowCount();
   m_touch.SetList(nRows, FALSE);
   if ((lSteps & LIST_STEP_SELECT) != 0) {
-    // A removed last row leaves the index at the row count: keep it on a row.
-    int nClamped = std::min(nSelection, nRows - 1);
-    m_touch.SetSelection(std::max(nClamped, 0));
+    m_touch.SetSelection(CMessageRows::ClampSelection(nSelection, nRows));
   }
   if ((lSteps & LIST_STEP_SETTLE) != 0) m_touch.Settle();
   RepaintListArea();
@@ -159,14 +157,17 @@ void CMessageList::SetList(BOOL bResetToTop) {
 }
 
 void CMessageList::PaintList(HDC hdc) {
-  std::lock_guard<std::mutex> guard(m_lock);
+  m_rows.ReadRows([&](const std::vector<MessageItem>& rows) { PaintRows(hdc, rows); });
+}
+
+void CMessageList::PaintRows(HDC hdc, const std::vector<MessageItem>& rows) const {
   ListPaintParams params;
   params.hInstance = m_hInstance;
   params.nLayout = m_nLayout;
   params.bLandscape = m_bLandscape;
   params.bAccountMode = m_bAccountMode;
   params.bDeleteMode = m_bDeleteMode;
-  params.pRows = &m_rows;
+  params.pRows = &rows;
   params.pTouch = &m_touch;
   params.pIcons = &m_icons;
   PaintMessageList(hdc, params);
@@ -175,25 +176,19 @@ void CMessageList::PaintList(HDC hdc) {
 // ---- Queries ----
 
 int CMessageList::ItemCount() const {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_nItemCount;
+  return m_rows.ItemCount();
 }
 
 int CMessageList::UnreadCount() const {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_nUnreadCount;
+  return m_rows.UnreadCount();
 }
 
 int CMessageList::RowCount() const {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(m_rows.size());
+  return m_rows.RowCount();
 }
 
 BOOL CMessageList::GetRow(int nRow, MessageItem& item) const {
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (nRow < 0 || static_cast<size_t>(nRow) >= m_rows.size()) return FALSE;
-  item = m_rows[static_cast<size_t>(nRow)];
-  return TRUE;
+  return m_rows.GetRow(nRow, item);
 }
 
 BOOL CMessageList::CopySelectedRow(MessageItem& item) const {

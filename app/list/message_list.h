@@ -5,18 +5,19 @@
 // touch side and lets it paint into its frame. The list is not a window: whatever must run
 // on the window's thread is asked for by posting to the main window.
 //
-// Split by concern: message_list.cpp (rows, lock, queries), message_list_load.cpp,
+// Split by concern: message_rows.* (the rows, their lock and counts), message_list.cpp (the
+// queries over them and the window steps), message_list_load.cpp,
 // message_list_notify.cpp, message_list_accounts.cpp, list_painter.*, message_list_delete.cpp,
 // message_list_actions.cpp; the input side is app/scroll/list_touch.*.
 #pragma once
 
 #include <atomic>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/list/message_item.h"
+#include "app/list/message_rows.h"
 #include "app/list/post_pacer.h"
 #include "app/list/sim_copy.h"
 #include "app/scroll/list_touch.h"
@@ -176,6 +177,8 @@ class CMessageList {
   // The copy request for the selected row alone; rows holds its copy while the request lives.
   SimCopyRequest SelectedCopyRequest(std::vector<MessageItem>& rows);
   void OnRowsChanged(int nSelection, LPARAM lSteps);
+  // Paints the rows given (the rows' own, under their lock).
+  void PaintRows(HDC hdc, const std::vector<MessageItem>& rows) const;
   static int Ask(HWND hWndOwner, const std::wstring& strText, const std::wstring& strCaption,
                  UINT uType);
   // A change the store refused (not one whose message or folder has gone) is told in a box.
@@ -271,11 +274,7 @@ class CMessageList {
   int m_nLayout = 1;
   BOOL m_bLandscape = FALSE;
 
-  mutable std::mutex m_lock;  // rows, previous rows, counts, stop and idle flags
-  std::vector<MessageItem> m_rows;
-  std::vector<MessageItem> m_previousRows;
-  int m_nItemCount = 0;
-  int m_nUnreadCount = 0;
+  CMessageRows m_rows;  // rows, counts and the load that may publish
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bIdle{true};
   // The user was told the store is damaged (or a load has asked to tell it): once is enough.
@@ -299,8 +298,7 @@ class CMessageList {
   // Loading (message_list_load.cpp).
   HANDLE m_hLoadThread = nullptr;
   HANDLE m_hThreadEnd = nullptr;  // "InboxThreadEnd", held so that its signal is kept
-  std::atomic<LONG> m_nLoadNumber{0};
-  CMapiMessage m_loadMessage;  // the load thread's reader
+  CMapiMessage m_loadMessage;     // the load thread's reader
   int m_nRowsPerPage = 0;
 
   // Notifications (message_list_notify.cpp).

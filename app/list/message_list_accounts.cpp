@@ -38,9 +38,7 @@ BOOL CMessageList::LoadAccountsWith(CMAPIEX& mapi) {
 void CMessageList::ShowAccounts() {
   // A load still reading a folder would go on publishing its message rows into the page.
   DropLoad();
-  const std::vector<MessageItem>& accounts = GetInboxContext().accountRows;
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_rows = accounts;
+  m_rows.SetRows(GetInboxContext().accountRows);
 }
 
 void CMessageList::SetAccountMode(BOOL bAccounts) {

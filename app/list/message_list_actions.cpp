@@ -37,9 +37,7 @@ void CMessageList::OpenMessage(int nRow) {
   MailDisplayMessage(entry.lpb, entry.cb);
   CMapiFolder* pFolder = m_mapi.GetCurrentFolder();
   if (pFolder == nullptr) return;
-  LONG nUnread = pFolder->GetUnreadCount();
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_nUnreadCount = nUnread;
+  m_rows.SetUnreadCount(static_cast<int>(pFolder->GetUnreadCount()));
 }
 
 int CMessageList::ComposeNew() {
@@ -70,22 +68,13 @@ int CMessageList::MarkSelected(BOOL bRead) {
   // opens has gone, and there is nothing to mark.
   if (bOpened && !bMarked) TellRefusedChange(MAPI_E_DISK_ERROR, m_strFolderName);
   if (bMarked) {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      // Found again by identifier: a load may have published new rows meanwhile.
-      int nIndex = FindRowByEntryID(m_rows, row.cbEntryID(), row.lpEntryID());
-      if (nIndex >= 0) {
-        DWORD& dwFlags = m_rows[static_cast<size_t>(nIndex)].dwFlags;
-        dwFlags = bRead ? (dwFlags | MSGFLAG_READ_BIT) : (dwFlags & ~MSGFLAG_READ_BIT);
-      }
-    }
+    // Found again by identifier: a load may have published new rows meanwhile.
+    m_rows.MarkRead(row.entryID, bRead != FALSE);
     RepaintListArea();
   }
   CMapiFolder* pFolder = m_mapi.GetCurrentFolder();
   if (pFolder != nullptr) {
-    LONG nUnread = pFolder->GetUnreadCount();
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_nUnreadCount = nUnread;
+    m_rows.SetUnreadCount(static_cast<int>(pFolder->GetUnreadCount()));
   }
   return 0;
 }
@@ -171,10 +160,7 @@ void CMessageList::DeleteEveryMessage(bool bReadOnly) {
     RepaintListArea();
     return;
   }
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_rows.clear();
-  }
+  m_rows.Clear();
   // The deleted-events find no rows left to remove, so the counts are taken and reported
   // here: the strip shows them and the soft keys follow the item count.
   Count();

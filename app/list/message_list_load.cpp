@@ -79,8 +79,7 @@ BOOL CMessageList::StopLoad() {
 void CMessageList::DropLoad() {
   if (IsIdle()) return;
   m_bStop = true;  // it ends after its current row
-  std::lock_guard<std::mutex> guard(m_lock);
-  ++m_nLoadNumber;
+  m_rows.DropLoad();
 }
 
 BOOL CMessageList::Reload(BOOL bSwitchAccount, BOOL bUseSavedFolder) {
@@ -103,29 +102,19 @@ BOOL CMessageList::SelectSavedFolder() {
 }
 
 BOOL CMessageList::StartLoad(const CEntryID& folderID) {
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_previousRows = std::move(m_rows);
-    m_rows.clear();
-  }
+  m_rows.SetAside();
   m_touch.Scroller().offset = 0.0f;
   m_touch.SetSelection(0);
   m_touch.StopGlide();
   if (m_mapi.OpenFolder(folderID.Size(), folderID.Bytes(), true) == nullptr ||
       m_mapi.GetContentsTable() == nullptr) {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      m_previousRows.clear();  // no load will release them
-    }
+    m_rows.ReleaseSetAside();
     SetList(FALSE);  // the scroll geometry follows the emptied rows
     RepaintListArea();
     return FALSE;
   }
   int nItems = m_mapi.GetItemCount();
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_nItemCount = nItems;
-  }
+  m_rows.SetItemCount(nItems);
   // The unread count costs a pass over the folder: the load thread takes it once the first
   // page is out.
   Post(UM_ITEMS_CHANGED);
@@ -141,10 +130,7 @@ BOOL CMessageList::StartLoadThread() {
   }
   auto* pJob = new LoadJob;
   pJob->pList = this;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    pJob->nLoad = ++m_nLoadNumber;
-  }
+  pJob->nLoad = m_rows.BeginLoad();
   pJob->nRowsPerPage = m_touch.VisibleRows();
   pJob->nSortKey = m_nSortKey;
   pJob->nSortDirection = m_nSortDirection;
@@ -194,42 +180,17 @@ void CMessageList::RunLoad(const LoadJob& job) {
   // The rows of the load before lend their texts' storage to the rows read now: a reload of a
   // large folder then makes and frees next to nothing per row, and leaves no heap of freed
   // pieces for the next load to sort through before its first page. What is left of them is
-  // released at the end.
-  std::vector<MessageItem> previous;
-  size_t nReused = 0;
-  size_t nExpected = 0;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    previous.swap(m_previousRows);
-    nExpected = m_nItemCount > 0 ? static_cast<size_t>(m_nItemCount) : 0;
-  }
+  // released at the end. Each row goes to the list as soon as it is read, moved rather than
+  // copied.
+  RowPublication publication;
+  m_rows.TakeSetAside(publication);
+  std::vector<MessageItem>& previous = publication.previous;
   const size_t nPage = job.nRowsPerPage > 0 ? static_cast<size_t>(job.nRowsPerPage) : 0;
-  // Each row goes to the list as soon as it is read, moved rather than copied. The first one
-  // replaces what the list showed (a sort starts with the rows of the order before), which is
-  // lent on as well.
   size_t nRead = 0;
-  bool bPublished = false;
   bool bUnreadTaken = false;
-  auto publish = [&](MessageItem* pItem) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    // Dropped by the window's thread (the account page came up): its rows are not ours.
-    if (job.nLoad != m_nLoadNumber.load()) return;
-    if (!bPublished) {
-      bPublished = true;
-      if (nReused == previous.size()) {
-        previous.swap(m_rows);
-        nReused = 0;
-      } else {
-        for (MessageItem& row : m_rows) previous.push_back(std::move(row));
-      }
-      m_rows.clear();
-      if (m_rows.capacity() < nExpected) m_rows.reserve(nExpected);
-    }
-    if (pItem != nullptr) m_rows.push_back(std::move(*pItem));
-  };
   MessageItem item;
   while (m_mapi.NextMessage(m_loadMessage, false)) {
-    if (nReused < previous.size()) item = std::move(previous[nReused++]);
+    if (publication.nReused < previous.size()) item = std::move(previous[publication.nReused++]);
     // The reader's texts go to the row without a copy; it is opened anew for the next row.
     m_loadMessage.SwapRowTexts(item.strName, item.strSubject, item.strTime, item.strAddress,
                                item.strClass);
@@ -245,7 +206,7 @@ void CMessageList::RunLoad(const LoadJob& job) {
     item.strDetail.clear();
     item.nSimIndex = m_loadMessage.GetSimIndex();
     ++nRead;
-    publish(&item);
+    m_rows.Publish(job.nLoad, &item, publication);
     if (nPage > 0 && nRead == nPage) {
       Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
       TakeUnreadCount(job.nLoad);
@@ -253,7 +214,7 @@ void CMessageList::RunLoad(const LoadJob& job) {
     }
     if (m_bStop.load()) break;
   }
-  if (!bPublished) publish(nullptr);
+  if (!publication.bStarted) m_rows.Publish(job.nLoad, nullptr, publication);
   bool bDamaged = m_mapi.ContentsDamaged();
   m_loadMessage.Close();
   // The rows read so far are shown; that the rest could not be read is told, once.
@@ -263,10 +224,7 @@ void CMessageList::RunLoad(const LoadJob& job) {
   // (dropping one of 100,000 rows takes a quarter of a second); a fresh one, unread, takes
   // its place for the sort orders.
   m_mapi.GetContentsTable();
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (job.nLoad == m_nLoadNumber.load()) m_nItemCount = static_cast<int>(nRead);
-  }
+  m_rows.SetItemCountFor(job.nLoad, static_cast<int>(nRead));
   // The count came from the rows read, which may differ from the table's.
   Post(UM_ITEMS_CHANGED);
   Post(UM_LIST_SHOW_ROWS, static_cast<WPARAM>(job.nLoad));
@@ -278,16 +236,12 @@ void CMessageList::RunLoad(const LoadJob& job) {
 void CMessageList::TakeUnreadCount(LONG nLoad) {
   CMapiFolder* pFolder = m_mapi.GetCurrentFolder();
   LONG nUnread = pFolder != nullptr ? pFolder->GetUnreadCount() : 0;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (nLoad != m_nLoadNumber.load()) return;
-    m_nUnreadCount = nUnread;
-  }
+  if (!m_rows.SetUnreadCountFor(nLoad, static_cast<int>(nUnread))) return;
   Post(UM_COUNTS_CHANGED);
 }
 
 void CMessageList::ShowRows(LONG nLoad) {
-  if (nLoad != m_nLoadNumber.load()) return;  // a stopped load's late step
+  if (nLoad != m_rows.LoadNumber()) return;  // a stopped load's late step
   if (m_bSlideRequest) {
     SetList(TRUE);
     COffscreenSurface* pIncoming = m_nSlideDirection == 1 ? m_pSlideFirst : m_pSlideSecond;

@@ -93,9 +93,7 @@ void CMessageList::Count() {
   // (The table itself belongs to the load thread while a load runs.)
   LONG nItems = pFolder->GetLong(PR_CONTENT_COUNT, -1);
   LONG nUnread = pFolder->GetUnreadCount();
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (nItems >= 0) m_nItemCount = nItems;
-  m_nUnreadCount = nUnread;
+  m_rows.SetCounts(static_cast<int>(nItems), static_cast<int>(nUnread));
 }
 
 LONG CMessageList::OnStoreEvent(ULONG cNotification, LPNOTIFICATION lpNotifications) {
@@ -261,10 +259,7 @@ void CMessageList::ReloadForArrivals() {
   m_uReloadReasons = 0;
   if (!Reload(FALSE, FALSE)) return;
   int nItems = ItemCount();
-  if ((uReasons & RELOAD_FOR_MOVE_IN) != 0) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_nItemCount = 1;
-  }
+  if ((uReasons & RELOAD_FOR_MOVE_IN) != 0) m_rows.SetItemCount(1);
   if (((uReasons & RELOAD_FOR_ARRIVAL) != 0 && m_nItemsBeforeReload == 0 && nItems >= 1) ||
       (uReasons & RELOAD_FOR_MOVE_IN) != 0 ||
       ((uReasons & RELOAD_FOR_CHANGE) != 0 && (nItems == 0 || nItems == 1)))
@@ -276,12 +271,7 @@ void CMessageList::ReloadForArrivals() {
 void CMessageList::OnMessageDeleted(const StoreEvent& event, NotifySteps& steps) {
   if (!IsShownFolder(event.parentID)) return;
   int nIndex = -1;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    nIndex = FindRowByEntryID(m_rows, event.id.Size(), event.id.Bytes());
-    if (nIndex < 0) return;
-    m_rows.erase(m_rows.begin() + nIndex);
-  }
+  if (!m_rows.RemoveRow(event.id, &nIndex, nullptr)) return;
   steps.bRowsChanged = true;
   steps.nSelection = nIndex;
   steps.lSteps |= LIST_STEP_SELECT;
@@ -320,13 +310,7 @@ void CMessageList::OnMessageMoved(const StoreEvent& event, NotifySteps& steps) {
   // The row has the message's old identifier (a move gives it a new one in some stores).
   const CEntryID& old = !event.oldID.IsEmpty() ? event.oldID : event.id;
   MessageItem removed;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    int nIndex = FindRowByEntryID(m_rows, old.Size(), old.Bytes());
-    if (nIndex < 0) return;
-    removed = m_rows[static_cast<size_t>(nIndex)];
-    m_rows.erase(m_rows.begin() + nIndex);
-  }
+  if (!m_rows.RemoveRow(old, nullptr, &removed)) return;
   // A SIM message that leaves the folder gives its slot back (once).
   if (removed.strClass == kClassSimSms && !event.bReplay) DeleteFromSim(removed.nSimIndex);
   steps.bRowsChanged = true;
@@ -338,35 +322,20 @@ void CMessageList::OnMessageMoved(const StoreEvent& event, NotifySteps& steps) {
 void CMessageList::OnMessageCopied(const StoreEvent& event) {
   const CInboxContext& context = GetInboxContext();
   if (!SameEntry(context.folderEntryID, m_inboxID) || !IsShownFolder(event.parentID)) return;
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (FindRowByEntryID(m_rows, event.id.Size(), event.id.Bytes()) < 0) m_bReloadOnChange = TRUE;
+  if (!m_rows.HasRow(event.id)) m_bReloadOnChange = TRUE;
 }
 
 BOOL CMessageList::MendRow(const CEntryID& entryID) {
   ULONG cbEntryID = entryID.Size();
   const BYTE* lpEntryID = entryID.Bytes();
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (FindRowByEntryID(m_rows, cbEntryID, lpEntryID) < 0) return FALSE;
-  }
+  if (!m_rows.HasRow(entryID)) return FALSE;
   // Read outside the lock; the row is looked up again, as rows may have moved meanwhile.
   CMapiMessage message;
   if (!message.Open(&m_mapi, cbEntryID, lpEntryID)) return FALSE;
   MessageItem fresh;
   FillRow(message, LoadStoreString(IDS_NO_RECIPIENT), LoadStoreString(IDS_NO_SUBJECT), fresh);
   fresh.dwFlags = static_cast<DWORD>(message.GetMessageFlags());
-  std::lock_guard<std::mutex> guard(m_lock);
-  int nIndex = FindRowByEntryID(m_rows, cbEntryID, lpEntryID);
-  if (nIndex < 0) return FALSE;
-  MessageItem& row = m_rows[static_cast<size_t>(nIndex)];
-  row.strName = fresh.strName;
-  row.strSubject = fresh.strSubject;
-  row.strTime = fresh.strTime;
-  row.dwFlags = fresh.dwFlags;
-  row.strAddress = fresh.strAddress;
-  row.strClass = fresh.strClass;
-  row.dwStatus = fresh.dwStatus;
-  return TRUE;
+  return m_rows.MendRow(entryID, fresh);
 }
 
 void CMessageList::RefreshFolderTree() {
@@ -412,10 +381,7 @@ void CMessageList::OnStoreObjectEvent(const NOTIFICATION& notification) {
       context.accountRows.erase(context.accountRows.begin() + nIndex);
       // The message rows of the shown folder are not the account rows.
       if (!m_bAccountMode) break;
-      {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_rows = context.accountRows;
-      }
+      m_rows.SetRows(context.accountRows);
       Post(UM_LIST_ROWS_CHANGED, static_cast<WPARAM>(-1), LIST_STEP_SETTLE);
       break;
     }
