@@ -16,8 +16,6 @@
 #include "platform/win/shellui/msgbox.h"
 
 namespace {
-// The new-account form's check of each server's login.
-constexpr int kLoginCheckSeconds = 10;
 std::mutex g_accountLock;
 std::wstring g_currentAccount;
 
@@ -138,49 +136,7 @@ HRESULT MailSyncMessages(LPCWSTR pszAccount, DWORD dwFlags) {
 }
 
 HRESULT MailLaunchNewAccountWizard(HWND hwndOwner, DWORD dwFlags) {
-  FormSpec spec;
-  spec.strTitle = L"New Account";
-  spec.fields = WizardFields();
-  spec.uMenuId = kWizardMenuId;
-  for (;;) {
-    INT_PTR answer = RunForm(hwndOwner ? hwndOwner : GetActiveWindow(), &spec);
-    if (answer < 0) return E_FAIL;
-    if (answer != IDOK) return S_FALSE;
-    auto db = OpenStoreDb();
-    if (!db) return E_FAIL;
-    const std::wstring& name = spec.fields[kWizardName].strText;
-    const std::wstring& email = spec.fields[kWizardEmail].strText;
-    std::string problem;
-    HRESULT hr = S_OK;
-    if (!WizardWantsServers(spec.fields)) {
-      hr = CreateMailAccount(*db, name, email);
-      if (SUCCEEDED(hr)) return S_OK;
-    } else if (!WizardHasServers(spec.fields)) {
-      // The address suggests its servers; the user checks them and logs in.
-      SuggestServers(&spec.fields);
-      problem = "Check the servers suggested for the address.";
-    } else {
-      StoreInfo existing;
-      AccountServers servers;
-      std::string password;
-      if (FindStoreByName(*db, WideToUtf8(name), &existing)) {
-        hr = MAPI_E_COLLISION;
-      } else if (name.find_first_not_of(L" \t") == std::wstring::npos || email.empty()) {
-        hr = MAPI_E_INVALID_PARAMETER;
-      } else if (ReadWizardServers(spec.fields, &servers, &password, &problem) &&
-                 CheckLogins(servers, password, kLoginCheckSeconds, &problem)) {
-        hr = CreateServerAccount(*db, name, email, servers, password, &problem);
-        if (SUCCEEDED(hr)) return S_OK;
-      }
-    }
-    // Asked again with what was typed and what failed.
-    spec.strTitle = hr == MAPI_E_COLLISION           ? L"Name in use"
-                    : hr == MAPI_E_INVALID_PARAMETER ? L"Name and address needed"
-                                                     : L"New Account";
-    spec.bTextArea = !problem.empty();
-    spec.bTextAreaEditable = false;
-    spec.strTextArea = Utf8ToWide(problem);
-  }
+  return RunAccountWizard(hwndOwner ? hwndOwner : GetActiveWindow());
 }
 
 const wchar_t* PlatformMailCurrentAccount() {

@@ -49,20 +49,25 @@ void FitToWorkArea(HWND hwnd) {
 }
 
 void ReadBack(HWND hwnd, FormSpec* spec) {
-  WCHAR buffer[4096];
   for (size_t i = 0; i < spec->fields.size(); ++i) {
     if (!spec->fields[i].bEditable) continue;
-    GetDlgItemTextW(hwnd, kFirstFieldId + static_cast<int>(i), buffer, 4096);
-    spec->fields[i].strText = buffer;
+    spec->fields[i].strText = FormText(hwnd, kFirstFieldId + static_cast<int>(i));
   }
-  if (spec->bTextArea && spec->bTextAreaEditable) {
-    HWND area = GetDlgItem(hwnd, kTextAreaId);
-    int length = static_cast<int>(SendMessageW(area, WM_GETTEXTLENGTH, 0, 0));
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(area, &text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    spec->strTextArea = text;
+  if (spec->bTextArea && spec->bTextAreaEditable) spec->strTextArea = FormText(hwnd, kTextAreaId);
+}
+
+bool OnCommand(HWND hwnd, FormSpec* spec, int id, int code) {
+  CFormHandler* handler = spec ? spec->pHandler : nullptr;
+  int index = id - kFirstFieldId;
+  if (code == EN_CHANGE && handler && index >= 0 && index < static_cast<int>(spec->fields.size())) {
+    handler->OnFieldChanged(hwnd, index);
+    return true;
   }
+  if (id != IDOK && id != IDCANCEL) return false;
+  if (spec) ReadBack(hwnd, spec);
+  if (id == IDOK && handler && !handler->OnAccept(hwnd)) return true;
+  EndDialog(hwnd, id);
+  return true;
 }
 
 INT_PTR FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -77,42 +82,61 @@ INT_PTR FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       bar.nToolBarId = spec->uMenuId;
       bar.hInstRes = MailInstance();
       SHCreateMenuBar(&bar);
+      if (spec->pHandler) spec->pHandler->OnInit(hwnd);
       return TRUE;
     }
     case WM_COMMAND: {
-      int id = LOWORD(wParam);
-      if (id != IDOK && id != IDCANCEL) return FALSE;
       auto* spec = reinterpret_cast<FormSpec*>(GetWindowLongPtrW(hwnd, DWL_USER));
-      if (spec) ReadBack(hwnd, spec);
-      EndDialog(hwnd, id);
-      return TRUE;
+      return OnCommand(hwnd, spec, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     }
     case WM_SETTINGCHANGE:
       FitToWorkArea(hwnd);
       return TRUE;
   }
+  if (msg >= WM_APP) {
+    auto* spec = reinterpret_cast<FormSpec*>(GetWindowLongPtrW(hwnd, DWL_USER));
+    if (!spec || !spec->pHandler) return FALSE;
+    spec->pHandler->OnMessage(hwnd, msg, wParam, lParam);
+    return TRUE;
+  }
   return FALSE;
 }
 }  // namespace
+
+std::wstring FormText(HWND form, int id) {
+  HWND control = GetDlgItem(form, id);
+  if (!control) return L"";
+  int length = static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(control, &text[0], length + 1);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
 
 INT_PTR RunForm(HWND owner, FormSpec* spec) {
   RegisterMenus();
   PlatformRegisterEditClass();
   std::vector<DialogControlTemplate> controls;
   short y = kMargin;
+  // Compact: the label takes the left part of the row and the field the rest.
+  short labelWidth = spec->bCompact ? 62 : kWidth - 2 * kMargin;
+  short fieldX = spec->bCompact ? kMargin + labelWidth : kMargin;
   for (size_t i = 0; i < spec->fields.size(); ++i) {
     const FormField& field = spec->fields[i];
-    controls.push_back({L"STATIC", field.strLabel.c_str(), SS_LEFT | SS_NOPREFIX, kMargin, y,
-                        kWidth - 2 * kMargin, kLabelHeight, IDC_STATIC});
-    y += kLabelHeight;
+    controls.push_back({L"STATIC", field.strLabel.c_str(), SS_LEFT | SS_NOPREFIX, kMargin,
+                        static_cast<short>(y + (spec->bCompact ? 2 : 0)), labelWidth, kLabelHeight,
+                        IDC_STATIC});
+    if (!spec->bCompact) y += kLabelHeight;
     // A field to read only (a sender, a subject: outside texts of any length) is one line that
     // ends in an ellipsis when it is too long; a field to fill in scrolls with its caret.
     const wchar_t* szClass = field.bEditable ? L"EDIT" : L"STATIC";
     DWORD style = field.bEditable
-                      ? static_cast<DWORD>(WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL)
+                      ? static_cast<DWORD>(WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL |
+                                           (field.bPassword ? ES_PASSWORD : 0))
                       : static_cast<DWORD>(SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX);
-    controls.push_back({szClass, field.strText.c_str(), style, kMargin, y, kWidth - 2 * kMargin,
-                        kFieldHeight, kFirstFieldId + static_cast<int>(i)});
+    controls.push_back({szClass, field.strText.c_str(), style, fieldX, y,
+                        static_cast<short>(kWidth - kMargin - fieldX), kFieldHeight,
+                        kFirstFieldId + static_cast<int>(i)});
     y += kFieldHeight + 2;
   }
   if (spec->bTextArea) {

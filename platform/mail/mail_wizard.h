@@ -1,15 +1,13 @@
-// The new-account form's servers: the fields past the name and the address, the servers an
-// address suggests, the logins checked before anything is made, the account made with its
-// servers and its password.
+// The new-account wizard: one form asking for the account's name and address and its IMAP and
+// SMTP servers, suggesting the servers from the address and logging in to both (on a worker
+// thread, within a bound) before the account is made; what failed is shown in the form and
+// nothing is made. With both servers and the password left empty the account is kept on this phone
+// only.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "platform/win/win.h"
 
-#include "platform/mail/account_servers.h"
-#include "platform/mail/mail_forms.h"
-#include "platform/mapi/store_db.h"
-
+// Field order of the wizard's form (kFirstFieldId + index).
 enum WizardField {
   kWizardName,
   kWizardEmail,
@@ -25,20 +23,5 @@ enum WizardField {
   kWizardFieldCount
 };
 
-std::vector<FormField> WizardFields();
-// Whether any server field is filled: an account of name and address alone stays local.
-bool WizardWantsServers(const std::vector<FormField>& fields);
-bool WizardHasServers(const std::vector<FormField>& fields);
-// imap.DOMAIN and smtp.DOMAIN of the address with the usual ports and TLS, the address as the
-// user name, into the fields left empty.
-void SuggestServers(std::vector<FormField>* fields);
-// False with the text the form shows.
-bool ReadWizardServers(const std::vector<FormField>& fields, AccountServers* servers,
-                       std::string* password, std::string* error);
-// Logs in to the IMAP and the SMTP server, each step within timeoutSeconds.
-bool CheckLogins(const AccountServers& servers, const std::string& password, int timeoutSeconds,
-                 std::string* error);
-// The account, its servers and its password, or nothing.
-HRESULT CreateServerAccount(CStoreDb& db, const std::wstring& name, const std::wstring& email,
-                            const AccountServers& servers, const std::string& password,
-                            std::string* error);
+// S_OK: an account was made; S_FALSE: cancelled.
+HRESULT RunAccountWizard(HWND owner);

@@ -68,7 +68,8 @@ def main():
     def authenticate(server, session, envelope, mechanism, data):
         ok = isinstance(data, LoginPassword) and \
             data.login.decode() == a.user and data.password.decode() == password
-        return AuthResult(success=ok)
+        # Not handled here: the server answers a refused login with 535 itself.
+        return AuthResult(success=ok, handled=False)
 
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(a.cert, a.key)

@@ -7,6 +7,7 @@
 
 #include "platform/mail/account_secret.h"
 #include "platform/mail/account_servers.h"
+#include "platform/mail/account_setup.h"
 #include "platform/mail/account_sync.h"
 #include "platform/mail/mail_store.h"
 #include "platform/mapi/text.h"
@@ -94,14 +95,7 @@ int CTool::AddServerAccount(const Command& c) {
   StoreInfo store;
   if (!FindStoreByName(*m_db, name, &store)) return Fail("cannot add the account");
   // Nothing of a half-made account stays behind.
-  if (FAILED(SaveAccountServers(*m_db, store.nId, servers))) {
-    DeleteStore(*m_db, store.nId);
-    return Fail("cannot keep the account's servers");
-  }
-  if (!SaveAccountSecret(SecretKeyPath(), name, password, &error)) {
-    DeleteStore(*m_db, store.nId);
-    return Fail(error);
-  }
+  if (!KeepAccountServers(*m_db, store.nId, name, servers, password, &error)) return Fail(error);
   return kExitOk;
 }
 

@@ -15,53 +15,10 @@
 #include "platform/win/shellui/edit.h"
 #include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
+#include "tests/support/form_script.h"
 #include "tests/support/mapi_test_util.h"
 
 namespace {
-// Steps played while a form waits for the user; with none left the form is cancelled.
-class FormScript {
- public:
-  explicit FormScript(HeadlessScreen& screen) : m_screen(screen) {
-    m_screen.SetIdleHook([this] {
-      if (!FormOpen()) {
-        m_screen.Backend()->Wake();
-        return false;
-      }
-      if (m_steps.empty()) {
-        PlatformPressSoftKey(1);
-        return true;
-      }
-      auto step = std::move(m_steps.front());
-      m_steps.pop_front();
-      step(GetActiveWindow());
-      return true;
-    });
-  }
-  ~FormScript() {
-    HeadlessBackend* backend = m_screen.Backend();
-    m_screen.SetIdleHook([backend] {
-      backend->Wake();
-      return false;
-    });
-  }
-  void Then(std::function<void(HWND)> step) { m_steps.push_back(std::move(step)); }
-  void Type(int id, const std::wstring& text) {
-    Then([id, text](HWND form) { SetDlgItemTextW(form, id, text.c_str()); });
-  }
-  void PressKey(int index) {
-    Then([index](HWND) { PlatformPressSoftKey(index); });
-  }
-
- private:
-  static bool FormOpen() {
-    WCHAR name[32] = {0};
-    HWND active = GetActiveWindow();
-    return active && GetClassNameW(active, name, 32) > 0 && wcscmp(name, DIALOG_CLASS_NAME) == 0;
-  }
-  HeadlessScreen& m_screen;
-  std::deque<std::function<void(HWND)>> m_steps;
-};
-
 class MailTest : public TempStoreTest {
  protected:
   void SetUp() override {

@@ -32,9 +32,8 @@ class FormSteps {
         PlatformPressSoftKey(1);
         return true;
       }
-      auto step = std::move(m_steps.front());
+      if (!m_steps.front()(GetActiveWindow())) return false;
       m_steps.pop_front();
-      step(GetActiveWindow());
       return true;
     });
   }
@@ -45,7 +44,12 @@ class FormSteps {
       return false;
     });
   }
-  void Then(std::function<void(HWND)> step) { m_steps.push_back(std::move(step)); }
+  void Then(std::function<void(HWND)> step) {
+    m_steps.push_back([step](HWND form) {
+      step(form);
+      return true;
+    });
+  }
   void Type(int field, const std::string& text) {
     std::wstring wide(text.begin(), text.end());
     Then([field, wide](HWND form) { SetDlgItemTextW(form, kFirstFieldId + field, wide.c_str()); });
@@ -55,6 +59,16 @@ class FormSteps {
       WCHAR buffer[512] = {0};
       GetDlgItemTextW(form, id, buffer, 512);
       *text = buffer;
+    });
+  }
+  // The status once the login check the form runs on its own thread has answered: the UI
+  // thread sleeps until the check's message wakes it.
+  void AwaitStatus(std::wstring* text) {
+    m_steps.push_back([text](HWND form) {
+      WCHAR buffer[512] = {0};
+      GetDlgItemTextW(form, kTextAreaId, buffer, 512);
+      *text = buffer;
+      return text->rfind(L"Logging in", 0) != 0;
     });
   }
   void Ok() {
@@ -68,7 +82,7 @@ class FormSteps {
     return active && GetClassNameW(active, name, 32) > 0 && wcscmp(name, DIALOG_CLASS_NAME) == 0;
   }
   HeadlessScreen& m_screen;
-  std::deque<std::function<void(HWND)>> m_steps;
+  std::deque<std::function<bool(HWND)>> m_steps;
 };
 
 class MailWizardTest : public ::testing::Test {
@@ -137,11 +151,13 @@ TEST_F(MailWizardTest, AFailedLoginIsShownInTheFormAndMakesNothing) {
     FormSteps steps(*m_screen);
     TypeServers(steps, "not-the-password");
     steps.Ok();
-    steps.Read(kTextAreaId, &shown);
+    steps.AwaitStatus(&shown);
     EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_FALSE);
   }
   EXPECT_EQ(shown, L"wrong user name or password for 127.0.0.1:" +
-                       std::to_wstring(m_servers->ImapsPort()));
+                       std::to_wstring(m_servers->ImapsPort()) +
+                       L"\r\nwrong user name or password for 127.0.0.1:" +
+                       std::to_wstring(m_servers->SmtpPort()));
   StoreInfo store;
   EXPECT_FALSE(FindStoreByName(*m_db, "Work", &store));
 }
@@ -151,6 +167,8 @@ TEST_F(MailWizardTest, TheLoginCheckedTheAccountIsMadeWithItsServersAndPassword)
     FormSteps steps(*m_screen);
     TypeServers(steps, m_servers->Password());
     steps.Ok();
+    std::wstring shown;
+    steps.AwaitStatus(&shown);  // the form closes when the check answers
     EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_OK);
   }
   StoreInfo store;
@@ -172,7 +190,7 @@ TEST_F(MailWizardTest, AnUntrustedCertificateIsNamedInTheForm) {
     TypeServers(steps, m_servers->Password());
     steps.Type(kWizardFingerprint, "");  // the test's CA is no authority of this system
     steps.Ok();
-    steps.Read(kTextAreaId, &shown);
+    steps.AwaitStatus(&shown);
     EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_FALSE);
   }
   std::string fingerprint = m_servers->CertFingerprint();
