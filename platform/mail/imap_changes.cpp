@@ -81,3 +81,19 @@ bool CImapConnection::Idle(int stopFd, int waitMs, const std::function<void()>& 
   r = mailimap_idle_done(m_pImap);
   return r == MAILIMAP_NO_ERROR || Failed(r, "waiting for new mail", error);
 }
+
+bool CImapConnection::CreateMailbox(const std::string& mailbox, MailError* error) {
+  int r = mailimap_create(m_pImap, mailbox.c_str());
+  return r == MAILIMAP_NO_ERROR || Failed(r, "making the mailbox " + mailbox, error);
+}
+
+bool CImapConnection::RenameMailbox(const std::string& from, const std::string& to,
+                                    MailError* error) {
+  int r = mailimap_rename(m_pImap, from.c_str(), to.c_str());
+  return r == MAILIMAP_NO_ERROR || Failed(r, "renaming the mailbox " + from, error);
+}
+
+bool CImapConnection::DeleteMailbox(const std::string& mailbox, MailError* error) {
+  int r = mailimap_delete(m_pImap, mailbox.c_str());
+  return r == MAILIMAP_NO_ERROR || Failed(r, "deleting the mailbox " + mailbox, error);
+}

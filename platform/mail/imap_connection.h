@@ -63,6 +63,9 @@ class CImapConnection {
   // imap_changes.cpp: the user's changes handed to the server, in the selected mailbox.
   bool StoreFlag(const std::vector<uint32_t>& uids, ImapFlag flag, bool set, MailError* error);
   bool Expunge(const std::vector<uint32_t>& uids, MailError* error);
+  bool CreateMailbox(const std::string& mailbox, MailError* error);
+  bool RenameMailbox(const std::string& from, const std::string& to, MailError* error);
+  bool DeleteMailbox(const std::string& mailbox, MailError* error);
   // UID MOVE, else a copy, marked deleted and expunged.
   bool Move(const std::vector<uint32_t>& uids, const std::string& mailbox, MailError* error);
   // IDLE on the selected mailbox until the server tells of a change (true, *changed set), the

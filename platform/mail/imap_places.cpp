@@ -110,6 +110,26 @@ HRESULT ForgetImapRemoved(CStoreDb& db, int64_t folderId, const std::vector<uint
   });
 }
 
+std::vector<std::string> LoadRemovedMailboxes(CStoreDb& db, int64_t storeId) {
+  std::vector<std::string> names;
+  std::lock_guard<std::recursive_mutex> lock(db.Mutex());
+  CStatement stmt = db.Prepare(
+      "SELECT mailbox FROM imap_removed_mailboxes WHERE store_id = ?"
+      " ORDER BY length(mailbox) DESC");
+  stmt.Bind(1, storeId);
+  while (stmt.Step() == SQLITE_ROW) names.push_back(stmt.Text(0));
+  return names;
+}
+
+HRESULT ForgetRemovedMailbox(CStoreDb& db, int64_t storeId, const std::string& mailbox) {
+  return RunWriteTxn(db, MAPI_E_BUSY, MAPI_E_DISK_ERROR, [&]() -> HRESULT {
+    CStatement stmt =
+        db.Prepare("DELETE FROM imap_removed_mailboxes WHERE store_id = ? AND mailbox = ?");
+    stmt.Bind(1, storeId).Bind(2, mailbox);
+    return stmt.Step() == SQLITE_DONE ? S_OK : MAPI_E_DISK_ERROR;
+  });
+}
+
 bool HasImapMovesOrRemovals(CStoreDb& db, int64_t folderId) {
   std::lock_guard<std::recursive_mutex> lock(db.Mutex());
   CStatement stmt = db.Prepare(

@@ -41,6 +41,10 @@ HRESULT ForgetImapMessage(CStoreDb& db, int64_t messageId);
 // removed them.
 std::vector<uint32_t> LoadImapRemoved(CStoreDb& db, int64_t folderId);
 HRESULT ForgetImapRemoved(CStoreDb& db, int64_t folderId, const std::vector<uint32_t>& uids);
+// The mailboxes whose folders the user deleted, longest names (children) first, and their end
+// once the server deleted them.
+std::vector<std::string> LoadRemovedMailboxes(CStoreDb& db, int64_t storeId);
+HRESULT ForgetRemovedMailbox(CStoreDb& db, int64_t storeId, const std::string& mailbox);
 // Whether the user deleted messages of the mailbox or put some into other folders since the
 // last sync.
 bool HasImapMovesOrRemovals(CStoreDb& db, int64_t folderId);

@@ -199,6 +199,7 @@ bool CImapSync::SyncFolders(std::vector<ImapFolderPlace>* places, SyncCounts* co
                             MailError* error) {
   std::vector<CImapConnection::Mailbox> boxes;
   if (!m_imap.List(&boxes, error)) return false;
+  if (!PushFolderChanges(&boxes, counts, error)) return false;
   // Parents before their children.
   std::stable_sort(boxes.begin(), boxes.end(),
                    [](const auto& a, const auto& b) { return Depth(a) < Depth(b); });
@@ -247,6 +248,85 @@ bool CImapSync::SyncFolders(std::vector<ImapFolderPlace>* places, SyncCounts* co
   return true;
 }
 
+// The mailbox a folder of the user's own stands for: its parent's mailbox and its name.
+std::string CImapSync::MailboxFor(const FolderInfo& folder,
+                                  const std::vector<ImapFolderPlace>& places, char delimiter) {
+  std::string name = EncodeMailboxName(folder.strName);
+  for (const ImapFolderPlace& place : places)
+    if (place.nFolderId == folder.nParentId) return place.strMailbox + delimiter + name;
+  return name;
+}
+
+// Folders the user deleted, renamed or made go to the server before its mailboxes are mapped:
+// deleted mailboxes first (children before parents), then renames, then new mailboxes.
+bool CImapSync::PushFolderChanges(std::vector<CImapConnection::Mailbox>* boxes, SyncCounts* counts,
+                                  MailError* error) {
+  char delimiter = '/';
+  for (const auto& box : *boxes)
+    if (box.cDelimiter) delimiter = box.cDelimiter;
+  auto listed = [boxes](const std::string& name) {
+    return std::find_if(boxes->begin(), boxes->end(),
+                        [&](const CImapConnection::Mailbox& b) { return b.strName == name; });
+  };
+  for (const std::string& name : LoadRemovedMailboxes(m_db, m_nStoreId)) {
+    auto box = listed(name);
+    if (box != boxes->end()) {
+      if (!m_imap.DeleteMailbox(name, error)) return false;
+      boxes->erase(box);
+      ++counts->nChangesSent;
+    }
+    HRESULT hr = ForgetRemovedMailbox(m_db, m_nStoreId, name);
+    if (FAILED(hr)) return StoreFailed(hr, error);
+  }
+  int64_t root = FolderOfRole(m_db, m_nStoreId, kRoleSubtree);
+  std::vector<FolderNode> nodes;
+  if (FAILED(FolderSubtree(m_db, root, &nodes))) return StoreFailed(MAPI_E_CORRUPT_STORE, error);
+  int hidden = -1;  // the search folders stay on this computer
+  for (const FolderNode& node : nodes) {
+    if (hidden >= 0 && node.nDepth > hidden) continue;
+    hidden = node.info.nRole == kRoleSearchRoot ? node.nDepth : -1;
+    if (hidden >= 0 || node.info.nRole != kRoleUser) continue;
+    std::vector<ImapFolderPlace> places = LoadImapFolders(m_db, m_nStoreId);
+    std::string wanted = MailboxFor(node.info, places, delimiter);
+    auto place = std::find_if(places.begin(), places.end(), [&](const ImapFolderPlace& p) {
+      return p.nFolderId == node.info.nId;
+    });
+    if (place == places.end()) {
+      // A folder the parent of which has no mailbox (the Outbox) stays on this computer.
+      bool parentMapped = node.info.nParentId == root ||
+                          std::any_of(places.begin(), places.end(), [&](const ImapFolderPlace& p) {
+                            return p.nFolderId == node.info.nParentId;
+                          });
+      if (!parentMapped) continue;
+      if (listed(wanted) == boxes->end()) {
+        if (!m_imap.CreateMailbox(wanted, error)) return false;
+        boxes->push_back({wanted, delimiter, false, ""});
+        ++counts->nChangesSent;
+      }
+      HRESULT hr = SaveImapFolder(m_db, m_nStoreId, {node.info.nId, wanted, 0, 0});
+      if (FAILED(hr)) return StoreFailed(hr, error);
+      continue;
+    }
+    if (place->strMailbox == wanted || listed(place->strMailbox) == boxes->end()) continue;
+    std::string old = place->strMailbox;
+    if (!m_imap.RenameMailbox(old, wanted, error)) return false;
+    ++counts->nChangesSent;
+    // The server renames the mailboxes below it with it.
+    for (ImapFolderPlace p : places) {
+      bool below = p.strMailbox.compare(0, old.size() + 1, old + delimiter) == 0;
+      if (p.strMailbox != old && !below) continue;
+      p.strMailbox = wanted + p.strMailbox.substr(old.size());
+      HRESULT hr = SaveImapFolder(m_db, m_nStoreId, p);
+      if (FAILED(hr)) return StoreFailed(hr, error);
+    }
+    for (auto& box : *boxes) {
+      bool below = box.strName.compare(0, old.size() + 1, old + delimiter) == 0;
+      if (box.strName == old || below) box.strName = wanted + box.strName.substr(old.size());
+    }
+  }
+  return true;
+}
+
 // A mailbox gone from the server takes its messages with it; a folder made for it goes too.
 bool CImapSync::RemoveMailbox(const ImapFolderPlace& place, SyncCounts* counts, MailError* error) {
   std::vector<int64_t> ids;
@@ -255,14 +335,25 @@ bool CImapSync::RemoveMailbox(const ImapFolderPlace& place, SyncCounts* counts, 
   HRESULT hr = DeleteStoredMessages(m_db, ids);
   if (FAILED(hr)) return StoreFailed(hr, error);
   counts->nMessagesRemoved += static_cast<long long>(ids.size());
+  // Forgotten first: the server deleted the mailbox, nothing is to be deleted there again.
+  hr = ForgetImapFolder(m_db, place.nFolderId);
+  if (FAILED(hr)) return StoreFailed(hr, error);
   FolderInfo folder;
   if (LoadFolder(m_db, place.nFolderId, &folder) && folder.nRole == kRoleUser) {
+    // The folders below it go too, but their mailboxes may well stay on the server: they are
+    // forgotten, not deleted there, and come again as folders of their own.
+    std::vector<FolderNode> below;
+    if (FAILED(FolderSubtree(m_db, folder.nId, &below)))
+      return StoreFailed(MAPI_E_CORRUPT_STORE, error);
+    for (const FolderNode& node : below) {
+      hr = ForgetImapFolder(m_db, node.info.nId);
+      if (FAILED(hr)) return StoreFailed(hr, error);
+    }
     hr = DeleteFolder(m_db, folder.nParentId, folder.nId, DEL_FOLDERS | DEL_MESSAGES);
     if (FAILED(hr)) return StoreFailed(hr, error);
     ++counts->nFoldersRemoved;
   }
-  hr = ForgetImapFolder(m_db, place.nFolderId);
-  return SUCCEEDED(hr) || StoreFailed(hr, error);
+  return true;
 }
 
 bool CImapSync::SyncMailbox(ImapFolderPlace place, SyncCounts* counts, MailError* error) {

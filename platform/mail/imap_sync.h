@@ -17,6 +17,7 @@
 #include "platform/mail/imap_connection.h"
 #include "platform/mail/imap_places.h"
 #include "platform/mapi/store_db.h"
+#include "platform/mapi/store_ops.h"
 
 // A message larger than this comes in as its headers and its first text part.
 constexpr size_t kWholeMessageBound = 10u << 20;
@@ -44,6 +45,10 @@ class CImapSync {
 
  private:
   bool SyncFolders(std::vector<ImapFolderPlace>* places, SyncCounts* counts, MailError* error);
+  bool PushFolderChanges(std::vector<CImapConnection::Mailbox>* boxes, SyncCounts* counts,
+                         MailError* error);
+  std::string MailboxFor(const FolderInfo& folder, const std::vector<ImapFolderPlace>& places,
+                         char delimiter);
   int64_t FolderForMailbox(const CImapConnection::Mailbox& box, int role,
                            const std::vector<ImapFolderPlace>& mapped, bool* made);
   bool RemoveMailbox(const ImapFolderPlace& place, SyncCounts* counts, MailError* error);

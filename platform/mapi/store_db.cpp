@@ -25,7 +25,7 @@
 
 namespace {
 constexpr int kApplicationId = 0x4D52564E;  // "MRVN": this file is a Morvane message store
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int64_t kChangeLogKeep = 10LL * 60 * 10000000;  // ten minutes of FILETIME
 constexpr off_t kBellTruncateSize = 4096;
@@ -172,6 +172,24 @@ const std::vector<std::vector<const char*>>& Migrations() {
       // of their times: one index less to write with every change.
       {
           "DROP INDEX IF EXISTS changes_time",
+      },
+      // 8: a folder of the user's own that stood for a mailbox leaves the mailbox's name behind
+      // when deleted, until the next sync has deleted the mailbox too; the names go with the
+      // account.
+      {
+          "CREATE TABLE imap_removed_mailboxes(store_id INTEGER NOT NULL, mailbox TEXT NOT NULL,"
+          " PRIMARY KEY(store_id, mailbox)) WITHOUT ROWID",
+          "DROP TRIGGER imap_folders_go_with_folder",
+          "CREATE TRIGGER imap_folders_go_with_folder AFTER DELETE ON folders BEGIN"
+          " INSERT OR IGNORE INTO imap_removed_mailboxes(store_id, mailbox)"
+          " SELECT store_id, mailbox FROM imap_folders WHERE folder_id = OLD.id AND OLD.role = 0;"
+          " DELETE FROM imap_folders WHERE folder_id = OLD.id;"
+          " DELETE FROM imap_messages WHERE folder_id = OLD.id;"
+          " DELETE FROM imap_removed WHERE folder_id = OLD.id; END",
+          "DROP TRIGGER mail_servers_go_with_store",
+          "CREATE TRIGGER mail_servers_go_with_store AFTER DELETE ON stores BEGIN"
+          " DELETE FROM mail_servers WHERE store_id = OLD.id;"
+          " DELETE FROM imap_removed_mailboxes WHERE store_id = OLD.id; END",
       },
   };
   return steps;

@@ -155,6 +155,39 @@ TEST_P(ImapChangesTest, TheServersChangesWinOverTheUsers) {
   EXPECT_TRUE(Has(box, "mike\nflags: \\Seen")) << box;
 }
 
+// Folders made, renamed and deleted in the inbox are made, renamed and deleted on the server.
+TEST_P(ImapChangesTest, FoldersMadeRenamedAndDeletedReachTheServer) {
+  int code = -1;
+  m_servers->Doveadm({"mailbox", "create", "Old"}, &code);
+  ASSERT_EQ(code, 0);
+  m_servers->Doveadm({"mailbox", "create", "Gone"}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(m_servers->Deliver("Old", Message("november"), false));
+  Sync();
+  int64_t made = 0, below = 0;
+  ASSERT_EQ(CreateFolder(*m_db, Role(kRoleSubtree), "Café", false, &made), S_OK);
+  ASSERT_EQ(CreateFolder(*m_db, Role(kRoleInbox), "Receipts", false, &below), S_OK);
+  int64_t old = Named("Old"), gone = Named("Gone");
+  ASSERT_NE(old, 0);
+  ASSERT_NE(gone, 0);
+  ASSERT_EQ(SetFolderProps(*m_db, old, {PropVal::Text(PR_DISPLAY_NAME_W, "Renamed")}, nullptr),
+            S_OK);
+  ASSERT_EQ(DeleteFolder(*m_db, Role(kRoleSubtree), gone, DEL_FOLDERS | DEL_MESSAGES), S_OK);
+  Sync();
+  std::string boxes = m_servers->Doveadm({"mailbox", "list"}, &code);
+  for (const char* box : {"Café", "INBOX/Receipts", "Renamed"})
+    EXPECT_TRUE(Has(boxes, std::string(box) + "\n")) << box << "\n" << boxes;
+  for (const char* box : {"Old\n", "Gone\n"}) EXPECT_FALSE(Has(boxes, box)) << boxes;
+  EXPECT_TRUE(Has(OnServer("Renamed"), "november"));
+  // Nothing comes back twice: the folders stand for their mailboxes.
+  Sync();
+  EXPECT_EQ(CountMessages(*m_db, Named("Renamed"), false), 1);
+  EXPECT_EQ(Named("Gone"), 0);
+  size_t cafes = 0;
+  for (const FolderInfo& f : ChildFolders(*m_db, Role(kRoleSubtree))) cafes += f.strName == "Café";
+  EXPECT_EQ(cafes, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutCondstore, ImapChangesTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Condstore" : "FlagsListing";

@@ -661,7 +661,8 @@ std::vector<std::string> IndexNames(const std::string& path, int64_t* version) {
 
 // A store of the first schema (the folder indexes of the sort keys came with the second, the
 // folders' counts with the third, the mail servers' table with the fourth, the IMAP
-// places with the fifth, the UIDs of deleted messages with the sixth) opens with all its
+// places with the fifth, the UIDs of deleted messages with the sixth, the names of
+// deleted mailboxes with the eighth) opens with all its
 // messages, its counts right.
 TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   std::vector<Bytes> ids;
@@ -676,25 +677,26 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   }
   int64_t version = 0;
   std::vector<std::string> current = IndexNames(m_path, &version);
-  EXPECT_EQ(version, 7);
+  EXPECT_EQ(version, 8);
   // The file as the first schema left it: without the second's indexes, at version 1.
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(
-        sqlite3_exec(db,
-                     "DROP INDEX messages_folder_class; DROP INDEX messages_folder_sender;"
-                     " DROP INDEX messages_folder_time; DROP INDEX messages_folder_subject;"
-                     " DROP TRIGGER messages_counted_in;"
-                     " DROP TRIGGER messages_counted_out; DROP TRIGGER messages_counted_again;"
-                     " ALTER TABLE folders DROP COLUMN message_count;"
-                     " ALTER TABLE folders DROP COLUMN unread_count;"
-                     " DROP TRIGGER mail_servers_go_with_store; DROP TABLE mail_servers;"
-                     " DROP TRIGGER imap_messages_go_with_message;"
-                     " DROP TRIGGER imap_folders_go_with_folder; DROP TABLE imap_messages;"
-                     " DROP TABLE imap_folders; DROP TABLE imap_removed;"
-                     " PRAGMA user_version = 1;",
-                     nullptr, nullptr, nullptr),
+        sqlite3_exec(
+            db,
+            "DROP INDEX messages_folder_class; DROP INDEX messages_folder_sender;"
+            " DROP INDEX messages_folder_time; DROP INDEX messages_folder_subject;"
+            " DROP TRIGGER messages_counted_in;"
+            " DROP TRIGGER messages_counted_out; DROP TRIGGER messages_counted_again;"
+            " ALTER TABLE folders DROP COLUMN message_count;"
+            " ALTER TABLE folders DROP COLUMN unread_count;"
+            " DROP TRIGGER mail_servers_go_with_store; DROP TABLE mail_servers;"
+            " DROP TRIGGER imap_messages_go_with_message;"
+            " DROP TRIGGER imap_folders_go_with_folder; DROP TABLE imap_messages;"
+            " DROP TABLE imap_folders; DROP TABLE imap_removed; DROP TABLE imap_removed_mailboxes;"
+            " PRAGMA user_version = 1;",
+            nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);
   }
@@ -704,7 +706,7 @@ TEST_F(StoreFileTest, StoreOfTheFirstSchemaIsUpgradedAndKeepsItsMessages) {
   Ref<IMAPISession> session;
   ASSERT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, &session), S_OK);
   EXPECT_EQ(IndexNames(m_path, &version), current);
-  EXPECT_EQ(version, 7);
+  EXPECT_EQ(version, 8);
   Ref<IMsgStore> store(OpenStoreNamed(session, L"SMS"));
   Ref<IMAPIFolder> inbox(OpenFolderOf(store, PR_CE_IPM_INBOX_ENTRYID));
   Ref<IMAPITable> table;
