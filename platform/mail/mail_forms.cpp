@@ -93,7 +93,7 @@ INT_PTR FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       FitToWorkArea(hwnd);
       return TRUE;
   }
-  if (msg >= WM_APP) {
+  if (msg >= WM_APP || msg == WM_TIMER) {
     auto* spec = reinterpret_cast<FormSpec*>(GetWindowLongPtrW(hwnd, DWL_USER));
     if (!spec || !spec->pHandler) return FALSE;
     spec->pHandler->OnMessage(hwnd, msg, wParam, lParam);

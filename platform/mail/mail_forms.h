@@ -16,8 +16,8 @@ struct FormField {
 };
 
 // A form that does more than take its fields when it closes: it follows what is typed, may
-// keep itself open when its first soft key is pressed, and takes its own posted messages
-// (WM_APP and above).
+// keep itself open when its first soft key is pressed, and takes its own timers and posted
+// messages (WM_APP and above).
 class CFormHandler {
  public:
   virtual ~CFormHandler() = default;

@@ -13,6 +13,9 @@
 
 namespace {
 constexpr UINT UM_LOGINS_CHECKED = WM_APP + 1;
+// The whole check's bound: each step of a connection has its own, and a server that answers
+// slowly at every step would keep the form waiting for several.
+constexpr UINT_PTR ID_TIMER_LOGIN_CHECK = 1;
 
 const wchar_t kHint[] =
     L"The servers are suggested from the address. Leave the servers and the password empty for an "
@@ -122,7 +125,9 @@ class CAccountWizard : public CFormHandler {
   }
 
   void OnMessage(HWND form, UINT msg, WPARAM wParam, LPARAM) override {
-    if (msg != UM_LOGINS_CHECKED || wParam != m_nChecking) return;
+    if (msg == WM_TIMER && wParam == ID_TIMER_LOGIN_CHECK) return GiveUp(form);
+    if (msg != UM_LOGINS_CHECKED || wParam != m_nChecking || !m_nChecking) return;
+    KillTimer(form, ID_TIMER_LOGIN_CHECK);
     m_nChecking = 0;
     std::shared_ptr<LoginJob> job = std::move(m_job);
     if (!job->result.Passed()) {
@@ -227,11 +232,22 @@ class CAccountWizard : public CFormHandler {
     m_job = job;
     Show(form, Utf8ToWide("Logging in to " + Where(job->servers.imap) + " and " +
                           Where(job->servers.smtp) + "..."));
+    SetTimer(form, ID_TIMER_LOGIN_CHECK, kLoginCheckSeconds * 1000, nullptr);
     WPARAM serial = m_nChecking;
     std::thread([job, form, serial] {
       job->result = CheckAccountLogins(job->servers, job->strPassword);
       PostMessageW(form, UM_LOGINS_CHECKED, serial, 0);
     }).detach();
+  }
+
+  // The check's answer, should it still come, is ignored; the worker ends within its own bounds.
+  void GiveUp(HWND form) {
+    KillTimer(form, ID_TIMER_LOGIN_CHECK);
+    if (!m_nChecking) return;
+    m_nChecking = 0;
+    std::shared_ptr<LoginJob> job = std::move(m_job);
+    Show(form, Utf8ToWide("no answer within " + std::to_string(kLoginCheckSeconds) + " s from " +
+                          Where(job->servers.imap) + " and " + Where(job->servers.smtp)));
   }
 
   // One line for each server that refused, naming it and the cause.

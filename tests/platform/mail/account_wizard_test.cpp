@@ -2,7 +2,11 @@
 // an account kept on this phone when the servers are left empty, and, against a real dovecot
 // and SMTP server on loopback, the logins it checks before it makes anything (a wrong password,
 // a port where nothing answers, a certificate nobody trusts, named in the form).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -126,6 +130,66 @@ TEST_F(AccountWizardTest, ServersLeftEmptyMakeAnAccountKeptOnThePhone) {
   ASSERT_TRUE(Account("Home", &store));
   AccountServers servers;
   EXPECT_FALSE(LoadAccountServers(*m_db, store.nId, &servers));
+}
+
+// A port of 127.0.0.1 that takes connections into its backlog and never says a word.
+class CSilentPort {
+ public:
+  CSilentPort() {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(m_fd, 8) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      m_nPort = ntohs(address.sin_port);
+  }
+  ~CSilentPort() { close(m_fd); }
+  int Port() const { return m_nPort; }
+
+ private:
+  int m_fd = -1;
+  int m_nPort = 0;
+};
+
+// The form gives up on servers that do not answer after 10 s of the platform's clock, though
+// each step of a connection has a bound of its own, and it makes nothing.
+TEST_F(AccountWizardTest, ServersThatNeverAnswerAreGivenUpAfterTheBound) {
+  CSilentPort silent;
+  ASSERT_NE(silent.Port(), 0);
+  std::wstring waiting, before, status;
+  uint64_t started = 0;
+  {
+    FormScript script(*m_screen);
+    script.Type(Field(kWizardName), L"Slow");
+    script.TypeKeys(Field(kWizardEmail), L"me@example.com");
+    for (WizardField host : {kWizardImapHost, kWizardSmtpHost})
+      script.Type(Field(host), L"127.0.0.1");
+    for (WizardField port : {kWizardImapPort, kWizardSmtpPort})
+      script.Type(Field(port), std::to_wstring(silent.Port()));
+    script.Type(Field(kWizardPassword), L"secret");
+    script.PressKey(0);
+    HeadlessBackend* backend = m_screen->Backend();
+    script.Then([&](HWND form) {
+      waiting = FormText(form, kTextAreaId);
+      started = backend->NowMs();
+      backend->AdvanceClock(kLoginCheckSeconds * 1000 - 1);
+    });
+    script.Then([&](HWND form) {
+      before = FormText(form, kTextAreaId);  // a millisecond before the bound
+      backend->AdvanceClock(1);
+    });
+    AwaitCheck(script, &status);
+    EXPECT_EQ(MailLaunchNewAccountWizard(nullptr, 0), S_FALSE);
+  }
+  std::wstring where = L"127.0.0.1:" + std::to_wstring(silent.Port());
+  EXPECT_EQ(waiting, L"Logging in to " + where + L" and " + where + L"...");
+  EXPECT_EQ(before, waiting);
+  EXPECT_EQ(status, L"no answer within 10 s from " + where + L" and " + where);
+  EXPECT_GE(m_screen->Now() - started, 10000u);
+  StoreInfo store;
+  EXPECT_FALSE(Account("Slow", &store));
 }
 
 // A dovecot and an SMTP server of each test's own: dovecot slows the logins that follow a
