@@ -8,7 +8,9 @@
 #include "platform/mail/mail.h"
 #include "platform/mail/mail_store.h"
 #include "platform/mapi/store_ops.h"
+#include "platform/win/shellui/dialog.h"
 #include "platform/win/shellui/msgbox.h"
+#include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
 #include "tests/support/mail_servers.h"
 #include "tests/support/shellui_test_util.h"
@@ -114,5 +116,73 @@ TEST_F(MailServiceTest, AFailureIsShownOnceInAMessageBoxOnTheAskingThread) {
   EXPECT_EQ(FindWindowW(nullptr, L"Send/Receive: Other"), nullptr);
   EXPECT_EQ(MailServiceTakeErrors(), "Other: wrong user name or password for 127.0.0.1:" +
                                          std::to_string(m_servers->ImapsPort()) + "\n");
+}
+// A reply written in the platform's composer is sent by the next Send/Receive: it reaches the
+// submission server with its headers and lands in Sent Items and in the server's Sent mailbox.
+TEST(ComposerSendTest, AReplyFromTheComposerReachesTheServerAndLandsInSent) {
+  CMailServers servers;
+  std::string error;
+  ASSERT_TRUE(servers.Start(&error)) << error;
+  std::string path = servers.Dir() + "/store.db";
+  setenv("XDG_CONFIG_HOME", (servers.Dir() + "/config").c_str(), 1);
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  PlatformSetStorePath(path.c_str());
+  ToolOutput add = RunToolCaptured(
+      {"--store", path, "add-account", "Work", "--email", "Ann <ann@example.com>", "--user",
+       servers.User(), "--imap", "imaps://127.0.0.1:" + std::to_string(servers.ImapsPort()),
+       "--smtp", "smtps://127.0.0.1:" + std::to_string(servers.SmtpPort()), "--password-file",
+       servers.PasswordFile(), "--tls-ca", servers.CaFile()});
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  {
+    HeadlessScreen screen;
+    // The composer opens with the reply's fields; its left soft key sends.
+    screen.SetIdleHook([&screen] {
+      WCHAR name[32] = {0};
+      HWND active = GetActiveWindow();
+      if (active && GetClassNameW(active, name, 32) > 0 && wcscmp(name, DIALOG_CLASS_NAME) == 0) {
+        PlatformPressSoftKey(0);
+        return true;
+      }
+      screen.Backend()->Wake();
+      return false;
+    });
+    MAILCOMPOSEFIELDS fields = {};
+    fields.cbSize = MAILCOMPOSEFIELDS_PHONE_SIZE;
+    fields.dwFlags = MCF_ACCOUNT_IS_NAME;
+    fields.pszAccount = L"Work";
+    fields.pszMsgClass = L"IPM.Note";
+    fields.pszTo = L"carl@example.com";
+    fields.pszSubject = L"Re: Plans";
+    fields.pszBody = L"Sounds good.";
+    ASSERT_EQ(MailComposeMessage(&fields), S_OK);
+    HeadlessBackend* backend = screen.Backend();
+    screen.SetIdleHook([backend] {
+      backend->Wake();
+      return false;
+    });
+  }
+  ASSERT_EQ(MailSyncMessages(L"Work", MCF_ACCOUNT_IS_NAME), S_OK);
+  ASSERT_TRUE(MailServiceWaitIdle(20000));
+  EXPECT_EQ(MailServiceTakeErrors(), "");
+  std::vector<std::string> log = servers.SmtpLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("\"from\": \"ann@example.com\", \"to\": [\"carl@example.com\"]"),
+            std::string::npos)
+      << log[0];
+  int code = -1;
+  std::string sent = servers.Doveadm({"fetch", "hdr", "mailbox", "Sent", "all"}, &code);
+  EXPECT_EQ(code, 0);
+  for (const char* header : {"From: Ann <ann@example.com>", "To: carl@example.com",
+                             "Subject: Re: Plans", "Message-Id: <", "Date: "})
+    EXPECT_NE(sent.find(header), std::string::npos) << header << "\n" << sent;
+  {
+    auto db = CStoreDb::Acquire(path, &error);
+    StoreInfo store;
+    ASSERT_TRUE(db && FindStoreByName(*db, "Work", &store));
+    EXPECT_EQ(CountMessages(*db, FolderOfRole(*db, store.nId, kRoleOutbox), false), 0);
+    EXPECT_EQ(CountMessages(*db, FolderOfRole(*db, store.nId, kRoleSentItems), false), 1);
+  }
+  PlatformSetStorePath(nullptr);
+  unsetenv("XDG_CONFIG_HOME");
 }
 }  // namespace
