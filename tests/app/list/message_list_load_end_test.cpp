@@ -293,8 +293,10 @@ TEST_F(MessageListLoadEndTest, AMessageDeletedByAnotherProcessBeforeItsOpenDoesN
   FinishLoad();
   SetMessageOpenHook(nullptr, nullptr);
   ASSERT_EQ(m_nHelperExit, 0);
+  // 12: read whole, the deletion's notification still to come; 11: it came while the load's
+  // last steps were pumped; 7: the open failed and the load ended at that row.
   int nRead = m_pList->RowCount();
-  EXPECT_TRUE(nRead == 7 || nRead == 12) << nRead;
+  EXPECT_TRUE(nRead == 7 || nRead == 11 || nRead == 12) << nRead;
   ASSERT_TRUE(PumpUntil([&] {
     std::vector<std::wstring> subjects = RowSubjects();
     return std::find(subjects.begin(), subjects.end(), L"m4") == subjects.end();
