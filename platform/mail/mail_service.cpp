@@ -146,3 +146,15 @@ void MailServiceStopPush() {
   }
   stopping.clear();  // each one stops and is joined
 }
+
+bool MailServiceWaitPushWaiting(unsigned timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::lock_guard<std::mutex> lock(g_pushLock);
+  for (const auto& watcher : Watchers()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !watcher->WaitForWaiting(true, unsigned(left.count())))
+      return watcher->IsWaiting();
+  }
+  return true;
+}

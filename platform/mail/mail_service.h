@@ -20,3 +20,5 @@ std::string MailServiceTakeErrors();
 // IDLE on its INBOX (push_watcher.h), from a second after the start until the stop.
 void MailServiceStartPush(const std::string& storePath);
 void MailServiceStopPush();
+// Waits until every account's push connection waits in IDLE, at most timeoutMs; true when so.
+bool MailServiceWaitPushWaiting(unsigned timeoutMs);
