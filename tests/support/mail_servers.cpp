@@ -319,6 +319,21 @@ void CMailServers::StopImap() {
   m_imapPid = -1;
 }
 
+bool CMailServers::RestartImap(std::string* error) {
+  if (m_imapPid > 0) {
+    // A killed dovecot leaves the Maildir's uidlist dotlock behind, and the next one waits
+    // minutes for it to go stale: a restart asks every process of the group to end first.
+    kill(-m_imapPid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (waitpid(m_imapPid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(-m_imapPid, SIGKILL);
+    waitpid(m_imapPid, nullptr, 0);
+    m_imapPid = -1;
+  }
+  return StartImap(error);
+}
+
 void CMailServers::StopSmtp() {
   StopProcess(&m_smtpPid);
 }

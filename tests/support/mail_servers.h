@@ -29,6 +29,8 @@ class CMailServers {
   // reason when one of them does not answer within a few seconds.
   bool Start(std::string* error);
   void StopImap();
+  // Stops dovecot in order (its processes drop their locks) and starts it again.
+  bool RestartImap(std::string* error);
   bool StartImap(std::string* error);
   void StopSmtp();
 

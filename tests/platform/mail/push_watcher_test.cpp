@@ -58,9 +58,8 @@ TEST_F(PushWatcherTest, NewMailComesWithoutSendReceiveAndAfterTheServerCameBack)
   EXPECT_EQ(InInbox(), 2);
 
   // The connection drops; after its back-off the watcher is back in IDLE.
-  m_servers->StopImap();
   std::string error;
-  ASSERT_TRUE(m_servers->StartImap(&error)) << error;
+  ASSERT_TRUE(m_servers->RestartImap(&error)) << error;
   ASSERT_TRUE(watcher.WaitForWaiting(false, 10000));
   ASSERT_TRUE(watcher.WaitForWaiting(true, 15000));
   syncs = watcher.Syncs();
