@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "platform/backend/clock.h"
 #include "platform/mail/account_secret.h"
 #include "platform/mail/account_servers.h"
 #include "platform/mail/imap_connection.h"
 #include "platform/mail/imap_sync.h"
+#include "platform/mail/outbox_send.h"
 #include "platform/mapi/store_ops.h"
 #include "platform/mapi/text.h"
 #include "platform/sys/debug.h"
@@ -21,6 +23,8 @@ constexpr int kLastBackoffMs = 60 * 1000;
 // The program is up (or, a second start handing over to the first, gone again) before the
 // first connection is made.
 constexpr int kStartDelayMs = 1000;
+// The Outbox is sent at most this often; IDLE ends by then to look at it.
+constexpr int kSendEveryMs = 60 * 1000;
 }  // namespace
 
 CPushWatcher::CPushWatcher(std::string storePath, std::string account, bool startAtOnce)
@@ -49,6 +53,34 @@ bool CPushWatcher::WaitForWaiting(bool waiting, unsigned timeoutMs) {
   std::unique_lock<std::mutex> lock(m_lock);
   return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [&] { return m_bWaiting.load() == waiting; });
+}
+
+bool CPushWatcher::WaitSendsPast(long long after, unsigned timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_lock);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return m_nSends.load() > after; });
+}
+
+// The SMTP server is contacted only when the Outbox holds mail, and at most once a minute:
+// a message it refuses stays there and is not offered again at once. True when it was sent.
+bool CPushWatcher::SendIfDue(CStoreDb& db, const StoreInfo& store, const AccountServers& servers,
+                             const std::string& password, CImapConnection& imap) {
+  const uint64_t now = PlatformClockNowMs();
+  if (m_bHaveSent && now - m_nLastSendMs < uint64_t(kSendEveryMs)) return false;
+  if (CountMessages(db, FolderOfRole(db, store.nId, kRoleOutbox), false) <= 0) return false;
+  m_bHaveSent = true;
+  m_nLastSendMs = now;
+  SendCounts counts;
+  MailError error;
+  if (!SendOutbox(db, store, servers, password, &imap, &counts, &error))
+    OutputDebugStringW(
+        Utf8ToWide("Push " + m_strAccount + ": sending: " + error.strText + "\r\n").c_str());
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    ++m_nSends;
+  }
+  m_changed.notify_all();
+  return true;
 }
 
 // False when asked to stop meanwhile.
@@ -101,6 +133,16 @@ bool CPushWatcher::Session(std::string* failure) {
     ++m_nSyncs;
   }
   for (;;) {
+    // Mail sent to the account itself reached the INBOX before the IDLE that follows could
+    // tell of it: the INBOX is synced again after each send.
+    if (SendIfDue(*db, store, servers, password, imap)) {
+      if (!sync.RunMailbox("INBOX", &counts, &mail)) break;
+      {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_nSyncs;
+      }
+      m_changed.notify_all();
+    }
     CImapConnection::Selected selected;
     if (!imap.Select("INBOX", &selected, &mail)) break;
     bool changed = false;
@@ -111,7 +153,8 @@ bool CPushWatcher::Session(std::string* failure) {
       }
       m_changed.notify_all();
     };
-    if (!imap.Idle(m_stop[0], kIdleRenewMs, waiting, &changed, &mail)) break;
+    if (!imap.Idle(m_stop[0], std::min(kIdleRenewMs, kSendEveryMs), waiting, &changed, &mail))
+      break;
     {
       std::lock_guard<std::mutex> lock(m_lock);
       m_bWaiting = false;
