@@ -1,5 +1,11 @@
 #include "platform/mail/outbox_send.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/mail/imap_places.h"
 #include "platform/mail/outgoing_mail.h"
 #include "platform/mail/smtp_connection.h"
@@ -66,6 +72,27 @@ HRESULT FileAsSent(CStoreDb& db, const Waiting& w, const BuiltMail& built, int64
   });
 }
 
+// One sender of a store's Outboxes at a time, in this process (Send/Receive beside the push
+// connection) and in any other (morvane-store sync): two senders that read the same Outbox
+// would both send its messages. The lock is a file beside the store, held while sending.
+class COutboxSendLock {
+ public:
+  explicit COutboxSendLock(const std::string& storePath)
+      : m_fd(open((storePath + ".send").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (m_fd >= 0)
+      while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~COutboxSendLock() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  COutboxSendLock(const COutboxSendLock&) = delete;
+  COutboxSendLock& operator=(const COutboxSendLock&) = delete;
+
+ private:
+  int m_fd;
+};
+
 HRESULT KeepRefusal(CStoreDb& db, int64_t id, const std::string& why) {
   return UpdateMessage(db, id, {PropVal::Text(kTagSendError, why)}, nullptr);
 }
@@ -74,6 +101,7 @@ HRESULT KeepRefusal(CStoreDb& db, int64_t id, const std::string& why) {
 bool SendOutbox(CStoreDb& db, const StoreInfo& store, const AccountServers& servers,
                 const std::string& password, CImapConnection* imap, SendCounts* counts,
                 MailError* error) {
+  COutboxSendLock sending(db.Path());
   int64_t outbox = FolderOfRole(db, store.nId, kRoleOutbox);
   int64_t sent = FolderOfRole(db, store.nId, kRoleSentItems);
   std::vector<Waiting> waiting = WaitingMail(db, outbox, store.strEmail);

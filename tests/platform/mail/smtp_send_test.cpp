@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/import/mail_parse.h"
 #include "platform/mail/mail_store.h"
@@ -147,6 +148,22 @@ TEST_P(SmtpSendTest, AServerThatDoesNotAnswerLeavesTheMailWaiting) {
       << sync.out;
   EXPECT_EQ(Count(kRoleOutbox), 1);
   EXPECT_EQ(Count(kRoleSentItems), 0);
+}
+
+// Two Send/Receives of one account at once (two processes here; the push connection and a
+// Send/Receive of the inbox alike): each message of the Outbox goes out once.
+TEST_P(SmtpSendTest, TwoSendersAtOnceSendEachMessageOnce) {
+  for (int i = 0; i < 3; ++i)
+    Compose(L"carl@example.com", L"once " + std::to_wstring(i), L"Only once.\n");
+  ToolOutput first, second;
+  std::thread other([&] { second = Sync(); });
+  first = Sync();
+  other.join();
+  EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+  EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+  EXPECT_EQ(m_servers->SmtpLog().size(), 3u);
+  EXPECT_EQ(Count(kRoleOutbox), 0);
+  EXPECT_EQ(Count(kRoleSentItems), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(TlsAndStartTls, SmtpSendTest, ::testing::Bool(),
