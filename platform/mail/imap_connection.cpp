@@ -5,24 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/mail/tls_check.h"
+#include "platform/mail/stream_tls.h"
 
 namespace {
-void SetServerName(struct mailstream_ssl_context* context, void* data) {
-  mailstream_ssl_set_server_name(context, static_cast<char*>(data));
-}
-
-std::vector<std::string> PeerChain(mailstream* stream) {
-  std::vector<std::string> ders;
-  carray* chain = mailstream_get_certificate_chain(stream);
-  if (!chain) return ders;
-  for (unsigned i = 0; i < carray_count(chain); ++i) {
-    auto* der = static_cast<MMAPString*>(carray_get(chain, i));
-    ders.emplace_back(der->str, der->len);
-  }
-  mailstream_certificate_chain_free(chain);
-  return ders;
-}
 
 bool IsSeen(mailimap_msg_att_dynamic* dynamic) {
   if (!dynamic || !dynamic->att_list) return false;
@@ -116,27 +101,20 @@ bool CImapConnection::Open(const AccountServers& servers, const std::string& pas
   uint16_t port = static_cast<uint16_t>(server.nPort);
   int r = server.security == MailSecurity::Tls
               ? mailimap_ssl_connect_with_callback(m_pImap, server.strHost.c_str(), port,
-                                                   SetServerName, name.data())
+                                                   SetStreamServerName, name.data())
               : mailimap_socket_connect(m_pImap, server.strHost.c_str(), port);
   if (r != MAILIMAP_NO_ERROR_NON_AUTHENTICATED && r != MAILIMAP_NO_ERROR) {
     error->Set(MailFailure::Unreachable, "cannot reach " + where);
     return false;
   }
   if (server.security == MailSecurity::StartTls) {
-    r = mailimap_socket_starttls_with_callback(m_pImap, SetServerName, name.data());
+    r = mailimap_socket_starttls_with_callback(m_pImap, SetStreamServerName, name.data());
     if (r != MAILIMAP_NO_ERROR) {
       error->Set(MailFailure::Unreachable, where + " offers no STARTTLS");
       return false;
     }
   }
-  if (server.security != MailSecurity::Plain) {
-    std::string why;
-    TlsTrust trust{servers.strTlsCa, servers.strTlsFingerprint};
-    if (!CheckServerCertificate(PeerChain(m_pImap->imap_stream), server.strHost, trust, &why)) {
-      error->Set(MailFailure::Certificate, why);
-      return false;
-    }
-  }
+  if (!CheckStreamCertificate(m_pImap->imap_stream, server, servers, error)) return false;
   r = mailimap_login(m_pImap, servers.strUser.c_str(), password.c_str());
   if (r == MAILIMAP_ERROR_LOGIN) {
     error->Set(MailFailure::Login, "wrong user name or password for " + where);

@@ -2,25 +2,7 @@
 
 #include <libetpan/libetpan.h>
 
-#include "platform/mail/tls_check.h"
-
-namespace {
-void SetServerName(struct mailstream_ssl_context* context, void* data) {
-  mailstream_ssl_set_server_name(context, static_cast<char*>(data));
-}
-
-std::vector<std::string> PeerChain(mailstream* stream) {
-  std::vector<std::string> ders;
-  carray* chain = mailstream_get_certificate_chain(stream);
-  if (!chain) return ders;
-  for (unsigned i = 0; i < carray_count(chain); ++i) {
-    auto* der = static_cast<MMAPString*>(carray_get(chain, i));
-    ders.emplace_back(der->str, der->len);
-  }
-  mailstream_certificate_chain_free(chain);
-  return ders;
-}
-}  // namespace
+#include "platform/mail/stream_tls.h"
 
 CSmtpConnection::CSmtpConnection(int timeoutSeconds) : m_nTimeout(timeoutSeconds) {}
 
@@ -58,7 +40,7 @@ bool CSmtpConnection::Open(const AccountServers& servers, const std::string& pas
   uint16_t port = static_cast<uint16_t>(server.nPort);
   int r = server.security == MailSecurity::Tls
               ? mailsmtp_ssl_connect_with_callback(m_pSmtp, server.strHost.c_str(), port,
-                                                   SetServerName, name.data())
+                                                   SetStreamServerName, name.data())
               : mailsmtp_socket_connect(m_pSmtp, server.strHost.c_str(), port);
   if (r != MAILSMTP_NO_ERROR) {
     error->Set(MailFailure::Unreachable, "cannot reach " + m_strWhere);
@@ -68,7 +50,7 @@ bool CSmtpConnection::Open(const AccountServers& servers, const std::string& pas
   r = mailesmtp_ehlo(m_pSmtp);
   if (r != MAILSMTP_NO_ERROR) return Failed(r, "the greeting", error);
   if (server.security == MailSecurity::StartTls) {
-    r = mailsmtp_socket_starttls_with_callback(m_pSmtp, SetServerName, name.data());
+    r = mailsmtp_socket_starttls_with_callback(m_pSmtp, SetStreamServerName, name.data());
     if (r != MAILSMTP_NO_ERROR) {
       error->Set(MailFailure::Unreachable, m_strWhere + " offers no STARTTLS");
       return false;
@@ -76,14 +58,7 @@ bool CSmtpConnection::Open(const AccountServers& servers, const std::string& pas
     r = mailesmtp_ehlo(m_pSmtp);
     if (r != MAILSMTP_NO_ERROR) return Failed(r, "the greeting", error);
   }
-  if (server.security != MailSecurity::Plain) {
-    std::string why;
-    TlsTrust trust{servers.strTlsCa, servers.strTlsFingerprint};
-    if (!CheckServerCertificate(PeerChain(m_pSmtp->stream), server.strHost, trust, &why)) {
-      error->Set(MailFailure::Certificate, why);
-      return false;
-    }
-  }
+  if (!CheckStreamCertificate(m_pSmtp->stream, server, servers, error)) return false;
   const char* mechanism = (m_pSmtp->auth & MAILSMTP_AUTH_PLAIN)   ? "PLAIN"
                           : (m_pSmtp->auth & MAILSMTP_AUTH_LOGIN) ? "LOGIN"
                                                                   : nullptr;

@@ -319,6 +319,20 @@ void CMailServers::StopImap() {
   m_imapPid = -1;
 }
 
+std::vector<std::string> CMailServers::AddAccountArgs(const std::string& store,
+                                                      const std::string& name, int imapPort,
+                                                      const std::string& smtpUrl,
+                                                      const std::string& passwordFile) const {
+  return {"--store",         store,
+          "add-account",     name,
+          "--email",         "ann@example.com",
+          "--user",          m_strUser,
+          "--imap",          "imaps://127.0.0.1:" + std::to_string(imapPort ? imapPort : m_nImaps),
+          "--smtp",          smtpUrl,
+          "--password-file", passwordFile.empty() ? PasswordFile() : passwordFile,
+          "--tls-ca",        CaFile()};
+}
+
 bool CMailServers::RestartImap(std::string* error) {
   if (m_imapPid > 0) {
     // A killed dovecot leaves the Maildir's uidlist dotlock behind, and the next one waits

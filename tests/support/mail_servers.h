@@ -44,6 +44,13 @@ class CMailServers {
   // The SHA-256 fingerprint of the server's certificate, "AB:CD:...".
   std::string CertFingerprint() const { return m_strFingerprint; }
   const std::string& Dir() const { return m_dir.Path(); }
+  // `--store STORE add-account NAME ...` for the test user's account on these servers: IMAP over
+  // TLS at imapPort (0: dovecot's own), SMTP at smtpUrl (by default a port where nothing
+  // listens, for tests that send nothing), passwordFile (empty: the user's) and the test CA.
+  std::vector<std::string> AddAccountArgs(const std::string& store,
+                                          const std::string& name = "Work", int imapPort = 0,
+                                          const std::string& smtpUrl = "smtps://127.0.0.1:1",
+                                          const std::string& passwordFile = "") const;
 
   // The Maildir folder of a mailbox ("INBOX", "Work/Projects"), named as dovecot keeps it on
   // disk (modified UTF-7: "Caf&AOk-"); doveadm takes names in UTF-8.

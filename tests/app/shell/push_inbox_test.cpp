@@ -25,11 +25,7 @@ class PushInboxTest : public MainWindowRig {
     std::string error;
     ASSERT_TRUE(m_servers->Start(&error)) << error;
     unsetenv("DBUS_SESSION_BUS_ADDRESS");  // the password goes to the 0600 file
-    ToolOutput add = RunToolCaptured({"--store", Store(), "add-account", "Work", "--email",
-                                      "ann@example.com", "--user", m_servers->User(), "--imap",
-                                      "imaps://127.0.0.1:" + std::to_string(m_servers->ImapsPort()),
-                                      "--smtp", "smtps://127.0.0.1:1", "--password-file",
-                                      m_servers->PasswordFile(), "--tls-ca", m_servers->CaFile()});
+    ToolOutput add = RunToolCaptured(m_servers->AddAccountArgs(Store()));
     ASSERT_EQ(add.exitCode, 0) << add.err;
   }
   void TearDown() override {

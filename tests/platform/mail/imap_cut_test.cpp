@@ -59,11 +59,7 @@ class ImapCutTest : public ::testing::Test {
   }
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
   void AddAccount() {
-    ToolOutput add = RunToolCaptured({"--store", m_store, "add-account", "Work", "--email",
-                                      "ann@example.com", "--user", m_servers->User(), "--imap",
-                                      "imaps://127.0.0.1:" + std::to_string(m_proxy->Port()),
-                                      "--smtp", "smtps://127.0.0.1:1", "--password-file",
-                                      m_servers->PasswordFile(), "--tls-ca", m_servers->CaFile()});
+    ToolOutput add = RunToolCaptured(m_servers->AddAccountArgs(m_store, "Work", m_proxy->Port()));
     ASSERT_EQ(add.exitCode, 0) << add.err;
   }
   ToolOutput Sync() { return RunToolCaptured({"--store", m_store, "--json", "sync", "Work"}); }

@@ -35,11 +35,8 @@ class MailServiceTest : public ::testing::Test {
     unsetenv("XDG_CONFIG_HOME");
   }
   void Add(const std::string& name, const std::string& passwordFile) {
-    ToolOutput add = RunToolCaptured({"--store", m_store, "add-account", name, "--email",
-                                      "ann@example.com", "--user", m_servers->User(), "--imap",
-                                      "imaps://127.0.0.1:" + std::to_string(m_servers->ImapsPort()),
-                                      "--smtp", "smtps://127.0.0.1:1", "--password-file",
-                                      passwordFile, "--tls-ca", m_servers->CaFile()});
+    ToolOutput add = RunToolCaptured(
+        m_servers->AddAccountArgs(m_store, name, 0, "smtps://127.0.0.1:1", passwordFile));
     ASSERT_EQ(add.exitCode, 0) << add.err;
   }
   int64_t Count(const char* account, int role) {

@@ -5,54 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-
 #include "platform/mail/account_secret.h"
 #include "platform/mail/account_servers.h"
 #include "platform/mail/mail.h"
 #include "platform/mail/mail_forms.h"
 #include "platform/mapi/store_ops.h"
-#include "platform/win/shellui/dialog.h"
-#include "platform/win/shellui/softkey.h"
 #include "platform/win/testing.h"
+#include "tests/support/form_script.h"
 #include "tests/support/mail_servers.h"
 
 namespace {
-// Steps played while the form waits for the user; with none left the form is cancelled.
-class FormSteps {
+// The shared form script, with the wizard's fields by their place in the form.
+class FormSteps : public FormScript {
  public:
-  explicit FormSteps(HeadlessScreen& screen) : m_screen(screen) {
-    m_screen.SetIdleHook([this] {
-      if (!FormOpen()) {
-        m_screen.Backend()->Wake();
-        return false;
-      }
-      if (m_steps.empty()) {
-        PlatformPressSoftKey(1);
-        return true;
-      }
-      if (!m_steps.front()(GetActiveWindow())) return false;
-      m_steps.pop_front();
-      return true;
-    });
-  }
-  ~FormSteps() {
-    HeadlessBackend* backend = m_screen.Backend();
-    m_screen.SetIdleHook([backend] {
-      backend->Wake();
-      return false;
-    });
-  }
-  void Then(std::function<void(HWND)> step) {
-    m_steps.push_back([step](HWND form) {
-      step(form);
-      return true;
-    });
-  }
+  using FormScript::FormScript;
+  using FormScript::Type;
   void Type(int field, const std::string& text) {
-    std::wstring wide(text.begin(), text.end());
-    Then([field, wide](HWND form) { SetDlgItemTextW(form, kFirstFieldId + field, wide.c_str()); });
+    FormScript::Type(kFirstFieldId + field, std::wstring(text.begin(), text.end()));
   }
   void Read(int id, std::wstring* text) {
     Then([id, text](HWND form) {
@@ -64,25 +33,14 @@ class FormSteps {
   // The status once the login check the form runs on its own thread has answered: the UI
   // thread sleeps until the check's message wakes it.
   void AwaitStatus(std::wstring* text) {
-    m_steps.push_back([text](HWND form) {
+    WaitUntil([text](HWND form) {
       WCHAR buffer[512] = {0};
       GetDlgItemTextW(form, kTextAreaId, buffer, 512);
       *text = buffer;
       return text->rfind(L"Logging in", 0) != 0;
     });
   }
-  void Ok() {
-    Then([](HWND) { PlatformPressSoftKey(0); });
-  }
-
- private:
-  static bool FormOpen() {
-    WCHAR name[32] = {0};
-    HWND active = GetActiveWindow();
-    return active && GetClassNameW(active, name, 32) > 0 && wcscmp(name, DIALOG_CLASS_NAME) == 0;
-  }
-  HeadlessScreen& m_screen;
-  std::deque<std::function<bool(HWND)>> m_steps;
+  void Ok() { PressKey(0); }
 };
 
 class MailWizardTest : public ::testing::Test {

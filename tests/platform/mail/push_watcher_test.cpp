@@ -23,11 +23,7 @@ class PushWatcherTest : public ::testing::Test {
     m_store = m_servers->Dir() + "/store.db";
     setenv("XDG_CONFIG_HOME", (m_servers->Dir() + "/config").c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ToolOutput add = RunToolCaptured({"--store", m_store, "add-account", "Work", "--email",
-                                      "ann@example.com", "--user", m_servers->User(), "--imap",
-                                      "imaps://127.0.0.1:" + std::to_string(m_servers->ImapsPort()),
-                                      "--smtp", "smtps://127.0.0.1:1", "--password-file",
-                                      m_servers->PasswordFile(), "--tls-ca", m_servers->CaFile()});
+    ToolOutput add = RunToolCaptured(m_servers->AddAccountArgs(m_store));
     ASSERT_EQ(add.exitCode, 0) << add.err;
     m_db = CStoreDb::Acquire(m_store, &error);
     ASSERT_TRUE(m_db) << error;
@@ -84,11 +80,8 @@ class PushSendTest : public PushWatcherTest {
     m_store = m_servers->Dir() + "/store.db";
     setenv("XDG_CONFIG_HOME", (m_servers->Dir() + "/config").c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ToolOutput add = RunToolCaptured(
-        {"--store", m_store, "add-account", "Work", "--email", "ann@example.com", "--user",
-         m_servers->User(), "--imap", "imaps://127.0.0.1:" + std::to_string(m_servers->ImapsPort()),
-         "--smtp", "smtps://127.0.0.1:" + std::to_string(m_servers->SmtpPort()), "--password-file",
-         m_servers->PasswordFile(), "--tls-ca", m_servers->CaFile()});
+    ToolOutput add = RunToolCaptured(m_servers->AddAccountArgs(
+        m_store, "Work", 0, "smtps://127.0.0.1:" + std::to_string(m_servers->SmtpPort())));
     ASSERT_EQ(add.exitCode, 0) << add.err;
     m_db = CStoreDb::Acquire(m_store, &error);
     ASSERT_TRUE(m_db) << error;

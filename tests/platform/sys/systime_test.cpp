@@ -178,7 +178,9 @@ TEST_F(ZoneTest, ExtremeTimesConvertWithoutOverflow) {
   for (const Local& c : locals) {
     FILETIME utc = TicksToFileTime(c.ticks), local = {};
     EXPECT_EQ(FileTimeToLocalFileTime(&utc, &local), c.converts ? TRUE : FALSE) << c.ticks;
-    if (c.converts) EXPECT_EQ(Ticks(local), c.ticks + 3600 * kTicksPerSecond) << c.ticks;
+    if (c.converts) {
+      EXPECT_EQ(Ticks(local), c.ticks + 3600 * kTicksPerSecond) << c.ticks;
+    }
   }
   SetZone("EST5");
   FILETIME first = TicksToFileTime(0), local;
