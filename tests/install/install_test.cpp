@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_command.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -17,27 +18,6 @@ namespace {
 const std::string kPrefix = MORVANE_INSTALL_PREFIX;  // the fixture installs here
 const std::string kBuildBin = MORVANE_BUILD_BIN;
 const std::string kAppId = "org.morvane.Morvane";
-
-struct Outcome {
-  int code = -1;
-  std::string out;  // standard output and error together
-};
-
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* p = popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (!p) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
-  int status = pclose(p);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-bool Have(const std::string& tool) {
-  return Shell("command -v " + tool + " >/dev/null").code == 0;
-}
 
 bool Exists(const std::string& path) {
   return std::ifstream(path).good();
@@ -71,8 +51,8 @@ class Installed : public ::testing::Test {
     std::string store = dir + "/" + name + ".db", shot = dir + "/" + name + ".png";
     EXPECT_EQ(Shell(binDir + "/morvane-store --store " + store + " demo").code, 0);
     std::ofstream(dir + "/shot.txt") << "wait idle\nshot " << shot << "\n";
-    Outcome run = Shell(env + binDir + "/morvane --headless --store " + store + " --script " + dir +
-                        "/shot.txt");
+    ShellOutcome run = Shell(env + binDir + "/morvane --headless --store " + store + " --script " +
+                             dir + "/shot.txt");
     EXPECT_EQ(run.code, 1) << run.out;
     return shot;
   }
@@ -119,12 +99,12 @@ TEST_F(Installed, ProgramsRunFromThePrefixWithTheirSkin) {
 TEST_F(Installed, DesktopEntryAndMetadataPassTheirValidators) {
   if (!Have("desktop-file-validate") || !Have("appstreamcli"))
     GTEST_SKIP() << "needs desktop-file-utils and appstream";
-  Outcome desktop =
+  ShellOutcome desktop =
       Shell("desktop-file-validate " + kPrefix + "/share/applications/" + kAppId + ".desktop");
   EXPECT_EQ(desktop.code, 0) << desktop.out;
   EXPECT_EQ(desktop.out, "");
-  Outcome meta = Shell("appstreamcli validate --no-net --explain " + kPrefix + "/share/metainfo/" +
-                       kAppId + ".metainfo.xml");
+  ShellOutcome meta = Shell("appstreamcli validate --no-net --explain " + kPrefix +
+                            "/share/metainfo/" + kAppId + ".metainfo.xml");
   EXPECT_EQ(meta.code, 0) << meta.out;
   std::string xml;
   std::ifstream in(kPrefix + "/share/metainfo/" + kAppId + ".metainfo.xml");
@@ -143,11 +123,12 @@ TEST_F(Installed, DesktopEntryAndMetadataPassTheirValidators) {
 TEST_F(Installed, ManualsRenderWithoutWarnings) {
   if (!Have("man")) GTEST_SKIP() << "needs man-db";
   for (const char* page : {"morvane", "morvane-store"}) {
-    Outcome run = Shell("MANWIDTH=80 man --warnings -l " + kPrefix + "/share/man/man1/" + page +
-                        ".1.gz 2>&1 >/dev/null");
+    ShellOutcome run = Shell("MANWIDTH=80 man --warnings -l " + kPrefix + "/share/man/man1/" +
+                             page + ".1.gz 2>&1 >/dev/null");
     EXPECT_EQ(run.code, 0) << page;
     EXPECT_EQ(run.out, "") << page;
-    Outcome text = Shell("MANWIDTH=80 man -l " + kPrefix + "/share/man/man1/" + page + ".1.gz");
+    ShellOutcome text =
+        Shell("MANWIDTH=80 man -l " + kPrefix + "/share/man/man1/" + page + ".1.gz");
     EXPECT_NE(text.out.find("--version"), std::string::npos) << page;
   }
 }

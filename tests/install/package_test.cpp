@@ -9,30 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/shell_command.h"
 #include "tests/support/test_folder.h"
 
 namespace {
-
-struct Outcome {
-  int code = -1;
-  std::string out;  // standard output and error together
-};
-
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* p = popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (!p) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
-  int status = pclose(p);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-bool Have(const std::string& tool) {
-  return Shell("command -v " + tool + " >/dev/null").code == 0;
-}
 
 std::set<std::string> Lines(const std::string& text) {
   std::set<std::string> lines;
@@ -58,7 +38,7 @@ class Package : public ::testing::Test {
 
 TEST_F(Package, LintianFindsNoError) {
   if (!Have("lintian")) GTEST_SKIP() << "needs lintian";
-  Outcome run =
+  ShellOutcome run =
       Shell("lintian --fail-on error " + m_strPackage + " | grep -v '^running with root'");
   EXPECT_EQ(Shell("lintian --fail-on error " + m_strPackage + " >/dev/null 2>&1").code, 0)
       << run.out;
@@ -79,8 +59,8 @@ TEST_F(Package, InstallsIntoAScratchRootWhoseProgramsRun) {
                 .code,
             0);
   // The scratch root has no libraries of its own: the programs run with this system's.
-  Outcome install = Shell("dpkg --root=" + root + " --force-depends --force-not-root " +
-                          "--log=/dev/null -i " + m_strPackage);
+  ShellOutcome install = Shell("dpkg --root=" + root + " --force-depends --force-not-root " +
+                               "--log=/dev/null -i " + m_strPackage);
   ASSERT_EQ(install.code, 0) << install.out;
   // What dpkg recorded as installed is the package's file list, every file of it present.
   std::set<std::string> listed;
@@ -99,8 +79,8 @@ TEST_F(Package, InstallsIntoAScratchRootWhoseProgramsRun) {
   ASSERT_EQ(Shell(bin + "/morvane-store --store " + store + " demo").code, 0);
   EXPECT_EQ(Shell(bin + "/morvane-store --store " + store + " accounts").out,
             "SMS\nActiveSync\nWork Mail\n");
-  Outcome run = Shell("printf 'wait idle\\nshot " + shot + "\\n' | " + env + bin +
-                      "/morvane --headless --store " + store + " --script -");
+  ShellOutcome run = Shell("printf 'wait idle\\nshot " + shot + "\\n' | " + env + bin +
+                           "/morvane --headless --store " + store + " --script -");
   EXPECT_EQ(run.code, 1) << run.out;
   EXPECT_NE(run.out.find("shot " + shot), std::string::npos) << run.out;
   EXPECT_TRUE(std::ifstream(shot).good());

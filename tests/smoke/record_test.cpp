@@ -11,34 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_command.h"
 #include "tests/support/test_folder.h"
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;  // standard output and error together
-};
-
 std::string Bin(const char* name) {
   const char* dir = getenv("MORVANE_BIN_DIR");
   return std::string(dir ? dir : ".") + "/" + name;
-}
-
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* p = popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (!p) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
-  int status = pclose(p);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-bool Have(const char* tool) {
-  return Shell("command -v " + std::string(tool) + " >/dev/null").code == 0;
 }
 
 std::string Slurp(const std::string& path) {
@@ -83,7 +63,7 @@ class Record : public ::testing::Test {
     ASSERT_EQ(Shell(Bin("morvane-store") + " --store " + dir + "/first.db demo").code, 0);
     ASSERT_EQ(Shell("cp " + dir + "/first.db " + dir + "/second.db").code, 0);
   }
-  Outcome Inbox(const std::string& args) { return Shell(env + Bin("morvane") + " " + args); }
+  ShellOutcome Inbox(const std::string& args) { return Shell(env + Bin("morvane") + " " + args); }
   std::string dir, env;
 };
 
@@ -108,8 +88,8 @@ TEST_F(Record, AHeadlessSessionPlaysBackToTheSameScreenshots) {
     if (step.compare(0, 4, "wait") == 0) script << "shot " << dir << "/a" << shots++ << ".png\n";
   }
   script.close();
-  Outcome first = Inbox("--headless --store " + dir + "/first.db --script " + dir +
-                        "/session.txt --record " + dir + "/recorded.txt");
+  ShellOutcome first = Inbox("--headless --store " + dir + "/first.db --script " + dir +
+                             "/session.txt --record " + dir + "/recorded.txt");
   ASSERT_EQ(first.code, 1) << first.out;
   std::string recorded = Slurp(dir + "/recorded.txt");
   ASSERT_NE(recorded.find("down 120 330"), std::string::npos) << recorded;
@@ -127,7 +107,7 @@ TEST_F(Record, AHeadlessSessionPlaysBackToTheSameScreenshots) {
     replay += line + "\n";
   }
   std::ofstream(dir + "/replay.txt") << replay;
-  Outcome second =
+  ShellOutcome second =
       Inbox("--headless --store " + dir + "/second.db --script " + dir + "/replay.txt");
   ASSERT_EQ(second.code, 1) << second.out;
   for (int i = 0; i < shots; ++i) {
@@ -145,14 +125,15 @@ TEST_F(Record, ASessionInAWindowPlaysBackHeadlessToTheSameEndScreen) {
   // The pen taps a message row and the folder dropdown's arrow key moves, with the script's
   // own waits between; the window is not zoomed, so screen and window pixels are the same.
   std::string feed =
-      "w=$(timeout 20 xdotool search --sync --onlyvisible --name Morvane | head -1); echo \"wait 1500\"; "
+      "w=$(timeout 20 xdotool search --sync --onlyvisible --name Morvane | head -1); echo \"wait "
+      "1500\"; "
       "sleep 2; xdotool mousemove --window $w 120 60 click 1; sleep 1; "
       "xdotool key --window $w Down; sleep 1; xdotool key --window $w Return; sleep 1.5; "
       "echo quit";
   std::string run = env + WithoutLeakCheck() + "; (" + feed + ") | " + Bin("morvane") +
                     " --store " + dir + "/first.db --record " + dir + "/window.txt" +
                     " --screenshot " + dir + "/window.png --script -";
-  Outcome first;
+  ShellOutcome first;
   // An X server of its own starts slowly on a busy machine, now and then not at all.
   for (int attempt = 0; attempt < 2 && !std::ifstream(dir + "/window.png"); ++attempt)
     first = Shell("xvfb-run -a sh -c '" + run + "'");
@@ -160,8 +141,8 @@ TEST_F(Record, ASessionInAWindowPlaysBackHeadlessToTheSameEndScreen) {
   std::string recorded = Slurp(dir + "/window.txt");
   ASSERT_NE(recorded.find("down 120 60\n"), std::string::npos) << recorded;
   ASSERT_NE(recorded.find("keydown down\n"), std::string::npos) << recorded;
-  Outcome second = Inbox("--headless --store " + dir + "/second.db --script " + dir +
-                         "/window.txt --screenshot " + dir + "/headless.png");
+  ShellOutcome second = Inbox("--headless --store " + dir + "/second.db --script " + dir +
+                              "/window.txt --screenshot " + dir + "/headless.png");
   ASSERT_EQ(second.code, 1) << second.out;
   // Below the taskbar, whose clock shows the desktop's time in a window and the virtual
   // clock's headless.
